@@ -1,0 +1,66 @@
+#pragma once
+// HTTP requests that never hold up the frame.
+//
+// A POST is handed to the client and returns at once with a shared result that fills in later. The
+// transfers advance only inside poll(), which does whatever network work is ready and returns without
+// waiting; the frame loop calls it once a frame, and code that waits for a result may call it as well.
+// Everything here belongs to the main thread.
+//
+// Bounds: a connection must be made within kConnectTimeoutSeconds; once connected a request has no time
+// limit (the reporting service may answer slowly). So that requests which never complete cannot pile up,
+// at most kMaxInFlight run at once; a request beyond that fails at once with a network error.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+namespace hx {
+
+class HttpResult {
+public:
+    bool isDone() const { return done_; }
+    // The request did not get an answer: no connection, a broken transfer, or refused before sending.
+    bool isNetworkError() const { return networkError_; }
+    // An answer came with a status of 400 or above.
+    bool isHttpError() const { return httpError_; }
+    // The answer's status code; 0 while not done and after a network error.
+    long responseCode() const { return responseCode_; }
+    // Empty after a success; otherwise what went wrong, e.g. "HTTP/1.1 500 Internal Server Error".
+    const std::string& error() const { return error_; }
+
+private:
+    friend class HttpClient;
+    bool done_ = false;
+    bool networkError_ = false;
+    bool httpError_ = false;
+    long responseCode_ = 0;
+    std::string error_;
+};
+
+class HttpClient {
+public:
+    static constexpr long kConnectTimeoutSeconds = 30;
+    static constexpr std::size_t kMaxInFlight = 64;
+
+    static HttpClient& instance();
+
+    // Starts a POST of `body` as it is, with one request header. The answer's body is never read.
+    std::shared_ptr<const HttpResult> post(const std::string& url, std::string body, const std::string& headerName,
+                                           const std::string& headerValue);
+
+    // Advances every transfer without blocking and completes the results of those that ended.
+    void poll();
+
+    std::size_t inFlight() const;
+
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+private:
+    HttpClient();
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace hx

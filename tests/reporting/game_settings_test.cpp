@@ -1,0 +1,179 @@
+#include "reporting/game_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "log_capture.h"
+#include "platform/files.h"
+
+namespace {
+
+struct CheckCase {
+    const char* value;
+    bool ok;
+};
+
+TEST(GameSettingsChecks, ServiceAddress) {
+    const CheckCase cases[] = {
+        {"", true},  // reports off
+        {"http://127.0.0.1:8080", true},
+        {"https://reports.example.org/base", true},
+        {"HTTPS://reports.example.org", true},
+        {"ftp://reports.example.org", false},
+        {"reports.example.org", false},
+        {"http://", false},
+        {"http:///path", false},
+        {"http://host name", false},
+        {"http://host/?q=1", false},
+        {"http://host/#top", false},
+        {"http://h\xc3\xb6st", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(checkServiceAddress(c.value).empty(), c.ok) << c.value;
+}
+
+TEST(GameSettingsChecks, PackageIdentifier) {
+    const CheckCase cases[] = {
+        {"org.hexheal.game", true}, {"com.Maker_Games.Hex2", true}, {"", false},
+        {"org.hexheal game", false}, {"org/hexheal", false}, {"org-hexheal", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(checkPackageIdentifier(c.value).empty(), c.ok) << c.value;
+}
+
+TEST(GameSettingsChecks, AnalyticsAppId) {
+    const CheckCase cases[] = {
+        {"abcdefghijklmno", true}, {"abc123def456ghi", true}, {"abcdefghijklmn", false},
+        {"abcdefghijklmnop", false}, {"Abcdefghijklmno", false}, {"abcdefg-ijklmno", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(checkAnalyticsAppId(c.value).empty(), c.ok) << c.value;
+}
+
+TEST(GameSettingsJson, ReadsEveryMemberAndDropsTrailingSlash) {
+    GameSettings s = GameSettings::defaults();
+    ASSERT_TRUE(GameSettings::applyJson(s, R"({
+        "reportingBaseUrl": "http://127.0.0.1:9000/",
+        "applicationTag": "Hexheal test build",
+        "storePackageId": "org.example.hex",
+        "analyticsAppId": "zzzzzzzzzzzzzzz"
+    })", "settings.json"));
+    EXPECT_EQ(s.reportingBaseUrl, "http://127.0.0.1:9000");
+    EXPECT_EQ(s.reportingEndpoint(), "http://127.0.0.1:9000/api/values");
+    EXPECT_EQ(s.applicationTag, "Hexheal test build");
+    EXPECT_EQ(s.storePackageId, "org.example.hex");
+    EXPECT_EQ(s.analyticsAppId, "zzzzzzzzzzzzzzz");
+    EXPECT_TRUE(s.reportingEnabled());
+}
+
+TEST(GameSettingsJson, BadValueGivesOneLineNamingFileAndThatDefault) {
+    LogCapture log;
+    GameSettings s = GameSettings::defaults();
+    s.storePackageId = "org.earlier.value";
+    ASSERT_TRUE(GameSettings::applyJson(s, R"({"reportingBaseUrl": "ftp://x", "storePackageId": "bad id!", "analyticsAppId": 7,
+        "applicationTag": "kept"})", "/data/settings.json"));
+    const GameSettings d = GameSettings::defaults();
+    EXPECT_EQ(s.reportingBaseUrl, d.reportingBaseUrl);
+    EXPECT_EQ(s.storePackageId, d.storePackageId);
+    EXPECT_EQ(s.analyticsAppId, d.analyticsAppId);
+    EXPECT_EQ(s.applicationTag, "kept");
+
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.type, hx::LogType::Warning);
+        EXPECT_EQ(l.message.rfind("/data/settings.json: setting \"", 0), 0u) << l.message;
+    }
+    for (const char* key : {"reportingBaseUrl", "storePackageId", "analyticsAppId"}) {
+        int named = 0;
+        for (const auto& l : lines) named += l.message.find(key) != std::string::npos;
+        EXPECT_EQ(named, 1) << key;
+    }
+}
+
+TEST(GameSettingsJson, DamagedFileChangesNothing) {
+    LogCapture log;
+    GameSettings s = GameSettings::defaults();
+    s.reportingBaseUrl = "http://kept";
+    EXPECT_FALSE(GameSettings::applyJson(s, R"({"reportingBaseUrl": "http://other")", "settings.json"));
+    EXPECT_FALSE(GameSettings::applyJson(s, R"(["http://other"])", "settings.json"));
+    EXPECT_EQ(s.reportingBaseUrl, "http://kept");
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_EQ(log.messages()[0], "settings.json: not a JSON object; its settings are ignored");
+}
+
+TEST(GameSettingsJson, UnknownMemberIsNamed) {
+    LogCapture log;
+    GameSettings s = GameSettings::defaults();
+    GameSettings::applyJson(s, R"({"reportingBaseURL": "http://typo"})", "settings.json");
+    EXPECT_EQ(s, GameSettings::defaults());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("unknown setting \"reportingBaseURL\""), std::string::npos);
+}
+
+TEST(GameSettingsJson, ShippedFileIsValid) {
+    const std::string path = std::string(HEXHEAL_SOURCE_DIR) + "/content/settings.json";
+    auto text = hx::readWholeFile(path);
+    ASSERT_TRUE(text) << path;
+    LogCapture log;
+    GameSettings s = GameSettings::defaults();
+    EXPECT_TRUE(GameSettings::applyJson(s, *text, path));
+    EXPECT_TRUE(log.lines().empty()) << log.messages().front();
+    EXPECT_FALSE(s.reportingEnabled()) << "a developer build sends no reports";
+}
+
+class GameSettingsLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("hexheal-settings-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_ / "content");
+        std::filesystem::create_directories(dir_ / "data");
+        setenv("HEXHEAL_CONTENT_DIR", (dir_ / "content").c_str(), 1);
+        hx::setPersistentDataPath((dir_ / "data").string());
+        for (const char* v : {"HEXHEAL_REPORTING_URL", "HEXHEAL_APPLICATION_TAG", "HEXHEAL_STORE_PACKAGE_ID",
+                              "HEXHEAL_ANALYTICS_APP_ID"}) {
+            unsetenv(v);
+        }
+    }
+    void TearDown() override {
+        unsetenv("HEXHEAL_CONTENT_DIR");
+        unsetenv("HEXHEAL_REPORTING_URL");
+        unsetenv("HEXHEAL_STORE_PACKAGE_ID");
+        std::filesystem::remove_all(dir_);
+    }
+    void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+    std::filesystem::path dir_;
+};
+
+TEST_F(GameSettingsLoad, DataFolderOverridesShippedAndEnvironmentOverridesBoth) {
+    write(dir_ / "content/settings.json",
+          R"({"reportingBaseUrl": "http://shipped", "applicationTag": "shipped tag", "storePackageId": "org.shipped"})");
+    write(dir_ / "data/settings.json", R"({"reportingBaseUrl": "http://player", "storePackageId": "org.player"})");
+    setenv("HEXHEAL_STORE_PACKAGE_ID", "org.env", 1);
+
+    GameSettings s = GameSettings::load();
+    EXPECT_EQ(s.reportingBaseUrl, "http://player");
+    EXPECT_EQ(s.applicationTag, "shipped tag");
+    EXPECT_EQ(s.storePackageId, "org.env");
+    EXPECT_EQ(s.analyticsAppId, GameSettings::defaults().analyticsAppId);
+}
+
+TEST_F(GameSettingsLoad, BadEnvironmentValueNamesTheVariable) {
+    write(dir_ / "content/settings.json", R"({"reportingBaseUrl": "http://shipped"})");
+    setenv("HEXHEAL_REPORTING_URL", "localhost:8080", 1);
+    LogCapture log;
+    GameSettings s = GameSettings::load();
+    EXPECT_EQ(s.reportingBaseUrl, "");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.messages()[0].rfind("HEXHEAL_REPORTING_URL: setting \"reportingBaseUrl\"", 0), 0u);
+}
+
+TEST_F(GameSettingsLoad, MissingShippedFileIsOneLineAndDefaults) {
+    LogCapture log;
+    GameSettings s = GameSettings::load();
+    EXPECT_EQ(s, GameSettings::defaults());
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("settings.json: cannot read the game's settings"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "platform/http_client.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "loopback_http_server.h"
+
+namespace {
+
+using testing_http::ClosedPort;
+using testing_http::LoopbackHttpServer;
+
+// Polls the way the frame loop does until the result is in (or a generous bound passes).
+bool pollUntilDone(const hx::HttpResult& r, std::chrono::seconds bound = std::chrono::seconds(10)) {
+    auto end = std::chrono::steady_clock::now() + bound;
+    while (!r.isDone() && std::chrono::steady_clock::now() < end) {
+        hx::HttpClient::instance().poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return r.isDone();
+}
+
+TEST(HttpClient, PostsRawBodyWithTheOneHeader) {
+    LoopbackHttpServer server(200, "OK");
+    const std::string body = "{\"a\":\"b\"}";
+    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/api/values", body, "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*r));
+    EXPECT_FALSE(r->isNetworkError());
+    EXPECT_FALSE(r->isHttpError());
+    EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_EQ(r->error(), "");
+
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].method, "POST");
+    EXPECT_EQ(reqs[0].target, "/api/values");
+    EXPECT_EQ(reqs[0].body, body);
+    EXPECT_EQ(reqs[0].header("Content-Type"), std::vector<std::string>{"application/json"});
+    EXPECT_TRUE(reqs[0].header("Expect").empty());
+}
+
+TEST(HttpClient, LargeBodyGoesOutWithoutWaitingForContinue) {
+    LoopbackHttpServer server(200, "OK");
+    const std::string body(20000, 'x');
+    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/p", body, "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*r));
+    EXPECT_EQ(r->responseCode(), 200);
+    ASSERT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(server.requests()[0].body, body);
+}
+
+TEST(HttpClient, ErrorStatusIsAnHttpErrorWithTheStatusLine) {
+    LoopbackHttpServer server(500, "Internal Server Error");
+    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*r));
+    EXPECT_FALSE(r->isNetworkError());
+    EXPECT_TRUE(r->isHttpError());
+    EXPECT_EQ(r->responseCode(), 500);
+    EXPECT_EQ(r->error(), "HTTP/1.1 500 Internal Server Error");
+}
+
+TEST(HttpClient, NothingListeningIsANetworkError) {
+    ClosedPort closed;
+    auto r = hx::HttpClient::instance().post(closed.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*r));
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_FALSE(r->isHttpError());
+    EXPECT_EQ(r->responseCode(), 0);
+    EXPECT_FALSE(r->error().empty());
+    EXPECT_EQ(hx::HttpClient::instance().inFlight(), 0u);
+}
+
+TEST(HttpClient, SeveralInFlightAllComplete) {
+    LoopbackHttpServer server(201, "Created");
+    std::vector<std::shared_ptr<const hx::HttpResult>> results;
+    for (int i = 0; i < 5; ++i) {
+        results.push_back(hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{\"n\":\"" + std::to_string(i) + "\"}",
+                                                          "Content-Type", "application/json"));
+    }
+    EXPECT_EQ(hx::HttpClient::instance().inFlight(), 5u);
+    for (auto& r : results) {
+        ASSERT_TRUE(pollUntilDone(*r));
+        EXPECT_EQ(r->responseCode(), 201);
+    }
+    EXPECT_EQ(server.requestCount(), 5u);
+    EXPECT_EQ(hx::HttpClient::instance().inFlight(), 0u);
+}
+
+TEST(HttpClient, UnansweredRequestsNeverHoldUpPollAndAreBounded) {
+    LoopbackHttpServer silent(0);
+    auto& client = hx::HttpClient::instance();
+    std::vector<std::shared_ptr<const hx::HttpResult>> waiting;
+    for (std::size_t i = 0; i < hx::HttpClient::kMaxInFlight; ++i) {
+        waiting.push_back(client.post(silent.baseUrl() + "/api/values", "{}", "Content-Type", "application/json"));
+    }
+    // Let every request reach the server; poll must keep returning while no answer comes.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (silent.requestCount() < hx::HttpClient::kMaxInFlight && std::chrono::steady_clock::now() < end) {
+        client.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(silent.requestCount(), hx::HttpClient::kMaxInFlight);
+    for (auto& r : waiting) EXPECT_FALSE(r->isDone());
+
+    auto refused = client.post(silent.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    EXPECT_TRUE(refused->isDone());
+    EXPECT_TRUE(refused->isNetworkError());
+    EXPECT_NE(refused->error().find("already waiting"), std::string::npos) << refused->error();
+    EXPECT_EQ(client.inFlight(), hx::HttpClient::kMaxInFlight);
+}
+
+TEST(HttpClient, HeaderWithLineBreakIsRefused) {
+    auto r = hx::HttpClient::instance().post("http://127.0.0.1:1/x", "{}", "Content-Type", "application/json\r\nX-Evil: 1");
+    EXPECT_TRUE(r->isDone());
+    EXPECT_TRUE(r->isNetworkError());
+}
+
+}  // namespace
