@@ -1,0 +1,78 @@
+#pragma once
+// Behaviour lives in components attached to objects. The engine calls their hooks in the frame order
+// described in docs/engine.md.
+
+#include <memory>
+#include <string>
+
+#include "platform/ref.h"
+#include "platform/routine.h"
+
+namespace hx {
+
+class GameObject;
+class Transform;
+class Engine;
+struct PointerEvent;
+
+class Component {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component();
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    // Enabled, and its object is active in the hierarchy.
+    bool isActiveAndEnabled() const;
+    bool destroyed() const { return !life_->alive; }
+
+    // Runs the routine at once up to its first wait; it then resumes in the frame's routine step.
+    // It ends when it returns, when stopped, or when this component's object is destroyed or deactivated.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle handle);
+    void stopAllRoutines();
+
+    const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+
+    // Late steps of components with a higher order run after all others (default 0).
+    int lateUpdateOrder() const { return lateUpdateOrder_; }
+    void setLateUpdateOrder(int order) { lateUpdateOrder_ = order; }
+
+    // --- hooks called by the engine ---
+    virtual void onCreate() {}   // when added (after the whole template is built, for template copies)
+    virtual void onEnable() {}   // when it becomes active and enabled
+    virtual void onDisable() {}  // when it stops being active and enabled
+    virtual void onStart() {}    // once, before its first update
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDestroy() {}
+
+    // Pointer hooks, for components on an object with a collider (or an interface element):
+    virtual void onPointerDown(const PointerEvent&) {}  // pressed over it
+    virtual void onPointerDrag(const PointerEvent&) {}  // every later frame while that press is held
+    virtual void onPointerUp(const PointerEvent&) {}    // that press ends, wherever the pointer is
+    virtual void onPointerExit(const PointerEvent&) {}  // the pointer leaves it
+    virtual void onBeginDrag(const PointerEvent&) {}    // first move of a press that began on it
+    virtual void onDrag(const PointerEvent&) {}         // each later move
+    virtual void onEndDrag(const PointerEvent&) {}      // release of a press that was dragged
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* owner_ = nullptr;
+    std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
+    bool enabled_ = true;
+    bool started_ = false;
+    bool created_ = false;
+    bool enableNotified_ = false;  // onEnable was delivered and onDisable not yet
+    int lateUpdateOrder_ = 0;
+    std::uint64_t sequence_ = 0;
+};
+
+}  // namespace hx

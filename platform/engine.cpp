@@ -1,0 +1,246 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "platform/audio.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/renderer.h"
+#include "platform/scene_manager.h"
+
+namespace hx {
+namespace {
+Engine* gCurrent = nullptr;
+std::uint64_t gGeneration = 0;
+}  // namespace
+
+Engine::Engine()
+    : input_(std::make_unique<Input>(*this)),
+      audio_(std::make_unique<RecordingAudioBackend>()),
+      scenes_(std::make_unique<SceneManager>(*this)) {
+    previous_ = gCurrent;
+    gCurrent = this;
+    ++gGeneration;
+}
+
+Engine::~Engine() {
+    destroyAllObjects(false);
+    finishFrame();
+    buriedObjects_.clear();
+    buriedComponents_.clear();
+    gCurrent = previous_;
+}
+
+Engine& Engine::current() {
+    if (!gCurrent) throw std::logic_error("no engine exists");
+    return *gCurrent;
+}
+Engine* Engine::currentOrNull() { return gCurrent; }
+std::uint64_t Engine::generation() { return gGeneration; }
+
+void Engine::setAudioBackend(std::unique_ptr<AudioBackend> backend) {
+    if (backend) audio_ = std::move(backend);
+}
+
+void Engine::logHookException(const char* where, const char* what) {
+    Log::write(LogType::Exception, std::string("exception in ") + where + ": " + what, Log::captureStackTrace(2));
+}
+
+void Engine::adoptRoot(std::unique_ptr<GameObject> object) {
+    object->parent_ = nullptr;
+    roots_.push_back(std::move(object));
+}
+
+std::unique_ptr<GameObject> Engine::releaseRoot(GameObject& object) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& r) { return r.get() == &object; });
+    if (it == roots_.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+void Engine::registerComponent(Component& c) {
+    c.sequence_ = nextSequence_++;
+    components_.push_back(&c);
+    if (constructionDepth_ > 0) {
+        constructionQueue_.push_back(&c);
+    } else {
+        notifyCreated(c);
+    }
+}
+
+void Engine::notifyCreated(Component& c) {
+    if (c.destroyed() || c.created_) return;
+    c.created_ = true;
+    guarded("onCreate", [&] { c.onCreate(); });
+    if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) {
+        c.enableNotified_ = true;
+        guarded("onEnable", [&] { c.onEnable(); });
+    }
+}
+
+void Engine::endConstruction() {
+    if (--constructionDepth_ > 0) return;
+    auto queue = std::move(constructionQueue_);
+    constructionQueue_.clear();
+    for (auto* c : queue) notifyCreated(*c);
+}
+
+void Engine::bury(std::unique_ptr<GameObject> object) {
+    if (object) buriedObjects_.push_back(std::move(object));
+}
+void Engine::bury(std::unique_ptr<Component> component) {
+    if (component) buriedComponents_.push_back(std::move(component));
+}
+
+namespace {
+// Runs the leaving hooks of an object's components and of everything below it, then marks all dead.
+void tearDown(Engine& engine, GameObject& object) {
+    object.lifeToken()->alive = false;
+    for (auto& c : object.components()) {
+        if (!c->lifeToken()->alive) continue;
+        engine.routines().stopAllOf(c.get());
+        c->lifeToken()->alive = false;
+    }
+    for (std::size_t i = 0; i < object.childCount(); ++i) tearDown(engine, *object.child(i));
+}
+}  // namespace
+
+void Engine::destroyNow(GameObject& object) {
+    if (object.destroyed()) return;
+    // Hooks first (the object is still whole while they run), then everything is marked dead.
+    std::vector<GameObject*> all{&object};
+    object.collectDescendants(all, true);
+    for (auto* o : all) {
+        for (std::size_t i = 0; i < o->components_.size(); ++i) {
+            Component* c = o->components_[i].get();
+            if (c->destroyed()) continue;
+            routines_.stopAllOf(c);
+            if (c->enableNotified_) {
+                c->enableNotified_ = false;
+                guarded("onDisable", [&] { c->onDisable(); });
+            }
+            if (c->created_) guarded("onDestroy", [&] { c->onDestroy(); });
+        }
+    }
+    if (object.destroyed()) return;  // a hook destroyed it already
+    tearDown(*this, object);
+    std::unique_ptr<GameObject> owned =
+        object.parent_ ? object.parent_->detachChild(object) : releaseRoot(object);
+    bury(std::move(owned));
+}
+
+void Engine::destroyNow(Component& c) {
+    if (c.destroyed()) return;
+    routines_.stopAllOf(&c);
+    if (c.enableNotified_) {
+        c.enableNotified_ = false;
+        guarded("onDisable", [&] { c.onDisable(); });
+    }
+    if (c.created_) guarded("onDestroy", [&] { c.onDestroy(); });
+    if (c.destroyed()) return;
+    c.life_->alive = false;
+    bury(c.owner_->detachComponent(c));
+}
+
+void Engine::destroyAtEndOfFrame(GameObject& object) {
+    pendingObjects_.push_back(&object);
+    pendingObjectLives_.push_back(object.lifeToken());
+}
+
+void Engine::destroyAtEndOfFrame(Component& component) {
+    pendingComponents_.push_back(&component);
+    pendingComponentLives_.push_back(component.lifeToken());
+}
+
+void Engine::destroyAllObjects(bool keepSurvivors) {
+    std::vector<GameObject*> doomed;
+    for (auto& r : roots_)
+        if (!keepSurvivors || !r->survivesSceneLoad()) doomed.push_back(r.get());
+    for (auto* o : doomed) {
+        if (!o->destroyed()) destroyNow(*o);
+    }
+}
+
+void Engine::runStartHooks(std::uint64_t firstNewSequence) {
+    std::size_t n = components_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ || c->sequence_ >= firstNewSequence || !c->created_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        guarded("onStart", [&] { c->onStart(); });
+    }
+}
+
+void Engine::runUpdates(bool late) {
+    std::size_t n = components_.size();
+    if (!late) {
+        for (std::size_t i = 0; i < n; ++i) {
+            Component* c = components_[i];
+            if (c->started_ && c->isActiveAndEnabled()) guarded("update", [&] { c->update(); });
+        }
+        return;
+    }
+    lateOrder_.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
+    }
+    std::stable_sort(lateOrder_.begin(), lateOrder_.end(),
+                     [](Component* a, Component* b) { return a->lateUpdateOrder_ < b->lateUpdateOrder_; });
+    for (auto* c : lateOrder_)
+        if (c->isActiveAndEnabled()) guarded("lateUpdate", [&] { c->lateUpdate(); });
+}
+
+void Engine::finishFrame() {
+    for (std::size_t i = 0; i < pendingObjects_.size(); ++i)
+        if (pendingObjectLives_[i]->alive) destroyNow(*pendingObjects_[i]);
+    pendingObjects_.clear();
+    pendingObjectLives_.clear();
+    for (std::size_t i = 0; i < pendingComponents_.size(); ++i)
+        if (pendingComponentLives_[i]->alive) destroyNow(*pendingComponents_[i]);
+    pendingComponents_.clear();
+    pendingComponentLives_.clear();
+
+    if (scenes_) scenes_->performPendingLoad();
+
+    std::erase_if(components_, [](Component* c) { return c->destroyed(); });
+    std::erase_if(constructionQueue_, [](Component* c) { return c->destroyed(); });
+    buriedComponents_.clear();
+    buriedObjects_.clear();
+}
+
+void Engine::frame(double dt) {
+    if (frame_ >= 0) clock_ += dt * static_cast<double>(timeScale_);
+    ++frame_;
+    time_ = static_cast<float>(clock_);
+    deltaTime_ = static_cast<float>(dt * static_cast<double>(timeScale_));
+    unscaledDeltaTime_ = dt;
+    if (frame_ > 0) realtime_ += dt;
+    inFrame_ = true;
+    endOfFrameReached_ = false;
+    const std::uint64_t firstNewSequence = nextSequence_;  // made during this frame: start next frame
+
+    for (auto& pump : pumps_) guarded("frame pump", pump);
+    input_->processFrame();                 // (1)
+    runStartHooks(firstNewSequence);        // (2)
+    runUpdates(false);                      // (3)
+    routines_.runDue(frame_, time_);        // (4)
+    runUpdates(true);                       // (5)
+    if (renderer_) guarded("render", [&] { renderer_->render(*this); });  // (6)
+    endOfFrameReached_ = true;
+    routines_.runEndOfFrame(frame_);
+    audio_->update(dt);
+
+    finishFrame();
+    inFrame_ = false;
+}
+
+void Engine::runFrames(std::int64_t n, double fps) {
+    const double dt = 1.0 / fps;
+    for (std::int64_t i = 0; i < n && !quitRequested_; ++i) frame(dt);
+}
+
+}  // namespace hx

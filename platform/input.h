@@ -1,0 +1,76 @@
+#pragma once
+// Pointer input (mouse or one touch). Events are queued by the backend (or a test) and delivered in the
+// frame's input step: a press goes to what lies under the point (interface elements first, then world
+// objects with a BoxCollider2D); drags and the release go to the object that received the press,
+// wherever the pointer then is.
+
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/ref.h"
+
+namespace hx {
+
+class Engine;
+class GameObject;
+
+struct PointerEvent {
+    Vec2 position;           // screen pixels, origin bottom-left
+    Vec2 pressPosition;      // where the press began, screen pixels
+    Vec3 worldPosition;      // position through the main camera
+    Vec3 pressWorldPosition;
+};
+
+enum class PointerPhase { Down, Move, Up };
+
+// Interface layers register one to take pointer presses before world objects do.
+class PointerRaycaster {
+public:
+    virtual ~PointerRaycaster() = default;
+    virtual GameObject* raycast(Vec2 screenPosition) = 0;
+};
+
+class Input {
+public:
+    explicit Input(Engine& engine) : engine_(engine) {}
+
+    void pushScreen(PointerPhase phase, Vec2 screen);
+    // Headless runs and tests place the pointer in world space; handlers read exactly that point.
+    void pushWorld(PointerPhase phase, Vec3 world);
+
+    Vec2 pointerScreenPosition() const { return screen_; }
+    Vec3 pointerWorldPosition() const { return world_; }
+    bool pointerHeld() const { return held_; }
+    GameObject* capturedObject() const { return captured_.get(); }
+
+    void addRaycaster(PointerRaycaster* r) { raycasters_.push_back(r); }
+    void removeRaycaster(PointerRaycaster* r);
+
+    // The frame's input step.
+    void processFrame();
+
+private:
+    struct Queued {
+        PointerPhase phase;
+        bool world;
+        Vec3 point;
+    };
+    GameObject* hitTest() const;
+    void deliver(GameObject& target, void (*call)(class Component&, const PointerEvent&));
+    PointerEvent makeEvent() const;
+
+    Engine& engine_;
+    std::vector<Queued> queue_;
+    std::vector<PointerRaycaster*> raycasters_;
+    Vec2 screen_{};
+    Vec3 world_{};
+    Vec2 pressScreen_{};
+    Vec3 pressWorld_{};
+    bool held_ = false;
+    bool dragging_ = false;
+    std::int64_t pressFrame_ = -1;
+    Ref<GameObject> captured_;
+    Ref<GameObject> hovered_;
+};
+
+}  // namespace hx

@@ -1,0 +1,168 @@
+#include "platform/log.h"
+
+#include <cxxabi.h>
+#include <execinfo.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+namespace hx {
+namespace {
+
+struct ReceiverEntry {
+    Log::ReceiverId id;
+    Log::Receiver fn;
+};
+
+int severityRank(LogType t) {
+    switch (t) {
+        case LogType::Exception: return 0;
+        case LogType::Error: return 1;
+        case LogType::Assert: return 2;
+        case LogType::Warning: return 3;
+        case LogType::Log: return 4;
+    }
+    return 4;
+}
+
+int initialEchoRank() {
+    const char* env = std::getenv("HEXHEAL_LOG_LEVEL");
+    if (!env) return 4;
+    std::string_view v(env);
+    if (v == "none") return -1;
+    if (v == "error") return 2;
+    if (v == "warning") return 3;
+    return 4;
+}
+
+struct LogState {
+    std::shared_mutex dispatchMutex;  // shared while delivering, exclusive while changing receivers
+    std::vector<ReceiverEntry> receivers;
+    std::atomic<Log::ReceiverId> nextId{1};
+    std::atomic<int> echoRank{initialEchoRank()};
+    std::mutex echoMutex;
+};
+
+LogState& state() {
+    static LogState s;
+    return s;
+}
+
+// Changes asked for by a receiver while this thread delivers a message wait until the delivery ends,
+// because the delivering thread holds the receivers' lock shared.
+struct PendingChanges {
+    std::vector<ReceiverEntry> additions;
+    std::vector<Log::ReceiverId> removals;
+};
+thread_local int tDispatchDepth = 0;
+thread_local PendingChanges* tPending = nullptr;
+
+}  // namespace
+
+std::string_view logTypeName(LogType type) {
+    switch (type) {
+        case LogType::Error: return "Error";
+        case LogType::Assert: return "Assert";
+        case LogType::Warning: return "Warning";
+        case LogType::Log: return "Log";
+        case LogType::Exception: return "Exception";
+    }
+    return "Log";
+}
+
+void Log::info(std::string_view message) { write(LogType::Log, std::string(message)); }
+void Log::warning(std::string_view message) { write(LogType::Warning, std::string(message)); }
+void Log::error(std::string_view message) { write(LogType::Error, std::string(message)); }
+
+void Log::write(LogType type, std::string message, std::string stackTrace) {
+    auto& s = state();
+    if (stackTrace.empty()) stackTrace = captureStackTrace(2);
+    if (severityRank(type) <= s.echoRank.load(std::memory_order_relaxed)) {
+        std::lock_guard lock(s.echoMutex);
+        std::fprintf(stderr, "[%s] %s\n", std::string(logTypeName(type)).c_str(), message.c_str());
+    }
+    if (tDispatchDepth > 0) return;  // written by a receiver: echoed only
+
+    LogMessage msg{std::move(message), std::move(stackTrace), type};
+    PendingChanges pending;
+    {
+        std::shared_lock lock(s.dispatchMutex);
+        ++tDispatchDepth;
+        tPending = &pending;
+        for (auto& r : s.receivers) {
+            if (std::find(pending.removals.begin(), pending.removals.end(), r.id) != pending.removals.end()) continue;
+            try {
+                r.fn(msg);
+            } catch (...) {
+                // A receiver that throws must not take the writer down with it.
+            }
+        }
+        tPending = nullptr;
+        --tDispatchDepth;
+    }
+    if (!pending.additions.empty() || !pending.removals.empty()) {
+        std::unique_lock lock(s.dispatchMutex);
+        for (auto& a : pending.additions) s.receivers.push_back(std::move(a));
+        for (auto id : pending.removals) std::erase_if(s.receivers, [id](const ReceiverEntry& e) { return e.id == id; });
+    }
+}
+
+Log::ReceiverId Log::addReceiver(Receiver receiver) {
+    auto& s = state();
+    ReceiverId id = s.nextId.fetch_add(1);
+    if (tDispatchDepth > 0 && tPending) {
+        tPending->additions.push_back({id, std::move(receiver)});
+        return id;
+    }
+    std::unique_lock lock(s.dispatchMutex);
+    s.receivers.push_back({id, std::move(receiver)});
+    return id;
+}
+
+void Log::removeReceiver(ReceiverId id) {
+    if (tDispatchDepth > 0 && tPending) {
+        tPending->removals.push_back(id);
+        return;
+    }
+    auto& s = state();
+    std::unique_lock lock(s.dispatchMutex);
+    std::erase_if(s.receivers, [id](const ReceiverEntry& e) { return e.id == id; });
+}
+
+void Log::setEchoLevel(LogType leastSevere) { state().echoRank = severityRank(leastSevere); }
+void Log::setEchoEnabled(bool enabled) { state().echoRank = enabled ? 4 : -1; }
+
+std::string Log::captureStackTrace(int skipFrames) {
+    void* frames[64];
+    int n = ::backtrace(frames, 64);
+    char** symbols = ::backtrace_symbols(frames, n);
+    std::string out;
+    for (int i = skipFrames; i < n; ++i) {
+        std::string line = symbols ? symbols[i] : "?";
+        // Demangle "binary(_Z...+0x12) [0x...]" into a readable name.
+        auto open = line.find('(');
+        auto plus = line.find('+', open == std::string::npos ? 0 : open);
+        if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
+            std::string mangled = line.substr(open + 1, plus - open - 1);
+            int status = 0;
+            char* demangled = abi::__cxa_demangle(mangled.c_str(), nullptr, nullptr, &status);
+            if (status == 0 && demangled) {
+                line = line.substr(0, open + 1) + demangled + line.substr(plus);
+            }
+            std::free(demangled);
+        }
+        out += line;
+        out += '\n';
+    }
+    std::free(symbols);
+    return out;
+}
+
+}  // namespace hx

@@ -1,0 +1,163 @@
+#include "platform/routine.h"
+
+#include "platform/component.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/routine_scheduler.h"
+
+namespace hx {
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
+    std::coroutine_handle<promise_type> h) noexcept {
+    if (auto c = h.promise().continuation) return c;
+    return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept {
+    handle_.promise().slot = awaiting.promise().slot;
+    handle_.promise().continuation = awaiting;
+    return handle_;
+}
+
+void Routine::await_resume() {
+    if (handle_ && handle_.promise().exception) std::rethrow_exception(handle_.promise().exception);
+}
+
+namespace {
+detail::RoutineSlot& slotOf(std::coroutine_handle<Routine::promise_type> h, std::coroutine_handle<> self) {
+    auto* slot = h.promise().slot;
+    slot->leaf = self;
+    return *slot;
+}
+}  // namespace
+
+void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    auto& slot = slotOf(h, h);
+    auto& engine = Engine::current();
+    slot.wait = detail::WaitKind::Seconds;
+    slot.target = engine.time() + seconds;  // a float sum, as all game time arithmetic
+    slot.waitFrame = engine.frameCount();
+}
+
+void NextFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    auto& slot = slotOf(h, h);
+    slot.wait = detail::WaitKind::NextFrame;
+    slot.waitFrame = Engine::current().frameCount();
+}
+
+void EndOfFrame::await_suspend(std::coroutine_handle<Routine::promise_type> h) {
+    auto& slot = slotOf(h, h);
+    auto& engine = Engine::current();
+    slot.wait = detail::WaitKind::EndOfFrame;
+    slot.dueFrame = engine.endOfFrameReached() ? engine.frameCount() + 1 : engine.frameCount();
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    for (auto& s : slots_)
+        if (s->top) s->top.destroy();
+}
+
+RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
+    if (!routine.valid()) return {};
+    auto slot = std::make_unique<detail::RoutineSlot>();
+    slot->id = nextId_++;
+    slot->top = routine.release();
+    slot->top.promise().slot = slot.get();
+    slot->leaf = slot->top;
+    slot->owner = &owner;
+    slot->ownerLife = owner.lifeToken();
+    auto* raw = slot.get();
+    slots_.push_back(std::move(slot));
+    resume(*raw);
+    RoutineHandle handle{raw->id};
+    removeFinished();
+    return handle;
+}
+
+void RoutineScheduler::resume(detail::RoutineSlot& slot) {
+    slot.wait = detail::WaitKind::None;
+    slot.running = true;
+    slot.leaf.resume();
+    slot.running = false;
+    if (slot.top.done()) {
+        if (auto ex = slot.top.promise().exception) {
+            try {
+                std::rethrow_exception(ex);
+            } catch (const std::exception& e) {
+                Log::write(LogType::Exception, std::string("exception in a routine: ") + e.what(),
+                           Log::captureStackTrace(1));
+            } catch (...) {
+                Log::write(LogType::Exception, "unknown exception in a routine", Log::captureStackTrace(1));
+            }
+        }
+        slot.stopped = true;
+    }
+}
+
+void RoutineScheduler::stop(RoutineHandle handle) {
+    for (auto& s : slots_)
+        if (s->id == handle.id) s->stopped = true;
+    removeFinished();
+}
+
+void RoutineScheduler::stopAllOf(const Component* owner) {
+    for (auto& s : slots_)
+        if (s->owner == owner) s->stopped = true;
+    removeFinished();
+}
+
+void RoutineScheduler::removeFinished() {
+    // A routine that stops itself (or destroys its own object) is still on the stack: it is removed
+    // once its resume has returned.
+    std::vector<std::unique_ptr<detail::RoutineSlot>> dead;
+    std::erase_if(slots_, [&](std::unique_ptr<detail::RoutineSlot>& s) {
+        if (!s->stopped || s->running) return false;
+        dead.push_back(std::move(s));
+        return true;
+    });
+    for (auto& s : dead) s->top.destroy();
+}
+
+void RoutineScheduler::runDue(std::int64_t frame, float time) {
+    // Routines started while this step runs wait at least until the next frame.
+    std::vector<std::uint64_t> due;
+    for (auto& s : slots_) {
+        if (s->stopped || !s->ownerLife->alive) continue;
+        bool ready = (s->wait == detail::WaitKind::Seconds && frame > s->waitFrame && time >= s->target) ||
+                     (s->wait == detail::WaitKind::NextFrame && frame > s->waitFrame);
+        if (ready) due.push_back(s->id);
+    }
+    for (auto id : due) {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            auto& s = *slots_[i];
+            if (s.id != id) continue;
+            if (!s.stopped && s.ownerLife->alive) resume(s);
+            break;
+        }
+    }
+    removeFinished();
+}
+
+void RoutineScheduler::runEndOfFrame(std::int64_t frame) {
+    std::vector<std::uint64_t> due;
+    for (auto& s : slots_)
+        if (!s->stopped && s->wait == detail::WaitKind::EndOfFrame && s->dueFrame <= frame) due.push_back(s->id);
+    for (auto id : due) {
+        for (std::size_t i = 0; i < slots_.size(); ++i) {
+            auto& s = *slots_[i];
+            if (s.id != id) continue;
+            if (!s.stopped && s.ownerLife->alive) resume(s);
+            break;
+        }
+    }
+    removeFinished();
+}
+
+std::size_t RoutineScheduler::count() const {
+    std::size_t n = 0;
+    for (auto& s : slots_)
+        if (!s->stopped) ++n;
+    return n;
+}
+
+}  // namespace hx

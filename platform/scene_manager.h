@@ -1,0 +1,35 @@
+#pragma once
+// Scenes are loaded by name from registered builders. Loading a scene destroys every object of the
+// previous one except those marked to survive scene loads, then runs the builder.
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace hx {
+
+class Engine;
+
+class SceneManager {
+public:
+    using Builder = std::function<void()>;
+    explicit SceneManager(Engine& engine) : engine_(engine) {}
+
+    void registerScene(std::string name, Builder builder);
+    bool hasScene(const std::string& name) const { return builders_.count(name) != 0; }
+    // During a frame the load happens at the end of that frame; outside a frame it happens at once.
+    // An unknown name is logged and ignored.
+    void loadScene(const std::string& name);
+    const std::string& activeSceneName() const { return active_; }
+
+    void performPendingLoad();  // called by the engine at the end of a frame
+
+private:
+    void loadNow(const std::string& name);
+    Engine& engine_;
+    std::map<std::string, Builder> builders_;
+    std::string active_;
+    std::string pending_;
+};
+
+}  // namespace hx
