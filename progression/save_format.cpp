@@ -1,0 +1,338 @@
+#include "progression/save_format.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "progression/nrbf.h"
+
+namespace save_format {
+
+namespace {
+
+using nrbf::FormatError;
+using nrbf::MemberType;
+using nrbf::PrimitiveType;
+using nrbf::Value;
+
+constexpr std::string_view kAchievmentClass = "AchievmentSaveCls";
+constexpr std::string_view kLevelClass = "LevelSaveInfoCls";
+constexpr std::string_view kListClassPrefix = "System.Collections.Generic.List`1[[LevelSaveInfoCls,";
+constexpr std::int32_t kLibraryId = 2;
+
+std::string listClassName() {
+  return "System.Collections.Generic.List`1[[LevelSaveInfoCls, " + std::string(kLibraryName) + "]]";
+}
+
+// One table per record drives both directions: name, declared type and the field.
+template <class R>
+struct Field {
+  const char* name;
+  PrimitiveType type;  // String when the member is a string
+  bool R::*b = nullptr;
+  std::int32_t R::*i = nullptr;
+  float R::*f = nullptr;
+  std::optional<std::string> R::*s = nullptr;
+  DateTime R::*d = nullptr;
+};
+
+template <class R>
+Field<R> B(const char* n, bool R::*m) { return {n, PrimitiveType::Boolean, m}; }
+template <class R>
+Field<R> I(const char* n, std::int32_t R::*m) { return {n, PrimitiveType::Int32, nullptr, m}; }
+template <class R>
+Field<R> F(const char* n, float R::*m) { return {n, PrimitiveType::Single, nullptr, nullptr, m}; }
+template <class R>
+Field<R> S(const char* n, std::optional<std::string> R::*m) {
+  return {n, PrimitiveType::String, nullptr, nullptr, nullptr, m};
+}
+template <class R>
+Field<R> D(const char* n, DateTime R::*m) {
+  return {n, PrimitiveType::DateTime, nullptr, nullptr, nullptr, nullptr, m};
+}
+
+using A = AchievmentSaveCls;
+const std::vector<Field<A>>& achievmentFields() {
+  static const std::vector<Field<A>> fields = {
+      B("VeryFirstTimeLevelSelect", &A::VeryFirstTimeLevelSelect),
+      B("VeryFirstTimeAchievmentPanel", &A::VeryFirstTimeAchievmentPanel),
+      B("VeryFirstTimeGamePlayed", &A::VeryFirstTimeGamePlayed),
+      B("VeryFirstTimeHiddenBlockFound", &A::VeryFirstTimeHiddenBlockFound),
+      F("MusicVolume", &A::MusicVolume),
+      F("SFXVolume", &A::SFXVolume),
+      I("LastStoryActivatedPageNumber", &A::LastStoryActivatedPageNumber),
+      B("ShowenRateWindow1", &A::ShowenRateWindow1),
+      B("ShowenRateWindow2", &A::ShowenRateWindow2),
+      I("RemainingHints", &A::RemainingHints),
+      B("ShowAds", &A::ShowAds),
+      S("OpenedWorldsNames", &A::OpenedWorldsNames),
+      I("AchievmentTotalCount", &A::AchievmentTotalCount),
+      I("CompletedAchievmentsAcount", &A::CompletedAchievmentsAcount),
+      B("SecretLevelSet1Opened", &A::SecretLevelSet1Opened),
+      B("SecretLevelSet2Opened", &A::SecretLevelSet2Opened),
+      B("SecretLevelSet3Opened", &A::SecretLevelSet3Opened),
+      B("FirstPerfectLevel", &A::FirstPerfectLevel),
+      B("Win1LevelAtFirstTry", &A::Win1LevelAtFirstTry),
+      B("Died10TimeInOneLevel", &A::Died10TimeInOneLevel),
+      B("OneWorldAllPerfect", &A::OneWorldAllPerfect),
+      B("Win50PerfectLevel", &A::Win50PerfectLevel),
+      B("Win10LevelsWith1ExtraDrop", &A::Win10LevelsWith1ExtraDrop),
+      B("Win20LevelsInOneDay", &A::Win20LevelsInOneDay),
+      B("Clean20000BlocksInWinningGames", &A::Clean20000BlocksInWinningGames),
+      B("Clean40000BlocksInWinningGames", &A::Clean40000BlocksInWinningGames),
+      I("CleanedBlocksCountInwinningGames", &A::CleanedBlocksCountInwinningGames),
+      B("SeventhyLevelsPerfect", &A::SeventhyLevelsPerfect),
+      B("HiddenBlock15Found", &A::HiddenBlock15Found),
+      B("PerfectS2Puzzles", &A::PerfectS2Puzzles),
+  };
+  return fields;
+}
+
+using L = LevelSaveInfoCls;
+const std::vector<Field<L>>& levelFields() {
+  static const std::vector<Field<L>> fields = {
+      I("LevelNumber", &L::LevelNumber),
+      I("GreenCount", &L::GreenCount),
+      I("LoseCount", &L::LoseCount),
+      B("IsEnable", &L::IsEnable),
+      I("MostDropsRemainingWhenWinning", &L::MostDropsRemainingWhenWinning),
+      D("LastWinDate", &L::LastWinDate),
+      S("WorldName", &L::WorldName),
+      B("HintEnabled", &L::HintEnabled),
+      B("HiddenBlockFound", &L::HiddenBlockFound),
+  };
+  return fields;
+}
+
+template <class R>
+nrbf::ClassInfo classInfo(std::string_view name, const std::vector<Field<R>>& fields) {
+  nrbf::ClassInfo info;
+  info.name = std::string(name);
+  info.libraryId = kLibraryId;
+  for (const auto& f : fields)
+    info.members.push_back({f.name, f.type == PrimitiveType::String ? MemberType::string()
+                                                                    : MemberType::primitiveOf(f.type)});
+  return info;
+}
+
+// Writes a record's values. Strings: fresh id the first time a text is written, a reference
+// after that.
+template <class R>
+void writeValues(nrbf::Writer& w, const R& r, const std::vector<Field<R>>& fields,
+                 std::map<std::string, std::int32_t>& strings, std::int32_t& nextId) {
+  for (const auto& f : fields) {
+    switch (f.type) {
+      case PrimitiveType::Boolean: w.boolean(r.*f.b); break;
+      case PrimitiveType::Int32: w.int32(r.*f.i); break;
+      case PrimitiveType::Single: w.single(r.*f.f); break;
+      case PrimitiveType::DateTime: w.dateTime((r.*f.d).raw()); break;
+      default: {
+        const auto& s = r.*f.s;
+        if (!s) {
+          w.nulls(1);
+        } else if (auto it = strings.find(*s); it != strings.end()) {
+          w.memberReference(it->second);
+        } else {
+          strings.emplace(*s, nextId);
+          w.objectString(nextId++, *s);
+        }
+      }
+    }
+  }
+}
+
+[[noreturn]] void fail(const std::string& what) { throw FormatError(what); }
+
+std::string typeText(const MemberType& t) {
+  switch (t.binaryType) {
+    case nrbf::BinaryType::Primitive: return "primitive " + std::to_string(static_cast<int>(t.primitive));
+    case nrbf::BinaryType::String: return "string";
+    case nrbf::BinaryType::Class: return "class " + t.className;
+    case nrbf::BinaryType::SystemClass: return "system class " + t.className;
+    default: return "kind " + std::to_string(static_cast<int>(t.binaryType));
+  }
+}
+
+// Index of each expected member in the object's values; members are matched by name and must be
+// exactly the expected set with the expected types.
+std::vector<std::size_t> matchMembers(const nrbf::ClassObject& obj,
+                                      const std::vector<std::pair<std::string, MemberType>>& expected) {
+  const auto& members = obj.info->members;
+  if (members.size() != expected.size())
+    fail("class " + obj.info->name + " has " + std::to_string(members.size()) + " members, expected " +
+         std::to_string(expected.size()));
+  std::vector<std::size_t> index;
+  for (const auto& [name, type] : expected) {
+    std::size_t found = members.size();
+    for (std::size_t i = 0; i < members.size(); ++i)
+      if (members[i].name == name) found = i;
+    if (found == members.size()) fail("class " + obj.info->name + " has no member " + name);
+    if (!(members[found].type == type))
+      fail("member " + name + " of class " + obj.info->name + " is " + typeText(members[found].type) +
+           ", expected " + typeText(type));
+    index.push_back(found);
+  }
+  return index;
+}
+
+template <class R>
+void readValues(const nrbf::Document& doc, const nrbf::ClassObject& obj, R& r,
+                const std::vector<Field<R>>& fields) {
+  std::vector<std::pair<std::string, MemberType>> expected;
+  for (const auto& f : fields)
+    expected.emplace_back(f.name, f.type == PrimitiveType::String ? MemberType::string()
+                                                                  : MemberType::primitiveOf(f.type));
+  auto index = matchMembers(obj, expected);
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const auto& f = fields[k];
+    const Value& v = obj.values[index[k]];
+    switch (f.type) {
+      case PrimitiveType::Boolean: r.*f.b = v.asBool(); break;
+      case PrimitiveType::Int32: r.*f.i = v.asInt32(); break;
+      case PrimitiveType::Single: r.*f.f = v.asSingle(); break;
+      case PrimitiveType::DateTime: r.*f.d = DateTime::fromRaw(v.asDateTime()); break;
+      default:
+        if (v.isNull()) {
+          r.*f.s = std::nullopt;
+        } else if (auto* s = v.isReference() ? doc.findString(v.objectId) : nullptr) {
+          r.*f.s = s->value;
+        } else {
+          fail(std::string("member ") + f.name + " does not hold a string");
+        }
+    }
+  }
+}
+
+const nrbf::ClassObject& rootClass(const nrbf::Document& doc, bool system, std::string_view name,
+                                   bool prefix) {
+  const nrbf::ClassObject* root = doc.findClass(doc.rootId);
+  if (!root) fail("the root object is not a class instance");
+  bool nameOk = prefix ? root->info->name.starts_with(name) : root->info->name == name;
+  if (!nameOk || root->info->system != system)
+    fail("the root object is a " + root->info->name + ", expected " + std::string(name) +
+         (prefix ? "..." : ""));
+  return *root;
+}
+
+}  // namespace
+
+std::string encodeAchievments(const AchievmentSaveCls& save) {
+  nrbf::Writer w;
+  w.header(1);
+  w.library(kLibraryId, kLibraryName);
+  w.classWithMembersAndTypes(1, classInfo(kAchievmentClass, achievmentFields()));
+  std::map<std::string, std::int32_t> strings;
+  std::int32_t nextId = 3;
+  writeValues(w, save, achievmentFields(), strings, nextId);
+  w.messageEnd();
+  return w.take();
+}
+
+std::string encodeLevelSaves(const LevelSaveInfoList& list) {
+  // Ids: 1 the list, 2 the library, 3 the array, then the records in list order, then strings.
+  std::unordered_map<const LevelSaveInfoCls*, std::int32_t> recordIds;
+  std::vector<const LevelSaveInfoCls*> order;
+  std::int32_t nextId = 4;
+  for (const auto& r : list)
+    if (r && recordIds.emplace(r.get(), nextId).second) {
+      order.push_back(r.get());
+      ++nextId;
+    }
+
+  nrbf::Writer w;
+  w.header(1);
+  w.library(kLibraryId, kLibraryName);
+  nrbf::ClassInfo listInfo;
+  listInfo.name = listClassName();
+  listInfo.system = true;
+  listInfo.members = {{"_items", MemberType::classOf("LevelSaveInfoCls[]", kLibraryId)},
+                      {"_size", MemberType::primitiveOf(PrimitiveType::Int32)},
+                      {"_version", MemberType::primitiveOf(PrimitiveType::Int32)}};
+  w.classWithMembersAndTypes(1, listInfo);
+  w.memberReference(3);
+  w.int32(list.size());
+  w.int32(list.version());
+
+  w.singleArray(3, list.capacity(), MemberType::classOf(std::string(kLevelClass), kLibraryId));
+  std::int32_t nullRun = 0;
+  for (const auto& r : list) {
+    if (!r) {
+      ++nullRun;
+      continue;
+    }
+    w.nulls(nullRun);
+    nullRun = 0;
+    w.memberReference(recordIds.at(r.get()));
+  }
+  w.nulls(nullRun + list.capacity() - list.size());
+
+  std::map<std::string, std::int32_t> strings;
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    std::int32_t id = 4 + static_cast<std::int32_t>(k);
+    if (k == 0)
+      w.classWithMembersAndTypes(id, classInfo(kLevelClass, levelFields()));
+    else
+      w.classWithId(id, 4);
+    writeValues(w, *order[k], levelFields(), strings, nextId);
+  }
+  w.messageEnd();
+  return w.take();
+}
+
+std::optional<AchievmentSaveCls> decodeAchievments(std::string_view bytes, std::string* error) {
+  try {
+    nrbf::Document doc = nrbf::read(bytes);
+    const auto& root = rootClass(doc, false, kAchievmentClass, false);
+    AchievmentSaveCls save;
+    readValues(doc, root, save, achievmentFields());
+    return save;
+  } catch (const FormatError& e) {
+    if (error) *error = e.what();
+    return std::nullopt;
+  }
+}
+
+std::optional<LevelSaveInfoList> decodeLevelSaves(std::string_view bytes, std::string* error) {
+  try {
+    nrbf::Document doc = nrbf::read(bytes);
+    const auto& root = rootClass(doc, true, kListClassPrefix, true);
+    auto index = matchMembers(root, {{"_items", MemberType::classOf("LevelSaveInfoCls[]", kLibraryId)},
+                                     {"_size", MemberType::primitiveOf(PrimitiveType::Int32)},
+                                     {"_version", MemberType::primitiveOf(PrimitiveType::Int32)}});
+    const Value& items = root.values[index[0]];
+    std::int32_t size = root.values[index[1]].asInt32();
+    std::int32_t version = root.values[index[2]].asInt32();
+    const nrbf::ArrayObject* array = items.isReference() ? doc.findArray(items.objectId) : nullptr;
+    if (!array) fail("the list's _items is not an array");
+    if (!(array->elementType == MemberType::classOf(std::string(kLevelClass), kLibraryId)))
+      fail("the list's array holds " + typeText(array->elementType) + ", expected class LevelSaveInfoCls");
+    if (size < 0 || size > array->length)
+      fail("the list's size " + std::to_string(size) + " does not fit its array of " +
+           std::to_string(array->length));
+
+    std::map<std::int32_t, LevelSaveInfoList::Record> byId;  // one record object per id
+    std::vector<LevelSaveInfoList::Record> records;
+    records.reserve(static_cast<std::size_t>(size));
+    std::int32_t expectSlot = 0;
+    for (const auto& [slot, v] : array->slots) {
+      if (slot >= size) break;  // slots past the size are unused
+      if (slot != expectSlot) fail("slot " + std::to_string(expectSlot) + " of the list is null");
+      ++expectSlot;
+      const nrbf::ClassObject* obj = v.isReference() ? doc.findClass(v.objectId) : nullptr;
+      if (!obj || obj->info->name != kLevelClass || obj->info->system)
+        fail("slot " + std::to_string(slot) + " of the list is not a LevelSaveInfoCls");
+      auto& rec = byId[v.objectId];
+      if (!rec) {
+        rec = std::make_shared<LevelSaveInfoCls>(0, std::nullopt);
+        readValues(doc, *obj, *rec, levelFields());
+      }
+      records.push_back(rec);
+    }
+    if (expectSlot != size) fail("slot " + std::to_string(expectSlot) + " of the list is null");
+    return LevelSaveInfoList(std::move(records), array->length, version);
+  } catch (const FormatError& e) {
+    if (error) *error = e.what();
+    return std::nullopt;
+  }
+}
+
+}  // namespace save_format
