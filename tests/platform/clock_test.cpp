@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/time.h"
+
+namespace {
+
+using hx::Engine;
+using hx::GameObject;
+
+std::vector<std::string>* gTrace = nullptr;
+
+struct Recorder : hx::Component {
+    std::string tag;
+    explicit Recorder(std::string t) : tag(std::move(t)) {}
+    void onCreate() override { gTrace->push_back(tag + ".create"); }
+    void onStart() override { gTrace->push_back(tag + ".start"); }
+    void update() override { gTrace->push_back(tag + ".update"); }
+    void lateUpdate() override { gTrace->push_back(tag + ".late"); }
+};
+
+hx::Routine routineStep(std::vector<std::string>& trace) {
+    for (;;) {
+        co_await hx::NextFrame{};
+        trace.push_back("routine");
+    }
+}
+
+hx::Routine endOfFrameStep(std::vector<std::string>& trace) {
+    for (;;) {
+        co_await hx::EndOfFrame{};
+        trace.push_back("endOfFrame");
+    }
+}
+
+TEST(Clock, AdvancesWithTheScaleInForceAtTheEndOfThePreviousFrame) {
+    Engine engine;
+    const double dt = 1.0 / 60.0;
+    engine.frame(dt);
+    EXPECT_EQ(engine.frameCount(), 0);
+    EXPECT_EQ(hx::Time::time(), 0.f);
+    engine.frame(dt);
+    EXPECT_EQ(hx::Time::time(), static_cast<float>(dt));
+    EXPECT_EQ(hx::Time::deltaTime(), static_cast<float>(dt));
+
+    engine.setTimeScale(0.f);
+    engine.frame(dt);
+    EXPECT_EQ(engine.gameClock(), dt);  // paused: the clock stands still
+    EXPECT_EQ(hx::Time::deltaTime(), 0.f);
+
+    engine.setTimeScale(2.f);
+    engine.frame(dt);
+    EXPECT_EQ(engine.gameClock(), dt + dt * 2.0);
+    EXPECT_EQ(hx::Time::deltaTime(), static_cast<float>(dt * 2.0));
+    EXPECT_EQ(hx::Time::time(), static_cast<float>(dt + dt * 2.0));
+    EXPECT_DOUBLE_EQ(engine.realtimeSinceStartup(), 3 * dt);
+}
+
+struct ScaleChanger : hx::Component {
+    void update() override {
+        if (hx::Time::frameCount() == 2) hx::Time::setTimeScale(0.f);
+        seen.push_back(hx::Time::deltaTime());
+    }
+    std::vector<float> seen;
+};
+
+TEST(Clock, AScaleChangeInsideAFrameTakesEffectInTheNextFrame) {
+    Engine engine;
+    auto& changer = GameObject::create("changer").addComponent<ScaleChanger>();
+    for (int i = 0; i < 4; ++i) engine.frame(0.5);
+    // frame 0 and 1 and 2 run at scale 1 (the change happens inside frame 2), frame 3 at scale 0
+    ASSERT_EQ(changer.seen.size(), 4u);
+    EXPECT_EQ(changer.seen[2], 0.5f);
+    EXPECT_EQ(changer.seen[3], 0.f);
+    EXPECT_EQ(engine.gameClock(), 1.0);
+}
+
+TEST(FrameOrder, HooksRunInTheDocumentedOrderAndNewObjectsStartNextFrame) {
+    std::vector<std::string> trace;
+    gTrace = &trace;
+    Engine engine;
+    auto& parent = GameObject::create("parent");
+    parent.addComponent<Recorder>("parent");
+    GameObject::create("child", &parent).addComponent<Recorder>("child");
+    auto& routines = GameObject::create("routines").addComponent<Recorder>("r");
+    routines.startRoutine(routineStep(trace));  // started before frame 0: its next frame is frame 0
+    routines.startRoutine(endOfFrameStep(trace));
+    trace.clear();
+
+    engine.frame(0.1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"parent.start", "child.start", "r.start", "parent.update",
+                                               "child.update", "r.update", "routine", "parent.late", "child.late", "r.late",
+                                               "endOfFrame"}));
+    trace.clear();
+
+    struct Spawner : hx::Component {
+        void update() override {
+            if (!done) GameObject::create("late").addComponent<Recorder>("new");
+            done = true;
+        }
+        bool done = false;
+    };
+    GameObject::create("spawner").addComponent<Spawner>();
+    engine.frame(0.1);  // the spawner itself starts now; what it makes starts next frame
+    engine.frame(0.1);
+    auto pos = [&](const std::string& s) { return std::find(trace.begin(), trace.end(), s) - trace.begin(); };
+    EXPECT_LT(pos("new.create"), pos("routine"));
+    EXPECT_EQ(std::count(trace.begin(), trace.end(), "new.start"), 1);
+    EXPECT_GT(pos("new.start"), pos("endOfFrame"));  // not in the frame that made it
+    gTrace = nullptr;
+}
+
+struct Late : hx::Component {
+    std::vector<std::string>& out;
+    std::string tag;
+    Late(std::vector<std::string>& o, std::string t, int order) : out(o), tag(std::move(t)) { setLateUpdateOrder(order); }
+    void lateUpdate() override { out.push_back(tag); }
+};
+
+TEST(FrameOrder, AComponentWithAHigherLateOrderRunsItsLateStepLast) {
+    std::vector<std::string> out;
+    Engine engine;
+    GameObject::create("a").addComponent<Late>(out, "last", 1);
+    GameObject::create("b").addComponent<Late>(out, "first", 0);
+    GameObject::create("c").addComponent<Late>(out, "second", 0);
+    engine.frame(0.1);
+    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "last"}));
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/game_object.h"
+#include "platform/object_template.h"
+#include "platform/scene_manager.h"
+#include "platform/singleton.h"
+
+namespace {
+
+using hx::Engine;
+using hx::GameObject;
+
+struct Marker : hx::Component {
+    int value = 0;
+};
+struct Other : hx::Component {};
+
+struct Hooks : hx::Component {
+    std::vector<std::string>& out;
+    explicit Hooks(std::vector<std::string>& o) : out(o) {}
+    void onEnable() override { out.push_back(name() + ".enable"); }
+    void onDisable() override { out.push_back(name() + ".disable"); }
+    void onDestroy() override { out.push_back(name() + ".destroy"); }
+};
+
+TEST(GameObject, ActiveInHierarchyFollowsTheParentsAndCallsEnableHooks) {
+    std::vector<std::string> out;  // outlives the engine, whose end runs the leaving hooks
+    Engine engine;
+    auto& root = GameObject::create("root");
+    auto& child = GameObject::create("child", &root);
+    child.addComponent<Hooks>(out);
+    root.setActive(false);
+    EXPECT_TRUE(child.activeSelf());
+    EXPECT_FALSE(child.activeInHierarchy());
+    child.setActive(false);
+    root.setActive(true);  // the child stays off by its own flag
+    EXPECT_FALSE(child.activeInHierarchy());
+    child.setActive(true);
+    EXPECT_EQ(out, (std::vector<std::string>{"child.enable", "child.disable", "child.enable"}));
+}
+
+TEST(GameObject, FindsObjectsAndComponentsInHierarchyOrder) {
+    Engine engine;
+    auto& root = GameObject::create("root");
+    auto& a = GameObject::create("a", &root);
+    auto& a1 = GameObject::create("a1", &a);
+    auto& b = GameObject::create("b", &root);
+    a1.addComponent<Marker>().value = 1;
+    b.addComponent<Marker>().value = 2;
+    a.setActive(false);
+
+    EXPECT_EQ(GameObject::find("a1"), nullptr);
+    EXPECT_EQ(GameObject::find("a1", true), &a1);
+    EXPECT_EQ(root.getComponentInChildren<Marker>()->value, 2);
+    EXPECT_EQ(root.getComponentInChildren<Marker>(true)->value, 1);
+    auto all = root.getComponentsInChildren<Marker>(true);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0]->value, 1);
+    EXPECT_EQ(all[1]->value, 2);
+    root.addComponent<Other>();
+    EXPECT_NE(a1.getComponentInParent<Other>(), nullptr);
+    EXPECT_EQ(a1.getComponentInParent<Marker>(), a1.getComponent<Marker>());
+}
+
+TEST(GameObject, WorldTransformFollowsParents) {
+    Engine engine;
+    auto& root = GameObject::create("root");
+    root.transform().setLocalPosition({10.f, 0.f, 0.f});
+    root.transform().setLocalScale({2.f, 2.f, 1.f});
+    root.transform().setLocalRotationZ(90.f);
+    auto& child = GameObject::create("child", &root);
+    child.transform().setLocalPosition({1.f, 0.f, 0.f});
+    hx::Vec3 p = child.transform().position();
+    EXPECT_NEAR(p.x, 10.f, 1e-5);
+    EXPECT_NEAR(p.y, 2.f, 1e-5);
+    hx::Vec3 back = child.transform().inverseTransformPoint(p);
+    EXPECT_NEAR(back.x, 0.f, 1e-5);
+    EXPECT_NEAR(back.y, 0.f, 1e-5);
+    child.transform().setPosition({10.f, 4.f, 0.f});
+    EXPECT_NEAR(child.transform().localPosition().x, 2.f, 1e-5);
+    EXPECT_EQ(child.transform().lossyScale(), (hx::Vec3{2.f, 2.f, 1.f}));
+}
+
+TEST(GameObject, DestroyNowRemovesTheTreeAtOnceAndLeavesRefsEmpty) {
+    std::vector<std::string> out;  // outlives the engine, whose end runs the leaving hooks
+    Engine engine;
+    auto& root = GameObject::create("root");
+    root.addComponent<Hooks>(out);
+    auto& child = GameObject::create("kid", &root);
+    hx::Ref<Hooks> ref(&child.addComponent<Hooks>(out));
+    hx::Ref<GameObject> childRef(&child);
+    hx::destroyImmediate(root);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef);
+    EXPECT_EQ(GameObject::find("kid", true), nullptr);
+    EXPECT_EQ(out, (std::vector<std::string>{"root.enable", "kid.enable", "root.disable", "root.destroy",
+                                             "kid.disable", "kid.destroy"}));
+}
+
+struct Counter : hx::Component {
+    int& updates;
+    explicit Counter(int& u) : updates(u) {}
+    void update() override { ++updates; }
+};
+
+struct DestroysOtherAtEndOfFrame : hx::Component {
+    GameObject* victim = nullptr;
+    void update() override {
+        if (victim) hx::destroy(*victim);
+        victim = nullptr;
+    }
+};
+
+TEST(GameObject, DestroyAtEndOfFrameLetsTheFrameFinishFirst) {
+    Engine engine;
+    int updates = 0;
+    auto& killer = GameObject::create("killer").addComponent<DestroysOtherAtEndOfFrame>();
+    auto& victim = GameObject::create("victim");
+    victim.addComponent<Counter>(updates);
+    killer.victim = &victim;
+    engine.frame(0.1);
+    EXPECT_EQ(updates, 1);  // it still ran in the frame that asked for its removal
+    EXPECT_EQ(GameObject::find("victim"), nullptr);
+    engine.frame(0.1);
+    EXPECT_EQ(updates, 1);
+}
+
+TEST(ObjectTemplate, EveryCopyStartsFreshAndHooksSeeTheWholeCopy) {
+    Engine engine;
+    struct FindsChild : hx::Component {
+        bool sawChild = false;
+        void onCreate() override { sawChild = gameObject().findChild("inner") != nullptr; }
+    };
+    hx::ObjectTemplate puzzle("7", [](GameObject& root) {
+        root.addComponent<FindsChild>();
+        GameObject::create("inner", &root).addComponent<Marker>();
+    });
+    auto& first = puzzle.instantiate();
+    first.getComponentInChildren<Marker>()->value = 99;
+    EXPECT_TRUE(first.getComponent<FindsChild>()->sawChild);
+    hx::destroyImmediate(first);
+    auto& second = puzzle.instantiate({1.f, 2.f, 0.f}, 0.f);
+    EXPECT_EQ(second.name(), "7");
+    EXPECT_EQ(second.getComponentInChildren<Marker>()->value, 0);
+    EXPECT_EQ(second.transform().position(), (hx::Vec3{1.f, 2.f, 0.f}));
+}
+
+TEST(SceneManager, LoadingASceneKeepsOnlyTheSurvivors) {
+    Engine engine;
+    engine.scenes().registerScene("Menu", [] { GameObject::create("MenuManager"); });
+    engine.scenes().registerScene("MainScene", [] { GameObject::create("GameManager"); });
+    engine.scenes().loadScene("Menu");
+    GameObject::create("keeper").setDontDestroyOnLoad();
+    EXPECT_NE(GameObject::find("MenuManager"), nullptr);
+
+    struct Loader : hx::Component {
+        void update() override { hx::Engine::current().scenes().loadScene("MainScene"); }
+    };
+    GameObject::find("MenuManager")->addComponent<Loader>();
+    engine.frame(0.1);  // asked during the frame, carried out at its end
+    EXPECT_EQ(GameObject::find("MenuManager"), nullptr);
+    EXPECT_NE(GameObject::find("GameManager"), nullptr);
+    EXPECT_NE(GameObject::find("keeper"), nullptr);
+    EXPECT_EQ(engine.scenes().activeSceneName(), "MainScene");
+}
+
+struct Global : hx::Singleton<Global> {
+    int value = 0;
+};
+
+TEST(Singleton, MakesOneSurvivingInstanceAndNoneAfterItIsDestroyed) {
+    Engine engine;
+    Global* g = Global::Instance();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->gameObject().name(), "Global (Singleton)");
+    EXPECT_TRUE(g->gameObject().survivesSceneLoad());
+    EXPECT_EQ(Global::Instance(), g);
+
+    std::vector<hx::LogMessage> warnings;
+    auto id = hx::Log::addReceiver([&](const hx::LogMessage& m) {
+        if (m.type == hx::LogType::Warning) warnings.push_back(m);
+    });
+    hx::destroyImmediate(g->gameObject());
+    EXPECT_EQ(Global::Instance(), nullptr);
+    hx::Log::removeReceiver(id);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].message, "[Singleton] Instance 'Global' already destroyed. Returning null.");
+}
+
+TEST(Singleton, UsesAnExistingInstanceUnchanged) {
+    Engine engine;  // a new application: the holder starts over
+    auto& placed = GameObject::create("placed").addComponent<Global>();
+    EXPECT_EQ(Global::Instance(), &placed);
+    EXPECT_FALSE(placed.gameObject().survivesSceneLoad());
+}
+
+}  // namespace

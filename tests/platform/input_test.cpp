@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/collider.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+
+namespace {
+
+using hx::GameObject;
+using hx::PointerPhase;
+
+struct Pad : hx::Component {
+    std::vector<std::string> events;
+    void onPointerDown(const hx::PointerEvent&) override { events.push_back("down"); }
+    void onPointerDrag(const hx::PointerEvent&) override { events.push_back("drag"); }
+    void onPointerUp(const hx::PointerEvent& e) override {
+        events.push_back("up@" + std::to_string(static_cast<int>(e.worldPosition.x)));
+    }
+    void onPointerExit(const hx::PointerEvent&) override { events.push_back("exit"); }
+    void onBeginDrag(const hx::PointerEvent&) override { events.push_back("begin"); }
+    void onDrag(const hx::PointerEvent&) override { events.push_back("move"); }
+    void onEndDrag(const hx::PointerEvent& e) override {
+        events.push_back("end from " + std::to_string(static_cast<int>(e.pressWorldPosition.x)));
+    }
+};
+
+Pad& makePad(const char* name, hx::Vec3 at, hx::Vec2 size) {
+    auto& go = GameObject::create(name);
+    go.transform().setPosition(at);
+    go.addComponent<hx::BoxCollider2D>().size = size;
+    return go.addComponent<Pad>();
+}
+
+TEST(Input, APressIsCapturedByItsObjectUntilRelease) {
+    hx::Engine engine;
+    auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {2.f, 2.f});
+    auto& input = engine.input();
+    input.pushWorld(PointerPhase::Down, {1.f, 1.f, 0.f});  // on the box's corner: inside
+    engine.frame(0.1);
+    input.pushWorld(PointerPhase::Move, {7.f, 0.f, 0.f});  // far away, still captured
+    engine.frame(0.1);
+    engine.frame(0.1);  // held without moving
+    input.pushWorld(PointerPhase::Up, {9.f, 0.f, 0.f});
+    engine.frame(0.1);
+    EXPECT_EQ(pad.events,
+              (std::vector<std::string>{"down", "exit", "begin", "move", "drag", "drag", "up@9", "end from 1"}));
+}
+
+TEST(Input, PressesOutsideEveryColliderReachNobody) {
+    hx::Engine engine;
+    auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {2.f, 2.f});
+    engine.input().pushWorld(PointerPhase::Down, {1.01f, 0.f, 0.f});
+    engine.input().pushWorld(PointerPhase::Up, {0.f, 0.f, 0.f});
+    engine.frame(0.1);
+    EXPECT_TRUE(pad.events.empty());
+}
+
+struct Overlay : hx::PointerRaycaster {
+    GameObject* target = nullptr;
+    GameObject* raycast(hx::Vec2) override { return target; }
+};
+
+TEST(Input, InterfaceElementsTakePressesBeforeWorldObjects) {
+    hx::Engine engine;
+    auto& world = makePad("world", {0.f, 0.f, 0.f}, {2.f, 2.f});
+    auto& button = GameObject::create("button").addComponent<Pad>();
+    Overlay overlay;
+    overlay.target = &button.gameObject();
+    engine.input().addRaycaster(&overlay);
+    engine.input().pushWorld(PointerPhase::Down, {0.f, 0.f, 0.f});
+    engine.frame(0.1);
+    engine.input().removeRaycaster(&overlay);
+    EXPECT_EQ(button.events, std::vector<std::string>{"down"});
+    EXPECT_TRUE(world.events.empty());
+}
+
+TEST(Camera, ScreenAndWorldConvertBothWays) {
+    hx::Engine engine;
+    engine.setScreenSize({1080.f, 1920.f});
+    auto& camObj = GameObject::create("Main Camera");
+    camObj.transform().setPosition({3.f, 4.f, -10.f});
+    auto& cam = camObj.addComponent<hx::Camera>();
+    cam.orthographicSize = 8.f;
+    ASSERT_EQ(hx::Camera::main(), &cam);
+    hx::Vec3 centre = cam.screenToWorld({540.f, 960.f});
+    EXPECT_NEAR(centre.x, 3.f, 1e-5);
+    EXPECT_NEAR(centre.y, 4.f, 1e-5);
+    hx::Vec3 top = cam.screenToWorld({540.f, 1920.f});
+    EXPECT_NEAR(top.y, 12.f, 1e-4);
+    hx::Vec2 back = cam.worldToScreen({5.f, 6.f, 0.f});
+    hx::Vec3 again = cam.screenToWorld(back);
+    EXPECT_NEAR(again.x, 5.f, 1e-4);
+    EXPECT_NEAR(again.y, 6.f, 1e-4);
+}
+
+}  // namespace

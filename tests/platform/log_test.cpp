@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace {
+
+TEST(Log, MessageTypesKeepTheEngineValues) {
+    EXPECT_EQ(static_cast<int>(hx::LogType::Error), 0);
+    EXPECT_EQ(static_cast<int>(hx::LogType::Assert), 1);
+    EXPECT_EQ(static_cast<int>(hx::LogType::Warning), 2);
+    EXPECT_EQ(static_cast<int>(hx::LogType::Log), 3);
+    EXPECT_EQ(static_cast<int>(hx::LogType::Exception), 4);
+}
+
+TEST(Log, ReceiversGetMessagesFromEveryThreadWithAStackTrace) {
+    std::mutex m;
+    std::vector<hx::LogMessage> seen;
+    auto id = hx::Log::addReceiver([&](const hx::LogMessage& msg) {
+        std::lock_guard lock(m);
+        seen.push_back(msg);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) hx::Log::error("worker " + std::to_string(t));
+        });
+    for (auto& th : threads) th.join();
+    hx::Log::warning("main");
+    hx::Log::removeReceiver(id);
+    hx::Log::info("after removal");
+
+    ASSERT_EQ(seen.size(), 201u);
+    EXPECT_EQ(seen.back().message, "main");
+    EXPECT_EQ(seen.back().type, hx::LogType::Warning);
+    EXPECT_EQ(seen.front().type, hx::LogType::Error);
+    EXPECT_FALSE(seen.front().stackTrace.empty());
+}
+
+TEST(Log, AReceiverThatLogsOrRemovesItselfDoesNotLoopOrDeadlock) {
+    int calls = 0;
+    hx::Log::ReceiverId id = 0;
+    id = hx::Log::addReceiver([&](const hx::LogMessage&) {
+        ++calls;
+        hx::Log::error("from inside a receiver");  // echoed, not delivered again
+        hx::Log::removeReceiver(id);
+    });
+    hx::Log::info("one");
+    hx::Log::info("two");
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Log, RemovingAReceiverFromAnotherThreadWaitsForItsRunningCall) {
+    std::atomic<bool> inside{false}, release{false}, finished{false};
+    auto id = hx::Log::addReceiver([&](const hx::LogMessage&) {
+        inside = true;
+        while (!release) std::this_thread::yield();
+        finished = true;
+    });
+    std::thread writer([] { hx::Log::info("slow"); });
+    while (!inside) std::this_thread::yield();
+    std::thread remover([&] {
+        hx::Log::removeReceiver(id);
+        EXPECT_TRUE(finished.load());  // removal returned only after the call ended
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release = true;
+    writer.join();
+    remover.join();
+}
+
+}  // namespace
