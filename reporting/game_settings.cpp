@@ -173,4 +173,4 @@ void GameSettings::setCurrent(GameSettings settings) {
     gCurrent = std::move(settings);
 }
 
-std::string GameSettings::reportingEndpoint() const { return reportingBaseUrl + "/api/values"; }
+std::string GameSettings::reportingEndpoint() const { return stripTrailingSlashes(reportingBaseUrl) + "/api/values"; }

@@ -36,7 +36,7 @@ struct GameSettings {
     static void setCurrent(GameSettings settings);
 
     bool reportingEnabled() const { return !reportingBaseUrl.empty(); }
-    // The address reports are posted to: the base address followed by "/api/values".
+    // The address reports are posted to: the base address (less any trailing "/") and "/api/values".
     std::string reportingEndpoint() const;
 
     bool operator==(const GameSettings&) const = default;

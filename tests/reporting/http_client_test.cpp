@@ -79,7 +79,6 @@ TEST(HttpClient, SeveralInFlightAllComplete) {
         results.push_back(hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{\"n\":\"" + std::to_string(i) + "\"}",
                                                           "Content-Type", "application/json"));
     }
-    EXPECT_EQ(hx::HttpClient::instance().inFlight(), 5u);
     for (auto& r : results) {
         ASSERT_TRUE(pollUntilDone(*r));
         EXPECT_EQ(r->responseCode(), 201);

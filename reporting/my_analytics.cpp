@@ -1,0 +1,70 @@
+#include "reporting/my_analytics.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/http_client.h"
+#include "platform/log.h"
+#include "reporting/game_settings.h"
+#include "reporting/report_body.h"
+
+namespace {
+
+std::mutex gDeviceTypeMutex;
+std::function<std::string()> gDeviceTypeSource;
+std::atomic<bool> gReportingOffNoticeWritten{false};
+std::uint64_t gPumpedEngine = 0;
+
+// Transfers advance at the start of every frame, also those whose routine was stopped early, so a report
+// is delivered even when the scene that sent it is gone.
+void pumpTransfersEveryFrame() {
+    hx::Engine* engine = hx::Engine::currentOrNull();
+    if (!engine || gPumpedEngine == hx::Engine::generation()) return;
+    gPumpedEngine = hx::Engine::generation();
+    engine->addFramePump([] { hx::HttpClient::instance().poll(); });
+}
+
+}  // namespace
+
+void MyAnalyticsCls::setDeviceTypeSource(std::function<std::string()> source) {
+    std::lock_guard lock(gDeviceTypeMutex);
+    gDeviceTypeSource = std::move(source);
+}
+
+std::string MyAnalyticsCls::deviceType() {
+    std::lock_guard lock(gDeviceTypeMutex);
+    return gDeviceTypeSource ? gDeviceTypeSource() : std::string("Android_IOS");
+}
+
+void MyAnalyticsCls::resetReportingOffNotice() { gReportingOffNoticeWritten = false; }
+
+hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string Info1, std::string Info2,
+                                           std::string Info3) {
+    // Only the arguments and locals are used from here on: the client component may be gone by the time
+    // the answer comes, while this routine lives on its caller.
+    const GameSettings settings = GameSettings::current();
+    if (!settings.reportingEnabled()) {
+        if (!gReportingOffNoticeWritten.exchange(true)) {
+            hx::Log::info("Reports are not sent: no reporting service address is set (\"reportingBaseUrl\" in "
+                          "settings.json, or HEXHEAL_REPORTING_URL)");
+        }
+        co_return;
+    }
+
+    const std::string clientId = hx::deviceUniqueIdentifier();
+    const std::string device = deviceType();
+    std::string body = buildReportBody({EventName, clientId, device, Info1, Info2, Info3, settings.applicationTag});
+
+    pumpTransfersEveryFrame();
+    auto& http = hx::HttpClient::instance();
+    auto result = http.post(settings.reportingEndpoint(), std::move(body), "Content-Type", "application/json");
+    while (!result->isDone()) co_await hx::NextFrame{};
+
+    if (result->isNetworkError() || result->isHttpError()) {
+        hx::Log::info(result->error());
+    } else {
+        hx::Log::info("Form upload complete! Status Code: " + std::to_string(result->responseCode()));
+    }
+}

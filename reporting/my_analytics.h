@@ -1,0 +1,30 @@
+#pragma once
+// The reporting client: posts one small JSON report per call to the maker's reporting service.
+//
+// Fire and forget: nothing is queued, retried or stored and the game never waits for the answer. The
+// outcome is one plain log line per report: the request's error text, or "Form upload complete! Status
+// Code: " and the status. With no reporting address in the settings nothing is sent, and one plain log
+// line says so the first time.
+
+#include <functional>
+#include <string>
+
+#include "platform/component.h"
+#include "platform/routine.h"
+
+class MyAnalyticsCls : public hx::Component {
+public:
+    // Returns the routine that sends the report and waits for its end; start it on the caller's own
+    // component, so it ends with the caller's scene:
+    //   startRoutine(MyAnalyticsServer->postWebRequest("Puzzle Won", "12", "3", ""));
+    // The request leaves when the routine starts; stopping the routine early does not call it back.
+    hx::Routine postWebRequest(std::string EventName, std::string Info1, std::string Info2, std::string Info3);
+
+    // The "DeviceType" text: the name of the application-wide platform value. Until the application
+    // state provides it, every report says "Android_IOS", the value every scene sets.
+    static void setDeviceTypeSource(std::function<std::string()> source);
+    static std::string deviceType();
+
+    // Forgets that the "reports are off" line was written (new settings, tests).
+    static void resetReportingOffNotice();
+};

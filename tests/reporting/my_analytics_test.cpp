@@ -1,0 +1,180 @@
+#include "reporting/my_analytics.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "log_capture.h"
+#include "loopback_http_server.h"
+#include "platform/files.h"
+#include "reporting_fixture.h"
+
+namespace {
+
+using testing_http::ClosedPort;
+using testing_http::LoopbackHttpServer;
+
+using ReportingClient = ReportingFixture;
+
+int countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+struct EventCase {
+    const char* EventName;
+    const char* Info1;
+    const char* Info2;
+    const char* Info3;
+};
+
+TEST_F(ReportingClient, EveryEventOfTheGameArrivesByteForByte) {
+    LoopbackHttpServer server;
+    reportTo(server.baseUrl());
+    LogCapture log;
+    const EventCase events[] = {
+        {"VeryFirstTime", "", "", ""},
+        {"ERROR_mainMenu", "", "Menu failed", "MenuSceneCls::Start\n"},
+        {"ERROR", "12", "Grid failed", "GridCls::Build\n"},
+        {"Hint Window Showen", "12", "", ""},
+        {"Puzzle Won", "12", "3", ""},
+    };
+    const std::string id = hx::deviceUniqueIdentifier();
+    for (const auto& e : events) {
+        const std::size_t before = server.requestCount();
+        caller->startRoutine(client->postWebRequest(e.EventName, e.Info1, e.Info2, e.Info3));
+        ASSERT_TRUE(runFramesUntil([&] { return countStartingWith(log.messages(), "Form upload complete!") == static_cast<int>(before + 1); }))
+            << e.EventName;
+        auto reqs = server.requests();
+        ASSERT_EQ(reqs.size(), before + 1);
+        const auto& r = reqs.back();
+        EXPECT_EQ(r.method, "POST");
+        EXPECT_EQ(r.target, "/api/values");
+        EXPECT_EQ(r.header("Content-Type"), std::vector<std::string>{"application/json"});
+        std::string info3 = e.Info3;
+        if (!info3.empty()) info3 = info3.substr(0, info3.size() - 1) + "\\n";  // the line break, escaped
+        const std::string expected = std::string("{\"EventName\":\"") + e.EventName + "\",\"ClientID\":\"" + id +
+                                     "\",\"DeviceType\":\"Android_IOS\",\"Info1\":\"" + e.Info1 + "\",\"Info2\":\"" + e.Info2 +
+                                     "\",\"Info3\":\"" + info3 + "\",\"EEE\":\"Hexheal test\"}";
+        EXPECT_EQ(r.body, expected) << e.EventName;
+    }
+    EXPECT_EQ(log.messages(), std::vector<std::string>(5, "Form upload complete! Status Code: 200"));
+}
+
+TEST_F(ReportingClient, BaseAddressWithAPathKeepsIt) {
+    LoopbackHttpServer server;
+    reportTo(server.baseUrl() + "/reports/");
+    caller->startRoutine(client->postWebRequest("VeryFirstTime", "", "", ""));
+    ASSERT_TRUE(runFramesUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_EQ(server.requests()[0].target, "/reports/api/values");
+}
+
+TEST_F(ReportingClient, NetworkUnavailableIsOneLinePerReportAndNothingElse) {
+    ClosedPort nobody;
+    reportTo(nobody.baseUrl());
+    LogCapture log;
+    for (int i = 0; i < 3; ++i) caller->startRoutine(client->postWebRequest("ERROR", std::to_string(i), "x", "y"));
+    ASSERT_TRUE(runFramesUntil([&] { return log.lines().size() >= 3; }));
+    runFrames(10);
+    auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 3u);
+    for (const auto& l : lines) {
+        EXPECT_EQ(l.type, hx::LogType::Log);
+        EXPECT_NE(l.message.find(std::to_string(nobody.port())), std::string::npos) << l.message;
+        EXPECT_EQ(l.message.find("Form upload complete!"), std::string::npos);
+    }
+    EXPECT_EQ(engine.routines().count(), 0u) << "every report's routine has ended";
+}
+
+TEST_F(ReportingClient, HttpErrorStatusLogsTheErrorTextNotTheUploadLine) {
+    LoopbackHttpServer server(500, "Internal Server Error");
+    reportTo(server.baseUrl());
+    LogCapture log;
+    caller->startRoutine(client->postWebRequest("Puzzle Won", "4", "2", ""));
+    ASSERT_TRUE(runFramesUntil([&] { return !log.lines().empty(); }));
+    runFrames(5);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"HTTP/1.1 500 Internal Server Error"});
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST_F(ReportingClient, OtherSuccessStatusIsReportedInDecimal) {
+    LoopbackHttpServer server(204, "No Content");
+    reportTo(server.baseUrl());
+    LogCapture log;
+    caller->startRoutine(client->postWebRequest("VeryFirstTime", "", "", ""));
+    ASSERT_TRUE(runFramesUntil([&] { return !log.lines().empty(); }));
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Form upload complete! Status Code: 204"});
+}
+
+TEST_F(ReportingClient, WithoutAnAddressNothingIsSentAndOneLineSaysSoOnce) {
+    LoopbackHttpServer server;  // listening, but not in the settings
+    reportTo("");
+    LogCapture log;
+    caller->startRoutine(client->postWebRequest("VeryFirstTime", "", "", ""));
+    caller->startRoutine(client->postWebRequest("Puzzle Won", "1", "3", ""));
+    runFrames(10);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].type, hx::LogType::Log);
+    EXPECT_NE(log.messages()[0].find("no reporting service address"), std::string::npos);
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(hx::HttpClient::instance().inFlight(), 0u);
+}
+
+TEST_F(ReportingClient, SeveralReportsInFlightAtOnce) {
+    LoopbackHttpServer server;
+    reportTo(server.baseUrl());
+    LogCapture log;
+    for (int i = 1; i <= 4; ++i) caller->startRoutine(client->postWebRequest("Puzzle Won", std::to_string(i), "1", ""));
+    ASSERT_TRUE(runFramesUntil([&] { return log.lines().size() == 4; }));
+    std::vector<std::string> infos;
+    for (const auto& r : server.requests()) infos.push_back(r.body.substr(r.body.find("\"Info1\":"), 12));
+    std::sort(infos.begin(), infos.end());
+    EXPECT_EQ(infos, (std::vector<std::string>{"\"Info1\":\"1\",", "\"Info1\":\"2\",", "\"Info1\":\"3\",", "\"Info1\":\"4\","}));
+}
+
+TEST_F(ReportingClient, FramesGoOnWhileTheServiceDoesNotAnswer) {
+    LoopbackHttpServer silent(0);
+    reportTo(silent.baseUrl());
+    LogCapture log;
+    caller->startRoutine(client->postWebRequest("VeryFirstTime", "", "", ""));
+    const auto frameBefore = engine.frameCount();
+    ASSERT_TRUE(runFramesUntil([&] { return silent.requestCount() == 1; }));
+    runFrames(30);
+    EXPECT_GE(engine.frameCount(), frameBefore + 30);
+    EXPECT_TRUE(log.lines().empty()) << "no answer yet, so no outcome line";
+    EXPECT_EQ(engine.routines().count(), 1u);
+}
+
+TEST_F(ReportingClient, RequestIsDeliveredAfterTheCallerIsGone) {
+    LoopbackHttpServer server;
+    reportTo(server.baseUrl());
+    LogCapture log;
+    caller->startRoutine(client->postWebRequest("Puzzle Won", "9", "3", ""));
+    hx::destroyImmediate(caller->gameObject());
+    caller = nullptr;
+    ASSERT_TRUE(runFramesUntil([&] { return server.requestCount() == 1 && hx::HttpClient::instance().inFlight() == 0; }));
+    runFrames(5);
+    EXPECT_TRUE(log.lines().empty()) << "the routine that would log the outcome ended with its caller";
+}
+
+TEST_F(ReportingClient, ClientGoneBeforeTheAnswerStillLogsTheOutcome) {
+    LoopbackHttpServer server;
+    reportTo(server.baseUrl());
+    LogCapture log;
+    caller->startRoutine(client->postWebRequest("Puzzle Won", "9", "3", ""));
+    hx::destroyImmediate(client->gameObject());
+    client = nullptr;
+    ASSERT_TRUE(runFramesUntil([&] { return !log.lines().empty(); }));
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Form upload complete! Status Code: 200"});
+}
+
+TEST_F(ReportingClient, DeviceTypeComesFromTheApplicationState) {
+    LoopbackHttpServer server;
+    reportTo(server.baseUrl());
+    MyAnalyticsCls::setDeviceTypeSource([] { return std::string("PC_Mac_Linux"); });
+    caller->startRoutine(client->postWebRequest("VeryFirstTime", "", "", ""));
+    MyAnalyticsCls::setDeviceTypeSource({});
+    ASSERT_TRUE(runFramesUntil([&] { return server.requestCount() == 1; }));
+    EXPECT_NE(server.requests()[0].body.find("\"DeviceType\":\"PC_Mac_Linux\""), std::string::npos);
+}
+
+}  // namespace
