@@ -1,0 +1,63 @@
+// hexheal-save: looks into and writes the game's two save files.
+//   hexheal-save dump FILE         the file as JSON on standard output
+//   hexheal-save write FILE JSON   writes FILE from JSON (a file name, "-" for standard input,
+//                                  or the JSON text itself when it starts with "{")
+// Exit status: 0 done, 1 wrong usage, 2 a file that cannot be read or written, or bad JSON.
+
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "platform/files.h"
+#include "save_json.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON\n";
+  return 1;
+}
+
+int failure(const std::string& file, const std::string& problem) {
+  std::cerr << "hexheal-save: " << file << ": " << problem << "\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return usage();
+  std::string command = argv[1];
+  std::string file = argv[2];
+  if (command == "dump" && argc == 3) {
+    std::string error;
+    auto bytes = hx::readWholeFile(file, &error);
+    if (!bytes) return failure(file, error);
+    auto text = saveFileToJson(*bytes, &error);
+    if (!text) return failure(file, error);
+    std::cout << *text;
+    return 0;
+  }
+  if (command == "write" && argc == 4) {
+    std::string source = argv[3];
+    std::string text;
+    std::size_t first = source.find_first_not_of(" \t\r\n");
+    if (first != std::string::npos && source[first] == '{') {
+      text = source;
+    } else if (source == "-") {
+      text.assign(std::istreambuf_iterator<char>(std::cin), {});
+    } else {
+      std::string error;
+      auto content = hx::readWholeFile(source, &error);
+      if (!content) return failure(source, error);
+      text = *content;
+    }
+    std::string error;
+    auto bytes = jsonToSaveFile(text, &error);
+    if (!bytes) return failure(source == text ? "JSON" : source, error);
+    if (!hx::writeFileAtomically(file, *bytes, &error)) return failure(file, error);
+    return 0;
+  }
+  return usage();
+}
