@@ -7,6 +7,7 @@
 // win over both; tests and developer runs use them):
 //   HEXHEAL_REPORTING_URL      "reportingBaseUrl"  http or https address of the reporting service, or empty
 //   HEXHEAL_APPLICATION_TAG    "applicationTag"    the text sent as "EEE" in every report
+//                                                  (default "Hexheal " and the build's version)
 //   HEXHEAL_STORE_PACKAGE_ID   "storePackageId"    the game's package identifier in the phone store
 //   HEXHEAL_ANALYTICS_APP_ID   "analyticsAppId"    15 lowercase letters or digits
 // A value that fails its check is replaced by that setting's default, with one log line naming the file
