@@ -13,6 +13,8 @@ class DateTime {
 
   static constexpr std::uint64_t kTicksMask = (std::uint64_t{1} << 62) - 1;
   static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+  // The last tick of 9999-12-31, the latest date the platform accepts.
+  static constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;
   // Ticks from 0001-01-01 to 1970-01-01.
   static constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
 

@@ -189,7 +189,11 @@ void readValues(const nrbf::Document& doc, const nrbf::ClassObject& obj, R& r,
       case PrimitiveType::Boolean: r.*f.b = v.asBool(); break;
       case PrimitiveType::Int32: r.*f.i = v.asInt32(); break;
       case PrimitiveType::Single: r.*f.f = v.asSingle(); break;
-      case PrimitiveType::DateTime: r.*f.d = DateTime::fromRaw(v.asDateTime()); break;
+      case PrimitiveType::DateTime:
+        r.*f.d = DateTime::fromRaw(v.asDateTime());
+        if ((r.*f.d).ticks() > DateTime::kMaxTicks)
+          fail(std::string("member ") + f.name + " holds a date after the year 9999");
+        break;
       default:
         if (v.isNull()) {
           r.*f.s = std::nullopt;

@@ -140,7 +140,7 @@ std::optional<std::string> getString(const json& v, const std::string& name) {
 DateTime getDate(const json& v, const std::string& name) {
   onlyKnown(v, {"ticks", "kind", "ambiguousDst"}, name);
   if (!v.contains("ticks") || !v.contains("kind")) throw JsonError(name + " needs ticks and kind");
-  std::int64_t ticks = getInt(v["ticks"], name + ".ticks", 0, static_cast<std::int64_t>(DateTime::kTicksMask));
+  std::int64_t ticks = getInt(v["ticks"], name + ".ticks", 0, DateTime::kMaxTicks);
   if (!v["kind"].is_string()) throw JsonError(name + ".kind must be a string");
   std::string kind = v["kind"].get<std::string>();
   bool ambiguous = v.contains("ambiguousDst") && getBool(v["ambiguousDst"], name + ".ambiguousDst");
