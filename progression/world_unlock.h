@@ -1,0 +1,81 @@
+#pragma once
+// Worlds and their opening. Each campaign's worlds open one after another: the main and crystal
+// worlds by plants saved in the campaign (a perfect rating on every puzzle of the worlds before),
+// the first crystal world when puzzle 6 opens, the secret worlds by completed achievements; the
+// bonus world is always open. The opened worlds are kept in the global record's OpenedWorldsNames,
+// each name followed by "|".
+//
+// These are the rules alone, over the records; the scene controller shows the messages, saves and
+// refreshes the level buttons.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "progression/achievment_save.h"
+#include "progression/global_manager.h"
+#include "progression/level_save_info_list.h"
+#include "progression/level_save_lookup.h"
+#include "progression/massage_request.h"
+
+// True when the world's name is one of the pieces of the opened-world list split at every "|".
+// The list ends with "|", so its last piece is "" and an empty world name counts as opened; "b1"
+// counts as opened whatever the list holds. An absent list (a damaged record) reads as the list of
+// a new save, "1|".
+bool IsWorldOpened(const AchievmentSaveCls& save, std::string_view worldName);
+
+// Sum of GreenCount / number of records over the records of these worlds.
+std::int32_t PlantSum(const LevelSaveInfoList& saves, std::span<const std::string_view> worlds);
+std::int32_t RecordCount(const LevelSaveInfoList& saves, std::span<const std::string_view> worlds);
+
+// Plants needed to open a main or crystal world ("2", "3", "4", "c2", "c3", "c4"): 3 for every
+// puzzle of the campaign's worlds before it. Nothing for any other world.
+std::optional<std::int32_t> NeededPlantFor(const LevelSaveInfoList& saves, std::string_view world);
+
+// One world opening: the world, the message text, the scene's picture field for the message and
+// the extra puzzle it opens besides the world's lowest-numbered one.
+struct WorldOpening {
+  std::string worldname;
+  std::string massage;
+  std::string massagesprite;
+  std::int32_t NewLevelToOpen = 0;
+
+  MassageRequest Massage() const { return {massagesprite, massage, false}; }
+  friend bool operator==(const WorldOpening&, const WorldOpening&) = default;
+};
+
+// Opens one world in the records: appends it to the opened-world list, opens the lowest-numbered
+// puzzle of the world and the puzzle NewLevelToOpen (found or created through GetLeveLSaveInfo).
+// Shows nothing and saves nothing.
+void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves,
+                    std::span<const LevelTemplateInfo> levels, const WorldOpening& opening);
+
+// Every world whose condition now holds and that is not opened yet, in the fixed order "2", "3",
+// "4", "c1", "c2", "c3", "c4", "s1", "s2", "s3", each opened through WorldOpensutff before the next
+// is tested. Returns the openings made, in that order; the caller shows one message per opening
+// (in order), then writes the achievements file and the levels file and refreshes the buttons.
+std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoList& saves,
+                                       std::span<const LevelTemplateInfo> levels);
+
+// What the level-select screen shows for the page on screen: the closed-world overlay and the two
+// plant counters of the canvas. Text fields left empty mean "leave the label as it is".
+struct ClosedWorldView {
+  bool ThisWorldIsClosed = false;  // the overlay is shown
+  bool PlantShown = false;         // PlantIcon and PlantText
+  bool AchievementShown = false;   // AchievementIcon and AchievementText
+  bool CrystalC1Shown = false;
+  std::optional<std::string> PlantText;
+  std::optional<std::string> AchievementText;
+  std::int32_t currentPlant = 0;
+  std::int32_t totalPlant = 0;
+  std::string PlantSavedText;
+  std::string PlantSavedTotalText;
+};
+
+ClosedWorldView plantSave_ThisWorldIsClosedStuff(const AchievmentSaveCls& save,
+                                                 const LevelSaveInfoList& saves,
+                                                 GlobalManager::Campaign campaign,
+                                                 std::string_view currentPageWorldName);
