@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -19,9 +20,7 @@ struct JsonError : std::runtime_error {
 std::string shortest(float f) {
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, f);
-  std::string s(buf, r.ptr);
-  // Keep it a JSON number that reads back as a float: "1" and "1e+20" are fine, "inf" is not.
-  return s;
+  return std::string(buf, r.ptr);
 }
 
 // The float whose shortest form reads as `d`: the nearest float, or a neighbour when rounding
@@ -35,6 +34,14 @@ float floatFromJson(double d) {
     if (back == d) return c;
   }
   return f;
+}
+
+// JSON has no infinities or NaN; those become the strings "Infinity", "-Infinity" and "NaN".
+std::string floatJson(float f) {
+  if (std::isnan(f)) return "\"NaN\"";
+  if (std::isinf(f)) return f > 0 ? "\"Infinity\"" : "\"-Infinity\"";
+  if (f == 0 && std::signbit(f)) return "-0.0";  // "-0" would read back as the integer 0
+  return shortest(f);
 }
 
 std::string str(const std::optional<std::string>& s) { return s ? json(*s).dump() : "null"; }
@@ -58,8 +65,8 @@ std::string achievmentsJson(const AchievmentSaveCls& a) {
   add("VeryFirstTimeAchievmentPanel", b(a.VeryFirstTimeAchievmentPanel));
   add("VeryFirstTimeGamePlayed", b(a.VeryFirstTimeGamePlayed));
   add("VeryFirstTimeHiddenBlockFound", b(a.VeryFirstTimeHiddenBlockFound));
-  add("MusicVolume", shortest(a.MusicVolume));
-  add("SFXVolume", shortest(a.SFXVolume));
+  add("MusicVolume", floatJson(a.MusicVolume));
+  add("SFXVolume", floatJson(a.SFXVolume));
   add("LastStoryActivatedPageNumber", std::to_string(a.LastStoryActivatedPageNumber));
   add("ShowenRateWindow1", b(a.ShowenRateWindow1));
   add("ShowenRateWindow2", b(a.ShowenRateWindow2));
@@ -129,6 +136,12 @@ std::int32_t getInt32(const json& v, const std::string& name) {
   return static_cast<std::int32_t>(getInt(v, name, INT32_MIN, INT32_MAX));
 }
 float getFloat(const json& v, const std::string& name) {
+  if (v.is_string()) {
+    std::string t = v.get<std::string>();
+    if (t == "NaN") return std::numeric_limits<float>::quiet_NaN();
+    if (t == "Infinity") return std::numeric_limits<float>::infinity();
+    if (t == "-Infinity") return -std::numeric_limits<float>::infinity();
+  }
   if (!v.is_number()) throw JsonError(name + " must be a number");
   return floatFromJson(v.get<double>());
 }

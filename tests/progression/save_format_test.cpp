@@ -230,6 +230,9 @@ TEST(SaveFormat, RejectsFilesOfTheWrongShape) {
   LevelSaveInfoList one;
   one.Add(rec(1, "1"));
   std::string oneBytes = encodeLevelSaves(one);
+  LevelSaveInfoList late;
+  late.Add(rec(1, "1"));
+  late[0]->LastWinDate = DateTime::fromTicks(DateTime::kMaxTicks + 1, DateTime::Kind::Local);
   struct Case {
     const char* name;
     std::string bytes;
@@ -245,6 +248,7 @@ TEST(SaveFormat, RejectsFilesOfTheWrongShape) {
       {"size beyond array", patched(oneBytes, std::string("\x09\x03\x00\x00\x00\x01", 6), std::string("\x09\x03\x00\x00\x00\x09", 6)),
        true, "does not fit"},
       {"random bytes", "\x13\x77garbage", true, "not a serialization stream"},
+      {"date after 9999", encodeLevelSaves(late), true, "after the year 9999"},
   };
   for (const Case& c : cases) {
     std::string error;
