@@ -1,0 +1,243 @@
+#include "platform/openal/openal_audio_backend.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "platform/log.h"
+
+namespace hx {
+namespace {
+
+// Buffers belong to their clip: the last clip reference going away deletes the buffer.
+struct BufferOwner {
+    ALuint buffer = 0;
+    ~BufferOwner() {
+        if (buffer && alcGetCurrentContext()) alDeleteBuffers(1, &buffer);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::open(std::string* error) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        if (error) *error = "no sound device could be opened";
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        if (error) *error = "the sound device refused a context";
+        return nullptr;
+    }
+    return std::unique_ptr<OpenAlAudioBackend>(new OpenAlAudioBackend(device, context));
+}
+
+OpenAlAudioBackend::~OpenAlAudioBackend() {
+    for (auto& v : voices_) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        alDeleteSources(1, &v.source);
+    }
+    voices_.clear();
+    for (ALuint s : freeSources_) alDeleteSources(1, &s);
+    freeSources_.clear();
+    // Clips still held elsewhere keep buffer ids that die with the context; their owners check it.
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(static_cast<ALCcontext*>(context_));
+    alcCloseDevice(static_cast<ALCdevice*>(device_));
+}
+
+std::string OpenAlAudioBackend::deviceName() const {
+    const ALCchar* n = alcGetString(static_cast<ALCdevice*>(device_), ALC_DEVICE_SPECIFIER);
+    return n ? n : "";
+}
+
+ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) {
+        Log::warning(path + ": cannot open sound: " + sf_strerror(nullptr));
+        return nullptr;
+    }
+    if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate <= 0) {
+        Log::warning(path + ": unsupported sound (" + std::to_string(info.channels) + " channels, " +
+                     std::to_string(info.frames) + " frames)");
+        sf_close(f);
+        return nullptr;
+    }
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::filesystem::path(path).stem().string();
+    clip->sampleRate = info.samplerate;
+    clip->channels = info.channels;
+    clip->samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
+    sf_count_t got = sf_readf_short(f, clip->samples.data(), info.frames);
+    sf_close(f);
+    if (got <= 0) {
+        Log::warning(path + ": sound has no readable samples");
+        return nullptr;
+    }
+    clip->samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
+    clip->length = static_cast<double>(got) / info.samplerate;
+
+    ALuint buffer = 0;
+    alGetError();
+    alGenBuffers(1, &buffer);
+    alBufferData(buffer, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip->samples.data(),
+                 static_cast<ALsizei>(clip->samples.size() * sizeof(std::int16_t)), info.samplerate);
+    if (alGetError() != AL_NO_ERROR) {
+        Log::warning(path + ": the sound device refused the clip");
+        if (buffer) alDeleteBuffers(1, &buffer);
+        return nullptr;
+    }
+    clip->backendHandle = buffer;
+    // The clip owns its buffer: an aliasing pointer ties the buffer's life to the clip's.
+    auto owner = std::make_shared<std::pair<AudioClip, BufferOwner>>();
+    owner->first = std::move(*clip);
+    owner->second.buffer = buffer;
+    return ClipRef(owner, &owner->first);
+}
+
+OpenAlAudioBackend::Voice* OpenAlAudioBackend::find(VoiceId id) {
+    for (auto& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+const OpenAlAudioBackend::Voice* OpenAlAudioBackend::find(VoiceId id) const {
+    for (auto& v : voices_)
+        if (v.id == id) return &v;
+    return nullptr;
+}
+
+VoiceId OpenAlAudioBackend::play(const ClipRef& clip, const PlayParams& params) {
+    if (!clip || !clip->backendHandle) return 0;
+    ALuint source = 0;
+    if (!freeSources_.empty()) {
+        source = freeSources_.back();
+        freeSources_.pop_back();
+    } else {
+        alGetError();
+        alGenSources(1, &source);
+        if (alGetError() != AL_NO_ERROR) {
+            Log::warning("sound: no free voice for \"" + clip->name + "\"");
+            return 0;
+        }
+    }
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(clip->backendHandle));
+    alSourcef(source, AL_GAIN, std::clamp(params.volume, 0.f, 1.f));
+    alSourcef(source, AL_PITCH, std::clamp(params.pitch, 0.01f, 4.f));
+    alSourcei(source, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
+    Voice v{next_++, source, clip, std::max(0.0, params.delay), std::max(0.0, params.startTime), false};
+    voices_.push_back(v);
+    if (v.delayLeft <= 0.0) start(voices_.back());
+    return v.id;
+}
+
+void OpenAlAudioBackend::start(Voice& v) {
+    v.started = true;
+    double len = v.clip->length;
+    double at = v.startAt;
+    if (len > 0.0 && at >= len) at = std::fmod(at, len);
+    alSourcef(v.source, AL_SEC_OFFSET, static_cast<ALfloat>(at));
+    if (paused_) {
+        // Started while the game is away: keep it ready at its place until sound resumes.
+        alSourcePlay(v.source);
+        alSourcePause(v.source);
+    } else {
+        alSourcePlay(v.source);
+    }
+    alSourcef(v.source, AL_SEC_OFFSET, static_cast<ALfloat>(at));
+}
+
+void OpenAlAudioBackend::release(Voice& v) {
+    alSourceStop(v.source);
+    alSourcei(v.source, AL_BUFFER, 0);
+    freeSources_.push_back(v.source);
+}
+
+void OpenAlAudioBackend::stop(VoiceId voice) {
+    auto it = std::find_if(voices_.begin(), voices_.end(), [voice](const Voice& v) { return v.id == voice; });
+    if (it == voices_.end()) return;
+    release(*it);
+    voices_.erase(it);
+}
+
+void OpenAlAudioBackend::setVolume(VoiceId voice, float volume) {
+    if (auto* v = find(voice)) alSourcef(v->source, AL_GAIN, std::clamp(volume, 0.f, 1.f));
+}
+
+void OpenAlAudioBackend::setPitch(VoiceId voice, float pitch) {
+    if (auto* v = find(voice)) alSourcef(v->source, AL_PITCH, std::clamp(pitch, 0.01f, 4.f));
+}
+
+bool OpenAlAudioBackend::isPlaying(VoiceId voice) const {
+    const Voice* v = find(voice);
+    if (!v) return false;
+    if (!v->started) return true;
+    ALint state = AL_STOPPED;
+    alGetSourcei(v->source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+double OpenAlAudioBackend::position(VoiceId voice) const {
+    const Voice* v = find(voice);
+    if (!v) return 0.0;
+    if (!v->started) return v->startAt;
+    ALfloat sec = 0.f;
+    alGetSourcef(v->source, AL_SEC_OFFSET, &sec);
+    return sec;
+}
+
+void OpenAlAudioBackend::setPosition(VoiceId voice, double seconds) {
+    Voice* v = find(voice);
+    if (!v) return;
+    seconds = std::max(0.0, seconds);
+    if (!v->started) {
+        v->startAt = seconds;
+        return;
+    }
+    if (v->clip->length > 0.0 && seconds >= v->clip->length) seconds = std::fmod(seconds, v->clip->length);
+    alSourcef(v->source, AL_SEC_OFFSET, static_cast<ALfloat>(seconds));
+}
+
+void OpenAlAudioBackend::pauseAll(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    for (auto& v : voices_) {
+        if (!v.started) continue;
+        ALint state = AL_STOPPED;
+        alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(v.source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(v.source);
+    }
+}
+
+void OpenAlAudioBackend::update(double dt) {
+    if (paused_) return;
+    for (auto& v : voices_) {
+        if (v.started) continue;
+        v.delayLeft -= dt;
+        if (v.delayLeft <= 0.0) start(v);
+    }
+    // Finished sounds give their source back.
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        ALint state = AL_PLAYING;
+        if (it->started) alGetSourcei(it->source, AL_SOURCE_STATE, &state);
+        if (it->started && state == AL_STOPPED) {
+            release(*it);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace hx

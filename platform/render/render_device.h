@@ -1,0 +1,44 @@
+#pragma once
+// What the scene renderer needs from a graphics back end: textured, coloured triangles, pictures by name
+// and text turned into pictures. Positions are pixels of the game's viewport with the origin at its
+// bottom-left corner (the engine's screen coordinates); the back end maps them to its own output.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace hx {
+
+using TextureId = std::uint32_t;  // 0 = no texture (flat colour)
+
+struct RenderVertex {
+    Vec2 position;  // viewport pixels, origin bottom-left
+    Color color;    // multiplied with the texture
+    Vec2 uv;        // texture coordinates, (0, 0) top-left of the picture
+};
+
+enum class BlendMode { Alpha, Additive };
+
+class RenderDevice {
+public:
+    virtual ~RenderDevice() = default;
+
+    // The game's viewport in pixels (also the engine's screen size).
+    virtual Vec2 viewportSize() const = 0;
+    virtual void beginFrame(Color background) = 0;
+    virtual void endFrame() = 0;
+
+    // The picture of a manifest sprite (a grey version when asked), or 0 when there is none.
+    virtual TextureId spriteTexture(std::string_view sprite, bool grayscale) = 0;
+    virtual Vec2 textureSize(TextureId texture) const = 0;
+    // White text on a clear background, one line, `pixelHeight` pixels high; 0 for empty text.
+    virtual TextureId textTexture(std::string_view text, int pixelHeight, Vec2* size) = 0;
+    virtual Vec2 measureText(std::string_view text, int pixelHeight) = 0;
+
+    virtual void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
+                               std::span<const int> indices) = 0;
+};
+
+}  // namespace hx

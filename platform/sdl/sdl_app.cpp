@@ -1,0 +1,233 @@
+#include "platform/sdl/sdl_app.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/sdl/sdl_render_device.h"
+
+namespace hx {
+
+SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options_(std::move(options)) {
+    if (options_.offscreen) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    // One pointer: a touch is a touch, never also a mouse press (and the other way round).
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error_ = std::string("cannot start SDL video: ") + SDL_GetError();
+        return;
+    }
+    if (TTF_Init() != 0) {
+        error_ = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        SDL_Quit();
+        return;
+    }
+    IMG_Init(IMG_INIT_PNG);
+
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options_.offscreen) flags |= SDL_WINDOW_HIDDEN;
+    window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
+                               options_.height, flags);
+    if (!window_) {
+        error_ = std::string("cannot open the window: ") + SDL_GetError();
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+        return;
+    }
+    SDL_SetWindowMinimumSize(window_, 180, 320);
+    Uint32 rflags = (options_.offscreen || options_.software) ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
+    if (options_.vsync && !options_.offscreen) rflags |= SDL_RENDERER_PRESENTVSYNC;
+    renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+    if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        error_ = std::string("cannot create a renderer: ") + SDL_GetError();
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        IMG_Quit();
+        TTF_Quit();
+        SDL_Quit();
+        return;
+    }
+    device_ = std::make_unique<SdlRenderDevice>(renderer_, options_.fontPath);
+    sceneRenderer_ = std::make_unique<SceneRenderer>(*device_);
+    syncScreenSize();
+    engine_.setRenderer(sceneRenderer_.get());
+    ok_ = true;
+}
+
+SdlApp::~SdlApp() {
+    if (!ok_) return;
+    if (engine_.renderer() == sceneRenderer_.get()) engine_.setRenderer(nullptr);
+    sceneRenderer_.reset();
+    device_.reset();
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    IMG_Quit();
+    TTF_Quit();
+    SDL_Quit();
+}
+
+void SdlApp::syncScreenSize() {
+    device_->refreshOutput();
+    engine_.setScreenSize(device_->viewportSize());
+}
+
+Vec2 SdlApp::windowToScreen(float x, float y) const {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    Vec2i out = device_->outputSize();
+    float sx = ww > 0 ? static_cast<float>(out.x) / static_cast<float>(ww) : 1.f;
+    float sy = wh > 0 ? static_cast<float>(out.y) / static_cast<float>(wh) : 1.f;
+    return outputToScreen({x * sx, y * sy}, device_->viewport());
+}
+
+void SdlApp::setPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    engine_.audio().pauseAll(paused);
+    Log::info(paused ? "window hidden: game paused" : "window shown: game resumed");
+    lastCounter_ = 0;  // the time spent away is not a frame step
+}
+
+void SdlApp::handle(const SDL_Event& e) {
+    Input& input = engine_.input();
+    switch (e.type) {
+        case SDL_QUIT:
+            engine_.requestQuit();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            setPaused(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            setPaused(false);
+            break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_HIDDEN:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    if (!options_.offscreen) setPaused(true);
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                    setPaused(false);
+                    syncScreenSize();
+                    break;
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+                    syncScreenSize();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_) break;
+            mouseHeld_ = true;
+            input.pushScreen(PointerPhase::Down, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
+            input.pushScreen(PointerPhase::Move, windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
+            mouseHeld_ = false;
+            input.pushScreen(PointerPhase::Up, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch positions are fractions of the window; only the first finger down is followed.
+            const SDL_TouchFingerEvent& f = e.tfinger;
+            int ww = 1, wh = 1;
+            SDL_GetWindowSize(window_, &ww, &wh);
+            Vec2 p = windowToScreen(f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
+            if (e.type == SDL_FINGERDOWN) {
+                if (fingerHeld_ || mouseHeld_) break;
+                fingerHeld_ = true;
+                finger_ = f.fingerId;
+                input.pushScreen(PointerPhase::Down, p);
+            } else if (fingerHeld_ && f.fingerId == finger_) {
+                if (e.type == SDL_FINGERUP) fingerHeld_ = false;
+                input.pushScreen(e.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, p);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool SdlApp::pumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    return !engine_.quitRequested();
+}
+
+std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::function<void(std::int64_t)>& beforeFrame,
+                         const std::function<void(std::int64_t)>& afterDraw) {
+    if (!ok_) return 0;
+    std::int64_t n = 0;
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    lastCounter_ = 0;
+    while ((maxFrames < 0 || n < maxFrames) && !engine_.quitRequested()) {
+        pumpEvents();
+        if (engine_.quitRequested()) break;
+        if (paused_) {
+            SDL_WaitEventTimeout(nullptr, 100);
+            continue;
+        }
+        std::uint64_t now = SDL_GetPerformanceCounter();
+        double dt = fixedStep;
+        if (dt <= 0.0) {
+            // Real time since the previous frame; a long stall (a dragged window) counts as one short step.
+            dt = lastCounter_ ? static_cast<double>(now - lastCounter_) / freq : 1.0 / 60.0;
+            dt = std::clamp(dt, 0.0, 0.1);
+        }
+        lastCounter_ = now;
+        if (beforeFrame) beforeFrame(n);
+        engine_.frame(dt);
+        if (afterDraw) afterDraw(n);
+        SDL_RenderPresent(renderer_);
+        ++n;
+        if (fixedStep <= 0.0 && (!options_.vsync || options_.offscreen)) {
+            // No vsync to wait on: keep to about 60 frames a second.
+            double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+            if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
+        }
+    }
+    return n;
+}
+
+bool SdlApp::saveScreenshot(const std::string& path, std::string* error) const {
+    SDL_Surface* s = device_->readPixels();
+    if (!s) {
+        if (error) *error = std::string("cannot read the frame: ") + SDL_GetError();
+        return false;
+    }
+    int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) {
+        if (error) *error = path + ": cannot write the PNG: " + IMG_GetError();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace hx

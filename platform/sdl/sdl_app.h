@@ -1,0 +1,88 @@
+#pragma once
+// The real window: SDL2 video and input around the engine's frame loop.
+//
+// - A resizable portrait window (540 x 960 by default), high-DPI aware: drawing happens at the output's
+//   pixel size; wider-than-phone windows are letterboxed (platform/render/letterbox.h).
+// - Mouse and touch drive the engine's one pointer; touches do not also arrive as mouse events.
+// - Each frame's unscaled step is the real time since the last one (vsync paces the loop), or a fixed
+//   step for screenshots and scripted runs.
+// - The game pauses (no frames, sound paused) while the window is hidden or the app is in the background.
+// - Closing the window asks the engine to quit; the frame under way finishes first.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+
+namespace hx {
+
+class Engine;
+class SceneRenderer;
+class SdlRenderDevice;
+
+struct SdlAppOptions {
+    std::string title = "Hexheal";
+    int width = 540;
+    int height = 960;
+    bool offscreen = false;  // SDL's offscreen video driver with the software renderer (no display needed)
+    bool software = false;   // the software renderer in a real window
+    bool vsync = true;
+    std::string fontPath;    // TrueType font for all text
+};
+
+class SdlApp {
+public:
+    // Opens the window; on failure ok() is false and error() says why (nothing is left open).
+    SdlApp(Engine& engine, SdlAppOptions options);
+    ~SdlApp();
+    SdlApp(const SdlApp&) = delete;
+    SdlApp& operator=(const SdlApp&) = delete;
+
+    bool ok() const { return ok_; }
+    const std::string& error() const { return error_; }
+
+    // Runs frames until the engine quits or `maxFrames` have run (negative: no limit). With fixedStep > 0
+    // every frame advances by that many seconds, else by the real time between frames. `beforeFrame`
+    // runs before each frame (scripted input); `afterDraw` after drawing and before presenting (reading
+    // pixels). Returns the number of frames run.
+    std::int64_t run(std::int64_t maxFrames, double fixedStep = 0.0, const std::function<void(std::int64_t)>& beforeFrame = {},
+                     const std::function<void(std::int64_t)>& afterDraw = {});
+
+    // Delivers pending window and input events to the engine. Returns false once quit was asked for.
+    bool pumpEvents();
+    // Writes what was last drawn (call from afterDraw) as a PNG file.
+    bool saveScreenshot(const std::string& path, std::string* error) const;
+
+    bool paused() const { return paused_; }
+    SdlRenderDevice& device() { return *device_; }
+    SceneRenderer& sceneRenderer() { return *sceneRenderer_; }
+    SDL_Window* window() const { return window_; }
+
+    // Window coordinates (points, origin top-left) to the engine's screen pixels (origin bottom-left).
+    Vec2 windowToScreen(float x, float y) const;
+
+private:
+    void handle(const SDL_Event& e);
+    void setPaused(bool paused);
+    void syncScreenSize();
+
+    Engine& engine_;
+    SdlAppOptions options_;
+    bool ok_ = false;
+    std::string error_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRenderDevice> device_;
+    std::unique_ptr<SceneRenderer> sceneRenderer_;
+    bool paused_ = false;
+    bool mouseHeld_ = false;
+    SDL_FingerID finger_ = 0;
+    bool fingerHeld_ = false;
+    std::uint64_t lastCounter_ = 0;
+};
+
+}  // namespace hx

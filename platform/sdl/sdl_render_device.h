@@ -1,0 +1,76 @@
+#pragma once
+// The SDL_Renderer back end of the drawing interface: pictures from the content folder through
+// SDL_image, text through SDL_ttf, triangles through SDL_RenderGeometry. It draws into the letterboxed
+// viewport of its output; the bars stay black.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/render/letterbox.h"
+#include "platform/render/render_device.h"
+
+namespace hx {
+
+class SdlRenderDevice : public RenderDevice {
+public:
+    // `fontPath` is a TrueType font; without one, text is not drawn (and one log line says so).
+    SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath);
+    ~SdlRenderDevice() override;
+    SdlRenderDevice(const SdlRenderDevice&) = delete;
+    SdlRenderDevice& operator=(const SdlRenderDevice&) = delete;
+
+    // Reads the output size again (after a resize or a change of display) and places the viewport.
+    void refreshOutput();
+    const Viewport& viewport() const { return viewport_; }
+    Vec2i outputSize() const { return {outputW_, outputH_}; }
+
+    Vec2 viewportSize() const override {
+        return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
+    }
+    void beginFrame(Color background) override;
+    void endFrame() override;
+    TextureId spriteTexture(std::string_view sprite, bool grayscale) override;
+    Vec2 textureSize(TextureId texture) const override;
+    TextureId textTexture(std::string_view text, int pixelHeight, Vec2* size) override;
+    Vec2 measureText(std::string_view text, int pixelHeight) override;
+    void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
+                       std::span<const int> indices) override;
+
+    // The whole output as an RGBA surface (call after drawing, before presenting); null on failure.
+    SDL_Surface* readPixels() const;
+
+private:
+    struct Texture {
+        SDL_Texture* texture = nullptr;
+        Vec2 size;
+    };
+    struct TextEntry {
+        TextureId id = 0;
+        std::int64_t lastUsed = 0;
+    };
+    TextureId addTexture(SDL_Surface* surface);
+    void releaseTexture(TextureId id);
+    TTF_Font* fontFor(int pixelHeight);
+
+    SDL_Renderer* renderer_;
+    std::string fontPath_;
+    bool fontMissingLogged_ = false;
+    int outputW_ = 0, outputH_ = 0;
+    Viewport viewport_;
+    std::vector<Texture> textures_;  // id - 1
+    std::vector<TextureId> freeIds_;
+    std::unordered_map<std::string, TextureId> sprites_;  // name + grey flag -> id (0: known missing)
+    std::map<std::pair<std::string, int>, TextEntry> texts_;
+    std::unordered_map<int, TTF_Font*> fonts_;  // by point size
+    float pointsPerPixel_ = 0.f;
+    std::int64_t frame_ = 0;
+    std::vector<SDL_Vertex> scratch_;
+};
+
+}  // namespace hx
