@@ -1,0 +1,29 @@
+#include "frontend/rate.h"
+
+#include "platform/game_object.h"
+#include "platform/log.h"
+
+namespace hexheal {
+
+void RateCls::OpenRateLink() {
+  if (MassageOnTop()) return;
+  if (openAddress)
+    openAddress(link);
+  else
+    hx::Log::error("Rate window: no way to open \"" + link + "\" on this platform");
+  HideWindow();
+}
+
+void RateCls::BackButton() {
+  if (MassageOnTop()) return;
+  HideWindow();
+}
+
+void RateCls::HideWindow() {
+  if (hx::GameObject* window = gameObject().parent())
+    window->setActive(false);
+  else
+    gameObject().setActive(false);
+}
+
+}  // namespace hexheal
