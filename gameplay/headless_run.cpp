@@ -1,0 +1,398 @@
+#include "gameplay/headless_run.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "gameplay/game_manager.h"
+#include "gameplay/level_abs.h"
+#include "gameplay/massage.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "progression/save_load.h"
+#include "simulation/grid_preview.h"
+#include "simulation/kind_tokens.h"
+#include "simulation/portal_visual.h"
+#include "simulation/puzzle_observer.h"
+#include "simulation/tile_block_manager.h"
+
+namespace hexheal {
+
+const char* outcomeName(HeadlessRunResult::Outcome o) {
+    switch (o) {
+        case HeadlessRunResult::Outcome::Won: return "won";
+        case HeadlessRunResult::Outcome::Lost: return "lost";
+        case HeadlessRunResult::Outcome::Running: return "running";
+    }
+    return "running";
+}
+
+namespace {
+
+// One compact JSON object, members in the order they are added.
+class JsonLine {
+public:
+    JsonLine(const char* ev, std::int64_t f, float t) {
+        text_ = "{\"ev\":\"";
+        text_ += ev;
+        text_ += "\",\"f\":" + std::to_string(f) + ",\"t\":";
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(t));
+        text_ += buf;
+    }
+    JsonLine& add(const char* key, long long v) {
+        key_(key);
+        text_ += std::to_string(v);
+        return *this;
+    }
+    JsonLine& add(const char* key, int v) { return add(key, static_cast<long long>(v)); }
+    JsonLine& add(const char* key, bool v) {
+        key_(key);
+        text_ += v ? "true" : "false";
+        return *this;
+    }
+    JsonLine& add(const char* key, const std::string& v) {
+        key_(key);
+        quote(v);
+        return *this;
+    }
+    JsonLine& add(const char* key, const std::vector<std::string>& v) {
+        key_(key);
+        text_ += '[';
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            if (i) text_ += ',';
+            quote(v[i]);
+        }
+        text_ += ']';
+        return *this;
+    }
+    std::string str() const { return text_ + "}"; }
+
+private:
+    void key_(const char* key) {
+        text_ += ",\"";
+        text_ += key;
+        text_ += "\":";
+    }
+    void quote(const std::string& s) {
+        text_ += '"';
+        for (char c : s) {
+            if (c == '"' || c == '\\') {
+                text_ += '\\';
+                text_ += c;
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                text_ += buf;
+            } else {
+                text_ += c;
+            }
+        }
+        text_ += '"';
+    }
+    std::string text_;
+};
+
+class Run final : public PuzzleObserver {
+public:
+    Run(const HeadlessRunOptions& o, hx::Engine& engine) : opt_(o), engine_(engine) {}
+
+    // --- PuzzleObserver ---
+    void onCellChanged(const TileBlockCls& b, const std::string& from, const std::string& to) override {
+        if (ended_) return;
+        emit(line("cell").add("x", b.X).add("y", b.Y).add("from", from).add("to", to));
+    }
+    void onAntiDevilRotSpent(const TileBlockCls& b) override {
+        if (ended_) return;
+        emit(line("spent").add("x", b.X).add("y", b.Y));
+    }
+    void onGridPress() override { ++gridPresses_; }
+    void onDrop(int x, int y, bool ok) override {
+        if (ended_) return;
+        emit(line("drop").add("x", x).add("y", y).add("ok", ok));
+    }
+    void onCrystal(int x, int y, bool ok) override {
+        if (ended_) return;
+        emit(line("crystal").add("x", x).add("y", y).add("ok", ok));
+    }
+    void onWinSequence(int alive, int plants) override {
+        if (ended_) return;
+        emit(line("win").add("alive", alive).add("plants", plants));
+    }
+    void onLoseSequence(int alive, int plants) override {
+        if (ended_) return;
+        emit(line("lose").add("alive", alive).add("plants", plants));
+    }
+    void onWon(int rating) override {
+        if (ended_) return;
+        emit(line("won").add("rating", rating));
+        result_.rating = rating;
+        finish(HeadlessRunResult::Outcome::Won, engine_.frameCount(), engine_.time());
+    }
+    bool onRestartRequest() override {
+        if (!ended_) finish(HeadlessRunResult::Outcome::Lost, engine_.frameCount(), engine_.time());
+        return true;  // a headless run ends here; the puzzle is not restarted
+    }
+
+    HeadlessRunResult execute();
+
+private:
+    JsonLine line(const char* ev) const { return JsonLine(ev, engine_.frameCount(), engine_.time()); }
+    void emit(const JsonLine& l) {
+        if (opt_.trace) opt_.trace(l.str());
+    }
+    void finish(HeadlessRunResult::Outcome outcome, std::int64_t f, float t);
+    void pump();
+    void scriptEvents(std::int64_t k, bool& pushed);
+    void hintRunPlayer(std::int64_t k);
+    hx::Vec3 cellCentre(int x, int y) const;
+    LevelAbs* level() const { return gm_ ? gm_->currentLevel() : nullptr; }
+
+    const HeadlessRunOptions& opt_;
+    hx::Engine& engine_;
+    GameManagerCls* gm_ = nullptr;
+    HeadlessRunResult result_;
+    bool ended_ = false;
+    bool levelStarted_ = false;
+    long long gridPresses_ = 0;
+
+    // Script: the frame each action starts in, once known.
+    std::vector<std::int64_t> starts_;
+
+    // The hint-run player's own brush.
+    enum class Brush { None, Pressed, Dragged } brush_ = Brush::None;
+    std::size_t nextCrystalHint_ = 0;
+    long long pressBaseline_ = 0;
+    hx::Vec3 brushCentre_{};
+};
+
+hx::Vec3 Run::cellCentre(int x, int y) const {
+    LevelAbs* l = level();
+    if (l && l->BlockManager && l->BlockManager->TileMap_) return l->BlockManager->TileMap_->getCellCenterWorld({x, y, 0});
+    const float odd = (y & 1) ? 0.5f : 0.f;
+    return {static_cast<float>(x) + odd, static_cast<float>(y) * hx::HexGridLayout::kRowStep, 0.f};
+}
+
+void Run::finish(HeadlessRunResult::Outcome outcome, std::int64_t f, float t) {
+    ended_ = true;
+    result_.result = outcome;
+    result_.frame = f;
+    result_.time = t;
+    LevelAbs* l = level();
+    TileBlockManagerCls* g = l ? l->BlockManager : nullptr;
+    if (g) {
+        result_.drops = g->BrushCount;
+        result_.crystals = g->CrystalCount;
+        result_.cleaned = g->BlockesCleaned;
+        result_.blocks = g->GetNotNullBlocksCount();
+        result_.good = g->GetGoodBlockExceptAntiCount();
+        result_.anti = g->GetAntiBlocksCount();
+        result_.alive = l->countGreen();
+        result_.rows = formatRows(g->Cols, g->Rows, [g](int x, int y) {
+            TileBlockCls* b = g->blockAt(x, y);
+            return b ? tokenForKind(b->CurrentCell->Name) : std::string(".");
+        });
+    }
+    JsonLine end("end", f, t);
+    end.add("result", std::string(outcomeName(outcome)))
+        .add("drops", result_.drops)
+        .add("crystals", result_.crystals)
+        .add("cleaned", result_.cleaned)
+        .add("blocks", result_.blocks)
+        .add("good", result_.good)
+        .add("anti", result_.anti)
+        .add("alive", result_.alive)
+        .add("rows", result_.rows);
+    result_.endLine = end.str();
+    emit(end);
+}
+
+void Run::scriptEvents(std::int64_t k, bool& pushed) {
+    LevelAbs* l = level();
+    for (std::size_t i = 0; i < opt_.script.size(); ++i) {
+        const ScriptAction& a = opt_.script[i];
+        if (starts_[i] < 0) {
+            if (a.when == ScriptAction::When::Frame) {
+                if (a.frame == k) starts_[i] = k;
+            } else if (l) {
+                const float puzzleTime = engine_.time() - l->levelStartTime;
+                if (puzzleTime >= a.puzzleTime) starts_[i] = k;
+            }
+        }
+        if (starts_[i] < 0) continue;
+        const hx::Vec3 c = cellCentre(a.x, a.y);
+        const hx::Vec3 p{c.x, c.y - 5.f, 0.f};
+        auto& in = engine_.input();
+        const std::int64_t step = k - starts_[i];
+        if (a.kind == ScriptAction::Kind::Tap) {
+            if (step == 0) {
+                in.pushWorld(hx::PointerPhase::Down, c);
+                in.pushWorld(hx::PointerPhase::Up, c);
+                pushed = true;
+            }
+        } else {
+            if (step == 0) in.pushWorld(hx::PointerPhase::Down, c);
+            if (step == 1) in.pushWorld(hx::PointerPhase::Move, p);
+            if (step == 2) in.pushWorld(hx::PointerPhase::Up, p);
+            pushed = pushed || step <= 2;
+        }
+    }
+}
+
+void Run::hintRunPlayer(std::int64_t) {
+    LevelAbs* l = level();
+    if (!l || !l->BlockManager) return;
+    TileBlockManagerCls& g = *l->BlockManager;
+    auto& in = engine_.input();
+    if (brush_ == Brush::Pressed) {
+        if (gridPresses_ > pressBaseline_) {
+            ++nextCrystalHint_;  // this hint is used: its press reached the grid
+            in.pushWorld(hx::PointerPhase::Move, {brushCentre_.x, brushCentre_.y - 5.f, 0.f});
+            brush_ = Brush::Dragged;
+        } else {
+            // The grid did not take the press yet: let go and press again.
+            in.pushWorld(hx::PointerPhase::Up, brushCentre_);
+            in.pushWorld(hx::PointerPhase::Down, brushCentre_);
+            pressBaseline_ = gridPresses_;
+        }
+        return;
+    }
+    if (brush_ == Brush::Dragged) {
+        in.pushWorld(hx::PointerPhase::Up, {brushCentre_.x, brushCentre_.y - 5.f, 0.f});
+        brush_ = Brush::None;
+        return;
+    }
+    using DS = TileBlockManagerCls::DropState;
+    if (g.DropState_ == DS::DroppingHealing && engine_.timeScale() == 0.f && l->CurrentHint &&
+        l->CurrentHint->HintType_ == HintType::Rot) {
+        in.pushWorld(hx::PointerPhase::Down, {0.f, 0.f, 0.f});
+        in.pushWorld(hx::PointerPhase::Up, {0.f, 0.f, 0.f});
+        return;
+    }
+    if (g.DropState_ == DS::DroppingCrystal) {
+        std::size_t seen = 0;
+        for (const auto& h : l->HintInfos) {
+            if (h->HintType_ != HintType::Crystal) continue;
+            if (seen++ < nextCrystalHint_) continue;
+            brushCentre_ = cellCentre(h->GridPos.x, h->GridPos.y);
+            in.pushWorld(hx::PointerPhase::Down, brushCentre_);
+            pressBaseline_ = gridPresses_;
+            brush_ = Brush::Pressed;
+            return;
+        }
+    }
+}
+
+void Run::pump() {
+    if (ended_ || !levelStarted_ || !level()) return;
+    const std::int64_t k = engine_.frameCount();
+    if (gm_->massageWindowShowing()) gm_->MassageWindow->NextOrCloseMassage();
+    bool pushed = false;
+    scriptEvents(k, pushed);
+    if (opt_.hintRun) {
+        // The script's events come before the hint-run player's, who looks at what they did.
+        if (pushed) engine_.input().processFrame();
+        hintRunPlayer(k);
+    }
+}
+
+HeadlessRunResult Run::execute() {
+    const double dt = 1.0 / opt_.fps;
+    const std::int64_t K = opt_.maxFrames ? *opt_.maxFrames : static_cast<std::int64_t>(std::floor(20.0 * opt_.seconds * opt_.fps));
+    starts_.assign(opt_.script.size(), -1);
+
+    std::string shapesError;
+    auto shapes = loadBrushShapes(&shapesError);
+    if (!shapes) throw std::runtime_error(shapesError);
+
+    hx::Random::seed(1);
+    hx::GameObject::create("Main Camera").addComponent<hx::Camera>();
+    hx::GameObject& gmObject = hx::GameObject::create("GameManager");
+    gmObject.addComponent<SaveLoadCls>();
+    auto puzzle = opt_.puzzle;
+    gm_ = &gmObject.addComponent<GameManagerCls>([puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; });
+    gm_->Observer = this;
+    gm_->PortalVisualTemplate = hx::ObjectTemplate("PortalVisual", [](hx::GameObject& o) { o.addComponent<PortalVisualCls>(); });
+    hx::GameObject& holder = hx::GameObject::create("GridPreviewParent");
+    auto& previews = holder.addComponent<GridPreviewParentCls>();
+    buildGridPreviews(holder, *shapes, *gm_);
+    gm_->GridPreviewParentCls_ = &previews;
+    hx::GameObject& window = hx::GameObject::create("MassageWindow");
+    auto& massage = window.addComponent<MassageCls>();
+    massage.GameManager = gm_;
+    window.setActive(false);
+    gm_->MassageWindow = &massage;
+    engine_.addFramePump([this] { pump(); });
+
+    // Frame 0 builds the scene; the puzzle starts after it.
+    if (K < 1) {
+        finish(HeadlessRunResult::Outcome::Running, 0, 0.f);
+        return result_;
+    }
+    engine_.frame(dt);
+    gm_->SetLevel(opt_.puzzle->number, std::to_string(opt_.puzzle->number));
+    if (LevelAbs* l = level()) l->IsHintBeignShowen = opt_.hintRun;
+    levelStarted_ = true;
+
+    for (std::int64_t k = 1;; ++k) {
+        const double G = engine_.gameClock() + dt * static_cast<double>(engine_.timeScale());
+        if (k >= K || G >= opt_.seconds) {
+            finish(HeadlessRunResult::Outcome::Running, k, static_cast<float>(G));
+            break;
+        }
+        engine_.frame(dt);
+        if (ended_) break;
+    }
+    return result_;
+}
+
+struct TempFolder {
+    std::filesystem::path path;
+    TempFolder() {
+        std::string templ = (std::filesystem::temp_directory_path() / "hexheal-sim-XXXXXX").string();
+        if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary save folder");
+        path = templ;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+}  // namespace
+
+HeadlessRunResult runPuzzleHeadless(const HeadlessRunOptions& options) {
+    if (!options.puzzle) throw std::invalid_argument("no puzzle given");
+    if (!(options.fps > 0) || !std::isfinite(options.fps)) throw std::invalid_argument("--fps must be a number above 0");
+    if (!(options.seconds > 0) || !std::isfinite(options.seconds))
+        throw std::invalid_argument("--seconds must be a number above 0");
+    if (options.maxFrames && *options.maxFrames < 1) throw std::invalid_argument("--max-frames must be at least 1");
+
+    std::optional<TempFolder> temp;
+    std::string dataDir = options.dataDir;
+    if (dataDir.empty()) {
+        temp.emplace();
+        dataDir = temp->path.string();
+    } else {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+    }
+    hx::setPersistentDataPath(dataDir);
+
+    HeadlessRunResult result;
+    {
+        hx::Engine engine;
+        Run run(options, engine);
+        result = run.execute();
+        engine.destroyAllObjects(false);
+    }
+    return result;
+}
+
+}  // namespace hexheal

@@ -1,0 +1,255 @@
+#include "gameplay/level_abs.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "gameplay/game_manager.h"
+#include "gameplay/massage.h"
+#include "platform/hex_tilemap.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "progression/level_save_info.h"
+#include "simulation/grid_preview.h"
+#include "simulation/puzzle_observer.h"
+#include "simulation/tile_block_manager.h"
+
+namespace hexheal {
+
+namespace {
+constexpr float kGraceSeconds = 3.f;
+constexpr float kPlantCountEvery = 0.3f;
+constexpr float kWinBaseDelay = 1.5f;
+constexpr float kLoseWait = 5.f;
+constexpr float kHintMarkerLife = 0.05f;
+}  // namespace
+
+void LevelAbs::Init() {
+    if (hx::GameObject* o = hx::GameObject::find("GameManager")) GameManager = o->getComponent<GameManagerCls>();
+    levelStartTime = hx::Time::time();
+    if (!GameManager || !BlockManager) return;
+    GameManager->CleanTheSlate(BlockManager->BrushCount, BlockManager->CrystalCount);
+    if (HintEnableByDefalut) {
+        // In memory; written with the next save of the level records.
+        if (auto record = GameManager->GetLeveLSaveInfo(GameManager->CurrentActiveLevelNumber)) record->HintEnabled = true;
+    }
+}
+
+void LevelAbs::update() {
+    if (!GameManager || !BlockManager) return;
+    if (SetLevelRequested) {
+        if (GameManager->Observer && GameManager->Observer->onRestartRequest()) return;
+        GameManager->SetLevel(GameManager->CurrentActiveLevelNumber, "");  // destroys this object
+        return;
+    }
+    if (firstTime && BlockManager->hasBlocks()) {
+        firstTime = false;
+        ShowIncomingRotPreview();
+        setPortals();
+    }
+    if (BlockManager->hasBlocks()) {
+        setWaves();
+        if (IsHintBeignShowen) ShowHints();
+    }
+    if (framecounter == 1 && !LevelStartMassages.empty()) {
+        auto& suppressed = GameManager->MassageNotToShowAgainAfterReStart;
+        std::vector<MassageInfo> toShow;
+        for (const MassageInfo& m : LevelStartMassages)
+            if (std::find(suppressed.begin(), suppressed.end(), m.ID) == suppressed.end()) toShow.push_back(m);
+        for (const MassageInfo& m : LevelStartMassages)
+            if (!m.ShowAfterReStart) suppressed.push_back(m.ID);
+        if (!toShow.empty() && GameManager->MassageWindow) GameManager->MassageWindow->ShowMassage(toShow);
+    }
+    ++framecounter;
+}
+
+void LevelAbs::ShowIncomingRotPreview() {
+    const float now = hx::Time::time();
+    for (BacteriaWaves& w : waves) {
+        w.HintShowen = true;
+        if (w.StartTime == 0.f) continue;
+        TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
+        if (!block) continue;
+        // not built yet: the wave preview (PreviewBirthForWavesCls): LifeTime = levelStartTime + StartTime - now,
+        // scale x 0.35, CellToBe and Sprite_ from the wave, then init.
+        GameManager->spawnCopy(GameManager->PreviewBirthForWavesTemplate, block->WorldPosition, &gameObject());
+        (void)now;
+    }
+}
+
+void LevelAbs::setPortals() {
+    for (PortalsCls& p : Portals) {
+        if (p.Happend) continue;
+        BlockManager->SetPortal(p);
+        p.Happend = true;
+    }
+}
+
+void LevelAbs::setWaves() {
+    const float now = hx::Time::time();
+    for (BacteriaWaves& w : waves) {
+        if (w.Happend) continue;
+        if (now >= levelStartTime + w.StartTime) {
+            TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
+            if (block) {
+                block->CellToBe = w.Cell;
+                block->TimeForCellToChange = now;
+            }
+            w.Happend = true;
+        }
+    }
+}
+
+void LevelAbs::ShowHints() {
+    const float now = hx::Time::time();
+    for (const auto& hint : HintInfos) {
+        if (hint->IsShowen || !(hint->StartTime <= now - levelStartTime)) continue;
+        tempgameobj.reset();
+        TileBlockCls* block = BlockManager->blockAt(hint->GridPos.x, hint->GridPos.y);
+        const hx::Vec3 at = block ? block->WorldPosition : hx::Vec3{};
+        if (hint->HintType_ == HintType::Rot) {
+            tempgameobj = GameManager->spawnCopy(GameManager->HintLocatorTemplate, at, &BlockManager->gameObject());
+        } else if (hint->HintType_ == HintType::Crystal && BlockManager->CurrentCrystalBrushGridPreview) {
+            // A copy of the brush preview, shown where the crystal belongs.
+            const GridPreviewCls& source = *BlockManager->CurrentCrystalBrushGridPreview;
+            hx::GameObject& copy = hx::GameObject::create(source.gameObject().name(), &BlockManager->gameObject());
+            copy.transform().setPosition(at);
+            copy.addComponent<hx::HexGridLayout>();
+            auto& preview = copy.addComponent<GridPreviewCls>();
+            preview.DropPossibleTile = source.DropPossibleTile;
+            preview.DropNotPossibleTile = source.DropNotPossibleTile;
+            auto& map = hx::GameObject::create("Tiles", &copy).addComponent<hx::HexTilemap>();
+            for (hx::Vec2i c : source.AllTilesPositions) map.setTile({c.x, c.y, 0}, source.DropPossibleTile);
+            preview.Arrow = &hx::GameObject::create("Arrow", &copy);
+            copy.setActive(true);
+            gridtemp = &preview;
+            gridtemp->Init();
+            gridtemp->ChangeDropState(true);
+            if (gridtemp->Arrow) gridtemp->Arrow->setActive(true);
+            tempgameobj = &copy;
+        }
+        CurrentHint = hint;
+        if (hx::GameObject* marker = tempgameobj.get()) {
+            hx::Vec3 p = marker->transform().position();
+            marker->transform().setPosition({p.x, p.y, -5.f});  // in front of the grid
+        }
+        hint->IsShowen = true;
+        hx::Time::setTimeScale(0.f);
+        if (tempgameobj) startRoutine(destroyMarkerLater(tempgameobj, kHintMarkerLife));
+    }
+}
+
+hx::Routine LevelAbs::destroyMarkerLater(hx::Ref<hx::GameObject> marker, float delay) {
+    co_await hx::WaitForSeconds{delay};
+    if (hx::GameObject* m = marker.get()) hx::destroy(*m);
+}
+
+void LevelAbs::lateUpdate() {
+    if (!GameManager || !BlockManager || !BlockManager->hasBlocks()) return;
+    const float now = hx::Time::time();
+    if (now > levelStartTime + kGraceSeconds) {
+        checkWon();
+        checkLose();
+    }
+    if (now >= lastGreenCountTime + kPlantCountEvery) {
+        lasGreenCount = countGreen();
+        lastGreenCountTime = hx::Time::time();
+    }
+}
+
+void LevelAbs::checkWon() {
+    GoodCellCount = -1.f;
+    float comparison = -2.f;
+    const float now = hx::Time::time();
+    if (now >= lasttimeCheck + PercentCheckDelay) {
+        GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
+        comparison = static_cast<float>(BlockManager->GetNotNullBlocksCount());
+        wavesThatNotHappendYet = static_cast<int>(std::count_if(waves.begin(), waves.end(), [](const BacteriaWaves& w) { return !w.Happend; }));
+        lasttimeCheck = now;
+    }
+    const bool won = defaultWinCondition && wavesThatNotHappendYet == 0 && comparison == GoodCellCount &&
+                     !watingForDelayedWin && lasGreenCount >= 1;
+    if (!won) return;
+    ShowLevelFinishEffects();
+    const int living = static_cast<int>(BlockManager->GetGreensWorldPos().size());
+    startRoutine(delayedWin(lasGreenCount, dif * static_cast<float>(living) + kWinBaseDelay));
+}
+
+void LevelAbs::checkLose() {
+    if (!defaultLoseCondition) return;
+    if (lasGreenCount == 0) {
+        hx::Time::setTimeScale(2.f);
+        if (!watingForDelayedReset) startRoutine(delayedLose(kLoseWait));
+        return;
+    }
+    const float now = hx::Time::time();
+    if (!(now >= lastAntiCount + PercentCheckDelay)) return;
+    lastAntiCount = now;
+    if (GameManager->AntiBacteriaRemaining.text == "0" && !watingForDelayedWin && BlockManager->GetAntiBlocksCount() == 0 &&
+        !watingForDelayedReset) {
+        hx::Time::setTimeScale(2.f);
+        startRoutine(delayedLose(kLoseWait));
+    }
+}
+
+int LevelAbs::countGreen() const {
+    int n = 0;
+    const std::string& green = GameManager->GreenRot->Name;
+    for (const BacteriaWaves& w : waves) {
+        if (w.Cell->Name != green) continue;
+        TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
+        if (block && block->CurrentCell->Name == green) ++n;
+    }
+    return n;
+}
+
+int LevelAbs::plantWaveCount() const {
+    const std::string& green = GameManager->GreenRot->Name;
+    return static_cast<int>(std::count_if(waves.begin(), waves.end(), [&](const BacteriaWaves& w) { return w.Cell->Name == green; }));
+}
+
+void LevelAbs::ShowLevelFinishEffects() {
+    hx::HexTilemap* map = BlockManager->TileMap_;
+    const hx::Vec3 centre = map->cellToWorld({BlockManager->Cols / 2, BlockManager->Rows / 2, 0});
+    const std::vector<hx::Vec2> greens = BlockManager->GetGreensWorldPos();
+    std::vector<forSort> order;
+    for (std::size_t i = 0; i < greens.size(); ++i)
+        order.emplace_back(static_cast<int>(i), greens[i], (greens[i] - centre.xy()).length());
+    std::stable_sort(order.begin(), order.end(), [](const forSort& a, const forSort& b) { return a.Distance < b.Distance; });
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        GameManager->spawnCopy(GameManager->LevelFinishPlantsEffect, {order[k].Pos.x, order[k].Pos.y, 0.f}, &gameObject());
+        // not built yet: particle systems (start delay += dif * k) and, on every fourth plant, the small
+        // ring clip at that delay.
+        if (k % 4 == 0)
+            GameManager->PlayClipAndThenKillIt("GreenRingSmallClip", &gameObject(), true, false, dif * static_cast<float>(k),
+                                               0.55f, 1.f);
+    }
+    GameManager->PlayClipAndThenKillIt("GreenRingBigclip", &gameObject(), true, false, 0.f, 0.7f, 1.f);
+    GameManager->spawnCopy(GameManager->LevelCleanEffect, centre, &gameObject());
+}
+
+void LevelAbs::OnLosingSaveStuff() {
+    lsi = GameManager->GetLeveLSaveInfo(GameManager->CurrentActiveLevelNumber);
+    if (lsi) lsi->LoseCount += 1;
+    GameManager->SaveLevelInfo();
+    // not built yet: achievements (UpdateAchievments) and the level buttons (UpdateLevelsInfo).
+}
+
+hx::Routine LevelAbs::delayedWin(int count, float delay) {
+    watingForDelayedWin = true;
+    // not built yet: music (background music volume x 0.3).
+    if (GameManager->Observer) GameManager->Observer->onWinSequence(count, plantWaveCount());
+    co_await hx::WaitForSeconds{delay};
+    GameManager->Won(count, plantWaveCount());
+}
+
+hx::Routine LevelAbs::delayedLose(float delay) {
+    watingForDelayedReset = true;
+    if (GameManager->Observer) GameManager->Observer->onLoseSequence(lasGreenCount, plantWaveCount());
+    OnLosingSaveStuff();
+    // not built yet: music (volume x 0.3, then increaseMusicVolumeToOriginal(4) on the scene controller).
+    GameManager->PlayClipAndThenKillIt("LoseClip", &gameObject(), false, false, 0.f, 1.f, 1.f);
+    co_await hx::WaitForSeconds{delay};
+    SetLevelRequested = true;
+}
+
+}  // namespace hexheal

@@ -1,0 +1,59 @@
+#include "gameplay/massage.h"
+
+#include "gameplay/game_manager.h"
+#include "platform/game_object.h"
+#include "platform/time.h"
+
+namespace hexheal {
+
+MassageCls::MassageCls() {
+    // Its late step comes after every other one, so a time scale set behind the open window never runs.
+    setLateUpdateOrder(1000);
+}
+
+bool MassageCls::isOpen() const { return gameObject().activeSelf(); }
+
+void MassageCls::showCurrent() {
+    if (currentMassage < 0 || currentMassage >= static_cast<int>(MassageInfos.size())) return;
+    MassageImage = MassageInfos[currentMassage].Sprite_;
+    TextMassage.text = MassageInfos[currentMassage].Text_;
+}
+
+void MassageCls::ShowMassage(const std::vector<MassageInfo>& massageImages_) {
+    if (isOpen()) {
+        MassageInfos.insert(MassageInfos.end(), massageImages_.begin(), massageImages_.end());
+    } else {
+        if (massageImages_.empty()) return;
+        if (GameManager) GameManager->PlayClipAndThenKillIt("MassageClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+        // not built yet: in-puzzle sound (AudioManagerCls.WavesVolumeCoe := 0).
+        lastTimeScale = hx::Time::timeScale();
+        hx::Time::setTimeScale(0.f);
+        currentMassage = 0;
+        MassageInfos = massageImages_;
+        if (GameManager) lastGameState = static_cast<int>(GameManager->GameState);
+        showCurrent();
+        gameObject().setActive(true);
+    }
+    Ok_NextImage = MassageInfos.size() > 1 ? NextImage : OkImage;
+}
+
+void MassageCls::NextOrCloseMassage() {
+    const bool last = currentMassage + 1 >= static_cast<int>(MassageInfos.size());
+    if (last) {
+        hx::Time::setTimeScale(lastTimeScale);
+        if (GameManager) GameManager->GameState = static_cast<GameManagerCls::GameStates>(lastGameState);
+        gameObject().setActive(false);
+        // not built yet: in-puzzle sound (AudioManagerCls.WavesVolumeCoe := 1).
+    } else {
+        ++currentMassage;
+        showCurrent();
+    }
+    const bool nowLast = currentMassage + 1 >= static_cast<int>(MassageInfos.size());
+    Ok_NextImage = nowLast ? OkImage : NextImage;
+    if (GameManager)
+        GameManager->PlayClipAndThenKillIt("ButtonClickClip", gameObject().parent(), true, false, 0.f, 1.f, 1.f);
+}
+
+void MassageCls::lateUpdate() { hx::Time::setTimeScale(0.f); }
+
+}  // namespace hexheal

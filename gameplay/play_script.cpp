@@ -1,0 +1,76 @@
+#include "gameplay/play_script.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace hexheal {
+
+namespace {
+
+template <class T>
+bool readNumber(std::string_view s, T& out) {
+    if (s.empty()) return false;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, const std::string& sourceName,
+                                                         std::string* error) {
+    std::vector<ScriptAction> actions;
+    int lineNo = 0;
+    std::size_t pos = 0;
+    while (pos <= text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        if (eol == std::string_view::npos) eol = text.size();
+        std::string_view line = text.substr(pos, eol - pos);
+        pos = eol + 1;
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+
+        std::vector<std::string_view> words;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            std::size_t start = i;
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+            if (i > start) words.push_back(line.substr(start, i - start));
+        }
+        if (words.empty()) continue;
+
+        auto fail = [&](const std::string& what) -> std::optional<std::vector<ScriptAction>> {
+            if (error) *error = sourceName + ":" + std::to_string(lineNo) + ": " + what;
+            return std::nullopt;
+        };
+        if (words.size() != 4) return fail("expected \"WHEN ACTION X Y\", found " + std::to_string(words.size()) + " words");
+
+        ScriptAction a;
+        a.line = lineNo;
+        std::string_view when = words[0];
+        if (when[0] == '@') {
+            a.when = ScriptAction::When::PuzzleTime;
+            std::string s(when.substr(1));
+            char* end = nullptr;
+            double t = s.empty() ? NAN : std::strtod(s.c_str(), &end);
+            if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(t) || t < 0)
+                return fail("bad time \"" + std::string(when) + "\" (expected @ followed by seconds >= 0)");
+            a.puzzleTime = static_cast<float>(t);
+        } else {
+            a.when = ScriptAction::When::Frame;
+            if (!readNumber(when, a.frame) || a.frame < 1)
+                return fail("bad frame \"" + std::string(when) + "\" (expected an integer >= 1 or @seconds)");
+        }
+        if (words[1] == "tap") a.kind = ScriptAction::Kind::Tap;
+        else if (words[1] == "brush") a.kind = ScriptAction::Kind::Brush;
+        else return fail("unknown action \"" + std::string(words[1]) + "\" (expected tap or brush)");
+        if (!readNumber(words[2], a.x) || !readNumber(words[3], a.y))
+            return fail("the cell must be two integers, not \"" + std::string(words[2]) + " " + std::string(words[3]) + "\"");
+        actions.push_back(a);
+    }
+    return actions;
+}
+
+}  // namespace hexheal

@@ -1,0 +1,235 @@
+#include "gameplay/puzzle_file.h"
+
+#include <cmath>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/files.h"
+#include "simulation/kind_tokens.h"
+
+namespace hexheal {
+
+using nlohmann::json;
+
+namespace {
+
+struct Fail {
+    std::string what;
+};
+
+std::string num(double v) {
+    if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e9) return std::to_string(static_cast<long long>(v));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+int requireInt(const json& doc, const char* key, int minValue, std::optional<int> fallback) {
+    auto it = doc.find(key);
+    if (it == doc.end()) {
+        if (fallback) return *fallback;
+        throw Fail{std::string("missing required key \"") + key + "\""};
+    }
+    if (!it->is_number_integer()) throw Fail{std::string("\"") + key + "\" must be an integer"};
+    long long v = it->is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                 it->get<unsigned long long>(), std::numeric_limits<long long>::max()))
+                                           : it->get<long long>();
+    if (v < minValue || v > std::numeric_limits<int>::max())
+        throw Fail{std::string("\"") + key + "\" must be an integer from " + std::to_string(minValue) + " to " +
+                   std::to_string(std::numeric_limits<int>::max()) + ", not " + std::to_string(v)};
+    return static_cast<int>(v);
+}
+
+std::string optString(const json& doc, const char* key, std::optional<std::string> fallback) {
+    auto it = doc.find(key);
+    if (it == doc.end()) {
+        if (fallback) return *fallback;
+        throw Fail{std::string("missing required key \"") + key + "\""};
+    }
+    if (!it->is_string()) throw Fail{std::string("\"") + key + "\" must be a string"};
+    return it->get<std::string>();
+}
+
+bool optBool(const json& doc, const char* key, bool fallback) {
+    auto it = doc.find(key);
+    if (it == doc.end()) return fallback;
+    if (!it->is_boolean()) throw Fail{std::string("\"") + key + "\" must be true or false"};
+    return it->get<bool>();
+}
+
+template <std::size_t N>
+std::vector<std::array<float, N>> numberRows(const json& doc, const char* key, const char* shape) {
+    std::vector<std::array<float, N>> out;
+    auto it = doc.find(key);
+    if (it == doc.end()) return out;
+    if (!it->is_array()) throw Fail{std::string("\"") + key + "\" must be an array of " + shape};
+    for (std::size_t i = 0; i < it->size(); ++i) {
+        const json& row = (*it)[i];
+        if (!row.is_array() || row.size() != N)
+            throw Fail{std::string("\"") + key + "\" entry " + std::to_string(i) + " must be " + shape};
+        std::array<float, N> v{};
+        for (std::size_t k = 0; k < N; ++k) {
+            if (!row[k].is_number())
+                throw Fail{std::string("\"") + key + "\" entry " + std::to_string(i) + " must be " + shape +
+                           " of numbers"};
+            v[k] = row[k].get<float>();
+        }
+        out.push_back(v);
+    }
+    return out;
+}
+
+// Splits a row at runs of blanks; leading and trailing blanks are ignored.
+std::vector<std::string_view> splitTokens(std::string_view row) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (i < row.size()) {
+        while (i < row.size() && blank(row[i])) ++i;
+        std::size_t start = i;
+        while (i < row.size() && !blank(row[i])) ++i;
+        if (i > start) out.push_back(row.substr(start, i - start));
+    }
+    return out;
+}
+
+PuzzleFile parseDocument(const json& doc) {
+    if (!doc.is_object()) throw Fail{"the file must hold one JSON object"};
+    PuzzleFile p;
+    p.number = requireInt(doc, "number", 1, std::nullopt);
+    p.component = optString(doc, "component", std::string("LevelEmptyCls"));
+    if (p.component != "LevelEmptyCls" && p.component != "Level300Cls")
+        throw Fail{"\"component\" must be \"LevelEmptyCls\" or \"Level300Cls\", not \"" + p.component + "\""};
+    p.world = optString(doc, "world", std::nullopt);
+    p.uniqueName = optString(doc, "uniqueName", std::string());
+    p.description = optString(doc, "description", std::string());
+    p.difficulty = requireInt(doc, "difficulty", std::numeric_limits<int>::min(), 0);
+    p.brushCount = requireInt(doc, "brushCount", 0, std::nullopt);
+    p.crystalCount = requireInt(doc, "crystalCount", 0, 0);
+    std::string brush = optString(doc, "crystalBrush", std::string("GridPreviewCircle1"));
+    auto shape = parseGridPreviewName(brush);
+    if (!shape) throw Fail{"\"crystalBrush\" \"" + brush + "\" is not a brush shape name"};
+    p.crystalBrush = *shape;
+    if (auto it = doc.find("hiddenBlock"); it != doc.end()) {
+        if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
+            throw Fail{"\"hiddenBlock\" must be [x, y] with integer x and y"};
+        p.hiddenBlock = {(*it)[0].get<int>(), (*it)[1].get<int>()};
+    }
+    p.hintEnableByDefault = optBool(doc, "hintEnableByDefault", false);
+
+    // The tile map.
+    auto rowsIt = doc.find("rows");
+    if (rowsIt == doc.end()) throw Fail{"missing required key \"rows\""};
+    if (!rowsIt->is_array()) throw Fail{"\"rows\" must be an array of strings"};
+    const std::size_t n = rowsIt->size();
+    struct Painted {
+        int x, y;
+        std::string name;
+    };
+    std::vector<Painted> painted;
+    int minX = std::numeric_limits<int>::max(), minY = minX, maxX = -1, maxY = -1;
+    for (std::size_t i = 0; i < n; ++i) {
+        const json& r = (*rowsIt)[i];
+        if (!r.is_string()) throw Fail{"\"rows\" entry " + std::to_string(i) + " must be a string"};
+        const int y = static_cast<int>(n - 1 - i);
+        const std::string text = r.get<std::string>();
+        auto tokens = splitTokens(text);
+        for (std::size_t x = 0; x < tokens.size(); ++x) {
+            std::string problem;
+            auto meaning = readTileToken(tokens[x], &problem);
+            if (!meaning)
+                throw Fail{"rows entry " + std::to_string(i) + " (y = " + std::to_string(y) + "), column " +
+                           std::to_string(x) + ": " + problem};
+            if (!meaning->painted) continue;
+            const int xi = static_cast<int>(x);
+            painted.push_back({xi, y, meaning->tileName});
+            minX = std::min(minX, xi), maxX = std::max(maxX, xi);
+            minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    }
+    if (painted.empty()) throw Fail{"\"rows\" paints no cell"};
+    if (minY != 0) throw Fail{"the painted cells do not reach row 0 (the last string of \"rows\" paints nothing)"};
+    if (minX != 0) throw Fail{"the painted cells do not reach column 0 (no row paints its first token)"};
+    p.cols = maxX + 1;
+    p.rows = maxY + 1;
+    p.tiles.assign(static_cast<std::size_t>(p.cols) * p.rows, std::string());
+    for (Painted& c : painted) p.tiles[c.x + c.y * p.cols] = std::move(c.name);
+
+    p.waves = numberRows<3>(doc, "waves", "[x, y, t]");
+    for (std::size_t i = 0; i < p.waves.size(); ++i) {
+        const auto& w = p.waves[i];
+        // The grid matches a wave to its cell by comparing the floats with the cell's column and row.
+        bool names = w[0] == std::floor(w[0]) && w[1] == std::floor(w[1]) && p.painted(static_cast<int>(w[0]),
+                                                                                        static_cast<int>(w[1]));
+        if (!names)
+            throw Fail{"wave " + std::to_string(i) + " [" + num(w[0]) + ", " + num(w[1]) + ", " + num(w[2]) +
+                       "] names no painted cell"};
+    }
+    p.hints = numberRows<4>(doc, "hints", "[x, y, t, type]");
+    for (std::size_t i = 0; i < p.hints.size(); ++i) {
+        const auto& h = p.hints[i];
+        std::string label = "hint " + std::to_string(i) + " [" + num(h[0]) + ", " + num(h[1]) + ", " + num(h[2]) +
+                            ", " + num(h[3]) + "]";
+        auto inInt = [](float v) { return std::fabs(v) < 1e9f; };
+        if (!inInt(h[0]) || !inInt(h[1]) || !p.painted(static_cast<int>(std::trunc(h[0])), static_cast<int>(std::trunc(h[1]))))
+            throw Fail{label + " names no painted cell"};
+        if (!inInt(h[3])) throw Fail{label + ": the type must be 0 (rot) or 1 (crystal)"};
+        const int type = static_cast<int>(std::trunc(h[3]));
+        if (type != 0 && type != 1) throw Fail{label + ": the type must be 0 (rot) or 1 (crystal)"};
+        if (type == 1 && p.crystalCount == 0) throw Fail{label + " is a crystal hint in a puzzle without crystals"};
+    }
+
+    if (auto it = doc.find("startMessages"); it != doc.end()) {
+        if (!it->is_array()) throw Fail{"\"startMessages\" must be an array of objects"};
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            const json& m = (*it)[i];
+            std::string where = "\"startMessages\" entry " + std::to_string(i);
+            if (!m.is_object()) throw Fail{where + " must be an object"};
+            PuzzleStartMessage msg;
+            try {
+                msg.text = optString(m, "text", std::nullopt);
+                msg.sprite = optString(m, "sprite", std::string());
+                msg.showAfterRestart = optBool(m, "showAfterRestart", true);
+            } catch (const Fail& f) {
+                throw Fail{where + ": " + f.what};
+            }
+            p.startMessages.push_back(std::move(msg));
+        }
+    }
+    return p;
+}
+
+}  // namespace
+
+const std::string& PuzzleFile::tileAt(int x, int y) const {
+    static const std::string kNone;
+    if (x < 0 || y < 0 || x >= cols || y >= rows) return kNone;
+    return tiles[x + y * cols];
+}
+
+bool PuzzleFile::painted(int x, int y) const { return !tileAt(x, y).empty(); }
+
+std::optional<PuzzleFile> parsePuzzleFile(std::string_view jsonText, const std::string& sourceName, std::string* error) {
+    try {
+        json doc = json::parse(jsonText);
+        return parseDocument(doc);
+    } catch (const Fail& f) {
+        if (error) *error = sourceName + ": " + f.what;
+    } catch (const json::exception& e) {
+        if (error) *error = sourceName + ": not valid JSON (" + e.what() + ")";
+    }
+    return std::nullopt;
+}
+
+std::optional<PuzzleFile> loadPuzzleFile(const std::string& path, std::string* error) {
+    std::string readError;
+    auto text = hx::readWholeFile(path, &readError);
+    if (!text) {
+        if (error) *error = path + ": cannot be read (" + readError + ")";
+        return std::nullopt;
+    }
+    return parsePuzzleFile(*text, path, error);
+}
+
+}  // namespace hexheal

@@ -1,0 +1,72 @@
+#pragma once
+// A puzzle file (content/Levels/<number>.json): the authored data of one puzzle template, read and checked.
+// Every rule is checked before anything is built, so a bad file is refused whole with one clear message.
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "simulation/brush_shapes.h"
+
+namespace hexheal {
+
+struct PuzzleStartMessage {
+    std::string text;
+    std::string sprite;
+    bool showAfterRestart = true;
+};
+
+struct PuzzleFile {
+    int number = 0;
+    std::string component = "LevelEmptyCls";
+    std::string world;
+    std::string uniqueName;
+    std::string description;
+    int difficulty = 0;
+    int brushCount = 0;
+    int crystalCount = 0;
+    AllGridPreviewNames crystalBrush = AllGridPreviewNames::GridPreviewCircle1;
+    hx::Vec2i hiddenBlock{0, 0};
+    bool hintEnableByDefault = false;
+
+    // The tile map, bounds compressed to the painted cells (which start at (0, 0)).
+    int cols = 0;
+    int rows = 0;
+    // Tile names, cell (x, y) at x + y * cols; empty for an unpainted cell.
+    std::vector<std::string> tiles;
+
+    std::vector<std::array<float, 3>> waves;  // x, y, start time
+    std::vector<std::array<float, 4>> hints;  // x, y, start time, type
+    std::vector<PuzzleStartMessage> startMessages;
+
+    const std::string& tileAt(int x, int y) const;
+    bool painted(int x, int y) const;
+};
+
+// Parses and checks the JSON text of a puzzle file. On failure returns nothing and fills `error` with one
+// line "<sourceName>: <problem>".
+std::optional<PuzzleFile> parsePuzzleFile(std::string_view jsonText, const std::string& sourceName, std::string* error);
+
+// Reads and parses a puzzle file from disk.
+std::optional<PuzzleFile> loadPuzzleFile(const std::string& path, std::string* error);
+
+// Joins the row form: `rows` strings, top row first, each of `cols` tokens separated by one blank.
+// `token(x, y)` gives the token of one cell.
+template <class TokenFn>
+std::vector<std::string> formatRows(int cols, int rows, TokenFn token) {
+    std::vector<std::string> out;
+    for (int y = rows - 1; y >= 0; --y) {
+        std::string line;
+        for (int x = 0; x < cols; ++x) {
+            if (x) line += ' ';
+            line += token(x, y);
+        }
+        out.push_back(std::move(line));
+    }
+    return out;
+}
+
+}  // namespace hexheal

@@ -1,0 +1,99 @@
+#include "gameplay/puzzle_template.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+
+#include "gameplay/level_abs.h"
+#include "platform/collider.h"
+#include "platform/game_object.h"
+#include "platform/hex_tilemap.h"
+#include "platform/log.h"
+#include "simulation/tile_block_manager.h"
+
+namespace hexheal {
+
+namespace {
+
+void configureLevel(LevelAbs& level, const PuzzleFile& f, const std::vector<MassageInfo>& messages) {
+    level.WorldName = f.world;
+    level.FirstOfAnything_Name_ID_Description = f.description;
+    level.UniqueName = f.uniqueName;
+    level.DifficultyNumber = f.difficulty;
+    level.LevelStartMassages = messages;
+    level.HintEnableByDefalut = f.hintEnableByDefault;
+}
+
+}  // namespace
+
+LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
+    LevelTemplate t;
+    t.objectName = std::to_string(file->number);
+    t.WorldName = file->world;
+    t.file = file;
+
+    // Start messages get their IDs once, with the template, so restarts can tell them apart.
+    std::vector<MassageInfo> messages;
+    for (const PuzzleStartMessage& m : file->startMessages) messages.emplace_back(m.sprite, m.text, m.showAfterRestart);
+
+    // One tile per name, shared by every copy; the grid repaints all of them on Init.
+    auto tiles = std::make_shared<std::map<std::string, hx::TileRef>>();
+    for (const std::string& name : file->tiles)
+        if (!name.empty() && !tiles->count(name)) (*tiles)[name] = std::make_shared<hx::Tile>(hx::Tile{name, {}, {}});
+
+    t.object = hx::ObjectTemplate(t.objectName, [file, messages, tiles](hx::GameObject& root) {
+        const PuzzleFile& f = *file;
+        LevelAbs& level = f.component == "Level300Cls" ? static_cast<LevelAbs&>(root.addComponent<Level300Cls>())
+                                                       : static_cast<LevelAbs&>(root.addComponent<LevelEmptyCls>());
+        configureLevel(level, f, messages);
+
+        hx::GameObject& gridObject = hx::GameObject::create("Grid", &root);
+        gridObject.addComponent<hx::HexGridLayout>();
+        auto& grid = gridObject.addComponent<TileBlockManagerCls>();
+        grid.BrushCount = f.brushCount;
+        grid.CrystalCount = f.crystalCount;
+        grid.CurrentCrystalBrushGridPreviewName = f.crystalBrush;
+        for (const auto& w : f.waves) grid.WaveStartTimeTable.push_back({w[0], w[1], w[2]});
+        grid.HintsTable = f.hints;
+        grid.HiddenBlockPos = f.hiddenBlock;
+        // The pointer collider is sized and switched on by the grid's first frame.
+        gridObject.addComponent<hx::BoxCollider2D>().setEnabled(false);
+
+        hx::GameObject& mapObject = hx::GameObject::create("Tilemap", &gridObject);
+        auto& map = mapObject.addComponent<hx::HexTilemap>();
+        for (int y = 0; y < f.rows; ++y)
+            for (int x = 0; x < f.cols; ++x)
+                if (const std::string& name = f.tileAt(x, y); !name.empty()) map.setTile({x, y, 0}, tiles->at(name));
+    });
+    return t;
+}
+
+std::vector<LevelTemplate> loadPuzzleTemplates(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<long long, fs::path>> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+        const fs::path& p = entry.path();
+        if (p.extension() != ".json") continue;
+        const std::string stem = p.stem().string();
+        if (stem.empty() || !std::all_of(stem.begin(), stem.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            stem.size() > 9)
+            continue;
+        files.emplace_back(std::stoll(stem), p);
+    }
+    if (ec) hx::Log::error(folder + ": the puzzle folder cannot be read (" + ec.message() + ")");
+    std::sort(files.begin(), files.end());
+    std::vector<LevelTemplate> out;
+    for (const auto& [n, path] : files) {
+        std::string error;
+        auto file = loadPuzzleFile(path.string(), &error);
+        if (!file) {
+            hx::Log::error(error);
+            continue;
+        }
+        out.push_back(makePuzzleTemplate(std::make_shared<const PuzzleFile>(std::move(*file))));
+    }
+    return out;
+}
+
+}  // namespace hexheal

@@ -1,0 +1,72 @@
+#pragma once
+// What the puzzle's grid and blocks need from the scene controller: the cell catalogue, the two drop
+// counters, portal colours, effect templates, the window states that make input modal, and the calls out
+// to sound, previews and saved progress. The scene controller (GameManagerCls) derives from this and
+// fills in what the scene has; every call out whose owner is not built yet stays an empty default here.
+
+#include <string>
+
+#include "platform/component.h"
+#include "platform/math.h"
+#include "platform/object_template.h"
+#include "simulation/cell_catalogue.h"
+#include "simulation/text_label.h"
+
+namespace hexheal {
+
+class GridPreviewParentCls;
+class PreviewAbs;
+class PuzzleObserver;
+
+class GameManagerBase : public hx::Component, public CellCatalogue {
+public:
+    // Healing drops and crystals left in the puzzle in play, as shown on screen.
+    TextLabel AntiBacteriaRemaining;
+    TextLabel CrystalRemaining;
+
+    int CurrentActiveLevelNumber = 1;
+
+    hx::Color PortalVisualSampleColor1 = hx::Color::rgb(0x40c4ff);
+    hx::Color PortalVisualSampleColor2 = hx::Color::rgb(0xffab40);
+    hx::Color PortalVisualSampleColor3 = hx::Color::rgb(0xe040fb);
+
+    // Object templates the grid copies. An empty template makes nothing.
+    hx::ObjectTemplate PortalVisualTemplate;
+    hx::ObjectTemplate DropEffect;          // not built yet: effect templates
+    hx::ObjectTemplate GreenDieEffect;      // not built yet: effect templates
+    hx::ObjectTemplate HiddenBlockTemplate; // not built yet: hidden-block marker
+    hx::ObjectTemplate HiddenBlockEffect;   // not built yet: effect templates
+
+    // The holder of the crystal brush previews.
+    GridPreviewParentCls* GridPreviewParentCls_ = nullptr;
+
+    // Watches the puzzle (headless runs); null in the game.
+    PuzzleObserver* Observer = nullptr;
+
+    // Copies `t` at `position` (no rotation) under `parent`; nothing when the template is empty.
+    hx::GameObject* spawnCopy(const hx::ObjectTemplate& t, hx::Vec3 position, hx::GameObject* parent) const;
+
+    // --- windows that make the grid's input modal ---
+    virtual bool massageWindowShowing() const { return false; }
+    // not built yet: the hint window (HintManagerCls.HintWindow)
+    virtual bool hintWindowShowing() const { return false; }
+    // not built yet: the win window (YouWon)
+    virtual bool winWindowShowing() const { return false; }
+
+    // not built yet: the one-shot sound helper and the scene's clips (PlayClipAndThenKillIt, AudioManagerCls).
+    // `clip` names the sound manager's clip field, e.g. "DropHealingClip".
+    virtual void PlayClipAndThenKillIt(const std::string& clip, hx::GameObject* parent, bool dieAfterEnd, bool onLoop,
+                                       float playDelay, float volumeCoe, float pitch);
+
+    // not built yet: the preview pool (PoolCls.Pop under the growth- or death-preview template's name).
+    virtual PreviewAbs* PopPreviewBirth() { return nullptr; }
+    virtual PreviewAbs* PopPreviewDeath() { return nullptr; }
+
+    // The hidden block of puzzle `levelNumber` is already found in the save (its record's HiddenBlockFound).
+    virtual bool savedHiddenBlockFound(int /*levelNumber*/) { return false; }
+    // A hidden block was uncovered and not found before: the first-time messages when this is the first
+    // one of the save (VeryFirstTimeHiddenBlockFound), then achievements and the global save.
+    virtual void hiddenBlockUncovered() {}
+};
+
+}  // namespace hexheal

@@ -1,0 +1,68 @@
+#include "simulation/grid_preview.h"
+
+#include "platform/game_object.h"
+#include "simulation/cell_catalogue.h"
+
+namespace hexheal {
+
+void GridPreviewCls::Init() {
+    if (Arrow) Arrow->setActive(false);
+    tileMap_ = gameObject().getComponentInChildren<hx::HexTilemap>(true);
+    grid_ = gameObject().getComponent<hx::HexGridLayout>();
+    if (!tileMap_) return;
+    tileMap_->compressBounds();
+    bounds = tileMap_->cellBounds();
+    allTiles = tileMap_->getTilesBlock(bounds);
+    AllTilesPositions.clear();
+    const hx::Vec3i lo = bounds.position, hi = bounds.max();
+    for (int x = lo.x; x < hi.x; ++x)
+        for (int y = lo.y; y < hi.y; ++y)
+            if (tileMap_->hasTile({x, y, 0})) AllTilesPositions.push_back({x, y});
+}
+
+void GridPreviewCls::ChangeDropState(bool possible) {
+    currentPossibleState = possible;
+    if (!tileMap_) return;
+    const hx::Vec3i lo = bounds.position, hi = bounds.max();
+    for (int x = lo.x; x < hi.x; ++x)
+        for (int y = lo.y; y < hi.y; ++y)
+            if (tileMap_->hasTile({x, y, 0})) tileMap_->setTile({x, y, 0}, possible ? DropPossibleTile : DropNotPossibleTile);
+}
+
+void GridPreviewParentCls::onStart() {
+    GridPreviews = gameObject().getComponentsInChildren<GridPreviewCls>(true);
+    for (GridPreviewCls* p : GridPreviews) p->Init();
+    DisableAll();
+}
+
+void GridPreviewParentCls::DisableAll() {
+    for (GridPreviewCls* p : GridPreviews) {
+        if (!p->gameObject().activeSelf()) continue;
+        p->ChangeDropState(false);
+        p->gameObject().setActive(false);
+    }
+}
+
+GridPreviewCls* GridPreviewParentCls::GetByName(std::string_view name_) const {
+    for (GridPreviewCls* p : GridPreviews)
+        if (p->gameObject().name() == name_) return p;
+    return nullptr;
+}
+
+void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, const CellCatalogue& art) {
+    for (AllGridPreviewNames shape : kAllGridPreviewNames) {
+        auto it = shapes.find(shape);
+        if (it == shapes.end()) continue;
+        hx::GameObject& obj = hx::GameObject::create(std::string(gridPreviewName(shape)), &holder);
+        obj.addComponent<hx::HexGridLayout>();
+        auto& preview = obj.addComponent<GridPreviewCls>();
+        preview.DropPossibleTile = art.GridPreviewDropossibleColor;
+        preview.DropNotPossibleTile = art.GridPreviewDropNotPossibleColor;
+        hx::GameObject& tiles = hx::GameObject::create("Tiles", &obj);
+        auto& map = tiles.addComponent<hx::HexTilemap>();
+        for (hx::Vec2i c : it->second) map.setTile({c.x, c.y, 0}, art.GridPreviewDropossibleColor);
+        preview.Arrow = &hx::GameObject::create("Arrow", &obj);
+    }
+}
+
+}  // namespace hexheal

@@ -1,0 +1,46 @@
+#pragma once
+// The crystal brush previews: each is a small hexagonal tile map painted with one brush shape, shown
+// floating above the pointer while the player places a crystal. GridPreviewParentCls holds all eight.
+
+#include <string_view>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/hex_tilemap.h"
+#include "simulation/brush_shapes.h"
+
+namespace hexheal {
+
+class CellCatalogue;
+
+class GridPreviewCls : public hx::Component {
+public:
+    void Init();
+    // Repaints every cell of the shape with the possible or the not-possible tile.
+    void ChangeDropState(bool possible);
+
+    hx::TileRef DropPossibleTile;
+    hx::TileRef DropNotPossibleTile;
+    bool currentPossibleState = false;
+    // The shape's cells relative to its origin, in the tile map's scan order.
+    std::vector<hx::Vec2i> AllTilesPositions;
+    hx::HexTilemap* tileMap_ = nullptr;
+    hx::HexGridLayout* grid_ = nullptr;
+    hx::BoundsInt bounds{};
+    std::vector<hx::TileRef> allTiles;
+    hx::GameObject* Arrow = nullptr;
+};
+
+class GridPreviewParentCls : public hx::Component {
+public:
+    void onStart() override;
+    void DisableAll();
+    GridPreviewCls* GetByName(std::string_view name_) const;
+
+    std::vector<GridPreviewCls*> GridPreviews;
+};
+
+// Builds the eight brush previews under `holder`, each named after its shape and painted from `shapes`.
+void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, const CellCatalogue& art);
+
+}  // namespace hexheal

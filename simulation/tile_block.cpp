@@ -1,0 +1,197 @@
+#include "simulation/tile_block.h"
+
+#include <string>
+
+#include "platform/log.h"
+#include "platform/time.h"
+#include "simulation/game_manager_base.h"
+#include "simulation/level_state.h"
+#include "simulation/preview_abs.h"
+#include "simulation/puzzle_observer.h"
+#include "simulation/tile_block_manager.h"
+
+namespace hexheal {
+
+namespace {
+constexpr float kNoEnd = -100.f;
+// A plant that is claimed while nothing is pending on it changes over this soon, whatever the attacker.
+constexpr float kPlantChangeDelay = 0.01f;
+// An AntiDevilRot is spent this long after it arrived.
+constexpr float kAntiDevilRotSpentAfter = 0.4f;
+}  // namespace
+
+void TileBlockCls::paint(const std::string& tileName) {
+    BlockManager->TileMap_->setTile({X, Y, 0}, BlockManager->GetTileBase(tileName));
+}
+
+void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn) {
+    const CellPtr cell = cellIn;  // the argument may be one of our own fields
+    const float now = hx::Time::time();
+    lastChangeTime = now;
+    isAntiDevilRotDeath = false;
+
+    if (!CurrentCell) {
+        BlockManager->AddRotCounter(cell->Name, 1);
+        CurrentCell = lastCell = CellToBe = cell;
+        paint(cell->Name);
+        return;
+    }
+    GameManagerBase* gm = BlockManager->GameManager;
+    if (cell->Name == "DefaultRot") {
+        const std::string from = CurrentCell->Name;
+        BlockManager->AddRotCounter(from, -1);
+        BlockManager->AddRotCounter("DefaultRot", 1);
+        CurrentCell = lastCell = CellToBe = cell;
+        paint(cell->Name);
+        if (gm->Observer && from != cell->Name) gm->Observer->onCellChanged(*this, from, cell->Name);
+        return;
+    }
+    if (CurrentCell->Name == cell->Name) return;
+
+    CellPtr copy = gm->MakeNewCellCopy(*cell);
+    justCreatedCell = copy;
+    BlockManager->AddRotCounter(CurrentCell->Name, -1);
+    BlockManager->AddRotCounter(copy->Name, 1);
+    if (CurrentCell->Name == "GreenRot" && CellToBe->Name != "GreenRot") showGreenDieEffect();
+    lastCell = CurrentCell;
+    CurrentCell = CellToBe = copy;
+    paint(copy->Name);
+    if (gm->Observer) gm->Observer->onCellChanged(*this, lastCell->Name, copy->Name);
+    // The new cell attacks the moment it arrives.
+    ChangeNiegboursCell(copy);
+    if (!lastCell->IsAnti && CurrentCell->IsAnti) ++BlockManager->BlockesCleaned;
+    timeToDie = CurrentCell->LifeTime != 0.f ? now + CurrentCell->LifeTime : kNoEnd;
+}
+
+void TileBlockCls::forgetInactivePreviews(bool birth, bool death) {
+    if (birth && PreviewBirth && !PreviewBirth->gameObject().activeInHierarchy()) PreviewBirth.reset();
+    if (death && PreviewDeath && !PreviewDeath->gameObject().activeInHierarchy()) PreviewDeath.reset();
+}
+
+void TileBlockCls::Update_() {
+    if (!CurrentCell) {
+        hx::Log::info("....error:   " + std::to_string(X) + " " + std::to_string(Y));
+        return;
+    }
+    const float now = hx::Time::time();
+    if (CurrentCell->Name == "DefaultRot" && CellToBe->Name == "DefaultRot") {
+        forgetInactivePreviews(true, true);
+        return;
+    }
+    if (CurrentCell->Name == "AntiDevilRot" && now >= lastChangeTime + kAntiDevilRotSpentAfter && !isAntiDevilRotDeath) {
+        paint("AntiDevilRotDeath");
+        CurrentCell->IsAnti = false;  // our own copy only
+        isAntiDevilRotDeath = true;
+        BlockManager->AddRotCounter("AntiDevilRot", -1);
+        if (auto* o = BlockManager->GameManager->Observer) o->onAntiDevilRotSpent(*this);
+        return;
+    }
+
+    if (CellToBe->Name != CurrentCell->Name) {
+        if (now >= TimeForCellToChange) SetCurrentCellTo(CellToBe);
+    } else if (now >= CurrentCell->SpreadDelay + lastInternalCheckForNeigbours && CurrentCell->Name != "DefaultRot") {
+        lastInternalCheckForNeigbours = now;
+        ChangeNiegboursCell(CellToBe);
+    }
+
+    previewBirthStuff();
+    forgetInactivePreviews(false, true);
+
+    if (now >= timeToDie && timeToDie != kNoEnd) {
+        timeToDie = kNoEnd;
+        CellToBe = BlockManager->GameManager->DefaultRot;
+        previewDeathStuff();
+    }
+    if (CurrentCell->Name == CellToBe->Name && CurrentCell->LifeTime != 0.f && timeToDie == kNoEnd) {
+        timeToDie = now + CurrentCell->LifeTime;
+        hx::Log::info("khata   khata  khata  khata  khata ke albate dorostesh kardam" + std::to_string(X) + "," +
+                      std::to_string(Y));
+    }
+    if (PreviewDeath && PreviewDeath->CellToBe && PreviewDeath->CellToBe->Name != CellToBe->Name)
+        PreviewDeath->PreMatureDeath = true;
+}
+
+void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) {
+    const CellPtr newCell = newCellIn;
+    const float now = hx::Time::time();
+    // Copying into our own list reuses its storage, so a warm block allocates nothing here.
+    const auto& found = BlockManager->GetSurroundingBlocks(X, Y);
+    neigbours.assign(found.begin(), found.end());
+    const bool spent = CurrentCell && CurrentCell->Name == "AntiDevilRot" && isAntiDevilRotDeath;
+    for (TileBlockCls* n : neigbours) {
+        if (newCell->Name == n->CellToBe->Name) continue;  // the same kind pending keeps its countdown
+        if (!newCell->CanPreyOn(n->CellToBe->Name)) continue;
+        if (spent) continue;
+        if (n->CurrentCell->Name == "GreenRot" && n->CellToBe->Name == "GreenRot")
+            n->TimeForCellToChange = now + kPlantChangeDelay;
+        else
+            n->TimeForCellToChange = now + newCell->SpreadDelay;
+        n->CellToBe = newCell;
+        n->BlockThatGotThisBlockInfected = this;
+    }
+}
+
+void TileBlockCls::showGreenDieEffect() {
+    GameManagerBase* gm = BlockManager->GameManager;
+    hx::GameObject* puzzle = BlockManager->CurrentLevel ? &BlockManager->CurrentLevel->gameObject() : nullptr;
+    gm->spawnCopy(gm->GreenDieEffect, WorldPosition, puzzle);
+    // not built yet: particle systems (each copy's start delay gets a random 0 to 0.4 s more).
+}
+
+void TileBlockCls::previewBirthStuff() {
+    forgetInactivePreviews(true, false);
+    const float now = hx::Time::time();
+    if (CurrentCell->Name != CellToBe->Name && now < TimeForCellToChange && !PreviewBirth)
+        PreviewBirth = newPreviewBirth();
+    if (PreviewBirth && PreviewBirth->CellToBe && PreviewBirth->CellToBe->Name != CellToBe->Name) {
+        PreviewBirth->PreMatureDeath = true;
+        PreviewBirth = newPreviewBirth();
+    }
+}
+
+namespace {
+// Where a preview's motion starts: the block itself when the claimer is a portal partner.
+hx::Vec3 claimerPosition(const TileBlockCls& block) {
+    const TileBlockCls* claimer = block.BlockThatGotThisBlockInfected;
+    if (!claimer) return block.WorldPosition;
+    for (const TileBlockCls* p : block.ConnectedPortalBlocks)
+        if (p == claimer) return block.WorldPosition;
+    return claimer->WorldPosition;
+}
+}  // namespace
+
+PreviewAbs* TileBlockCls::newPreviewBirth() {
+    GameManagerBase* gm = BlockManager->GameManager;
+    PreviewAbs* p = gm->PopPreviewBirth();
+    if (!p) return nullptr;  // an empty pool shows no preview
+    p->GridX = X;
+    p->GridY = Y;
+    if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
+    p->transform().setPosition(WorldPosition);
+    p->LifeTime = TimeForCellToChange - hx::Time::time();
+    p->GameManager = gm;
+    p->CellToBe = CellToBe;
+    p->Sprite_ = CellToBe->Sprite_;
+    p->PositionOfBlockThatGotThisBlockInfected = claimerPosition(*this);
+    p->Init();
+    return p;
+}
+
+void TileBlockCls::previewDeathStuff() {
+    if (PreviewDeath || CurrentCell->Name == "AntiDevilRot") return;
+    GameManagerBase* gm = BlockManager->GameManager;
+    PreviewAbs* p = gm->PopPreviewDeath();
+    if (!p) return;
+    PreviewDeath = p;
+    if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
+    p->transform().setPosition(WorldPosition);
+    p->LifeTime = CurrentCell->LifeTime;
+    p->GameManager = gm;
+    p->CellToBe = CellToBe;
+    p->Color_ = CurrentCell->Color_;
+    p->Sprite_ = CurrentCell->Sprite_;
+    p->PositionOfBlockThatGotThisBlockInfected = claimerPosition(*this);
+    p->Init();
+}
+
+}  // namespace hexheal

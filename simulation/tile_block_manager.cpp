@@ -1,0 +1,440 @@
+#include "simulation/tile_block_manager.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/time.h"
+#include "simulation/game_manager_base.h"
+#include "simulation/grid_preview.h"
+#include "simulation/level_state.h"
+#include "simulation/portal_visual.h"
+#include "simulation/puzzle_observer.h"
+
+namespace hexheal {
+
+namespace {
+
+bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
+
+bool isOdd(int v) { return (v & 1) != 0; }
+
+std::string floatText(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+}  // namespace
+
+void TileBlockManagerCls::Init() {
+    if (hx::GameObject* gmObject = hx::GameObject::find("GameManager")) GameManager = gmObject->getComponent<GameManagerBase>();
+    TileMap_ = gameObject().getComponentInChildren<hx::HexTilemap>(true);
+    Grid_ = gameObject().getComponent<hx::HexGridLayout>();
+    CurrentLevel = gameObject().getComponentInParent<LevelStateBase>();
+    if (!GameManager || !TileMap_ || !CurrentLevel) {
+        hx::Log::error("grid Init: the scene controller, the tile map or the puzzle component is missing");
+        return;
+    }
+
+    TileMap_->compressBounds();
+    bounds = TileMap_->cellBounds();
+    allTiles = TileMap_->getTilesBlock(bounds);
+    Rows = bounds.size.y;
+    Cols = bounds.size.x;
+
+    if (CrystalCount > 0) {
+        DropState_ = DropState::DroppingCrystal;
+        hx::Time::setTimeScale(0.f);
+        setGridPreview();
+        disableAllPreviews();
+    }
+
+    hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
+
+    Blocks.clear();
+    Blocks.resize(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
+    blocksMade_ = true;
+    for (int x = 0; x < Cols; ++x) {
+        for (int y = 0; y < Rows; ++y) {
+            const hx::TileRef& t = allTiles[x + y * Cols];
+            if (!t) continue;
+            addBlock(x, y, GameManager->DefaultRot->Name);
+            if (!startsWith(t->name, "Portal") && t->name != "DefaultRot") {
+                const CellPtr& kind = GameManager->kindNamed(t->name);
+                if (!kind) {
+                    hx::Log::error("grid Init: tile \"" + t->name + "\" at " + std::to_string(x) + "," + std::to_string(y) +
+                                   " is no cell kind");
+                    continue;
+                }
+                float start = 0.f;
+                for (const hx::Vec3& w : WaveStartTimeTable) {
+                    if (w.x == static_cast<float>(x) && w.y == static_cast<float>(y)) {
+                        start = w.z;
+                        break;
+                    }
+                }
+                CurrentLevel->waves.emplace_back(start, *kind, x, y);
+            } else if (startsWith(t->name, "Portal")) {
+                makePortalList(x, y, t->name);
+            }
+        }
+    }
+
+    for (const PortalsCls& p : portals) {
+        for (const PortalsCls& have : CurrentLevel->Portals) {
+            if (have.BaseColor == p.BaseColor) {
+                hx::Log::info("yaaaaare, portal...... ERROR...");
+                break;
+            }
+        }
+        CurrentLevel->Portals.push_back(p);
+    }
+
+    for (const auto& h : HintsTable) {
+        hx::Vec2i gridPos{static_cast<int>(h[0]), static_cast<int>(h[1])};  // truncation toward zero
+        auto type = static_cast<HintType>(static_cast<int>(h[3]));
+        CurrentLevel->HintInfos.push_back(std::make_shared<HintInfoCls>(gridPos, h[2], type));
+    }
+}
+
+void TileBlockManagerCls::onStart() {
+    if (TileMap_) TileMap_->refreshAllTiles();
+}
+
+TileBlockCls* TileBlockManagerCls::blockAt(int x, int y) const {
+    if (!blocksMade_ || x < 0 || y < 0 || x >= Cols || y >= Rows) return nullptr;
+    return Blocks[x + y * Cols].get();
+}
+
+TileBlockCls& TileBlockManagerCls::addBlock(int x, int y, const std::string& cellName) {
+    TileMap_->setTile({x, y, 0}, GetTileBase(cellName));
+    auto block = std::make_unique<TileBlockCls>();
+    pos = TileMap_->getCellCenterWorld({x, y, 0});
+    block->WorldPosition = pos;
+    block->BlockManager = this;
+    block->X = x;
+    block->Y = y;
+    block->neigbours.reserve(6);
+    b = block.get();
+    Blocks[x + y * Cols] = std::move(block);
+    b->SetCurrentCellTo(GameManager->kindNamed(cellName));
+    return *b;
+}
+
+hx::TileRef TileBlockManagerCls::GetTileBase(const std::string& name_) const {
+    if (!GameManager) return nullptr;
+    for (const hx::TileRef& t : GameManager->AllTileBases)
+        if (t && t->name == name_) return t;
+    return nullptr;
+}
+
+void TileBlockManagerCls::AddRotCounter(const std::string& name_, int n) {
+    auto it = RotCounter.find(name_);
+    if (it == RotCounter.end()) it = RotCounter.emplace(name_, 0).first;
+    it->second += n;
+}
+
+void TileBlockManagerCls::update() {
+    const std::string drops = std::to_string(BrushCount);
+    if (GameManager && GameManager->AntiBacteriaRemaining.text != drops) GameManager->AntiBacteriaRemaining.text = drops;
+    const std::string crystals = std::to_string(CrystalCount);
+    if (GameManager && GameManager->CrystalRemaining.text != crystals) GameManager->CrystalRemaining.text = crystals;
+    if (!blocksMade_) return;
+
+    // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
+    for (int x = 0; x < Cols; ++x) {
+        for (int y = 0; y < Rows; ++y) {
+            TileBlockCls* block = Blocks[x + y * Cols].get();
+            if (!block) continue;
+            block->Update_();
+            hiddenBlockCheck(*block);
+        }
+    }
+
+    if (firsttime) {
+        firsttime = false;
+        sizePointerCollider();
+    }
+
+    if (CrystalCount == 0 && DropState_ == DropState::DroppingCrystal) {
+        hx::Time::setTimeScale(1.f);
+        DropState_ = DropState::DroppingHealing;
+        disableAllPreviews();
+    }
+}
+
+void TileBlockManagerCls::hiddenBlockCheck(TileBlockCls& block) {
+    if (HiddenBlockPos == hx::Vec2i{0, 0} || justFoundHiddenBlock) return;
+    if (block.X != HiddenBlockPos.x || block.Y != HiddenBlockPos.y || !block.CurrentCell->IsAnti) return;
+    if (GameManager->savedHiddenBlockFound(GameManager->CurrentActiveLevelNumber)) return;
+    GameManager->spawnCopy(GameManager->HiddenBlockTemplate, block.WorldPosition, &gameObject());
+    GameManager->spawnCopy(GameManager->HiddenBlockEffect, block.WorldPosition, nullptr);
+    justFoundHiddenBlock = true;
+    GameManager->hiddenBlockUncovered();
+}
+
+void TileBlockManagerCls::sizePointerCollider() {
+    auto* collider = gameObject().getComponent<hx::BoxCollider2D>();
+    if (!collider || !TileMap_) return;
+    const hx::Vec2 s = TileMap_->cellToWorld({Cols, Rows, 0}).xy();
+    collider->size = s + s * 0.2f;
+    hx::Vec2 offset = collider->size / 2.f;
+    collider->offset = {offset.x - collider->size.x * 0.1f, offset.y - collider->size.y * 0.1f};
+    collider->setEnabled(true);  // the grid takes presses from its first frame on
+}
+
+const std::vector<TileBlockCls*>& TileBlockManagerCls::GetSurroundingBlocks(int x, int y) {
+    surroundingBlocks.clear();
+    auto add = [&](int nx, int ny) {
+        if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) surroundingBlocks.push_back(n);
+    };
+    const bool right = x < Cols - 1, left = x > 0, up = y < Rows - 1, down = y > 0;
+    if (right) add(x + 1, y);
+    if (left) add(x - 1, y);
+    if (up) add(x, y + 1);
+    if (down) add(x, y - 1);
+    if (!isOdd(y)) {
+        if (left && down) add(x - 1, y - 1);
+        if (left && up) add(x - 1, y + 1);
+    } else {
+        if (right && up) add(x + 1, y + 1);
+        if (right && down) add(x + 1, y - 1);
+    }
+    if (TileBlockCls* self = Blocks[x + y * Cols].get()) {
+        for (TileBlockCls* p : self->ConnectedPortalBlocks) {
+            bool listed = false;
+            for (std::size_t i = 0; i < surroundingBlocks.size() && !listed; ++i) listed = surroundingBlocks[i] == p;
+            if (!listed) surroundingBlocks.push_back(p);
+        }
+    }
+    return surroundingBlocks;
+}
+
+int TileBlockManagerCls::GetNotNullBlocksCount() const {
+    int n = 0;
+    for (const auto& blk : Blocks) n += blk ? 1 : 0;
+    return n;
+}
+
+int TileBlockManagerCls::GetAntiBlocksCount() const {
+    int n = 0;
+    for (const auto& blk : Blocks) n += (blk && blk->CurrentCell->IsAnti) ? 1 : 0;
+    return n;
+}
+
+int TileBlockManagerCls::GetGoodBlockExceptAntiCount() const {
+    int n = 0;
+    for (const auto& blk : Blocks) {
+        if (!blk) continue;
+        const CellCls& c = *blk->CurrentCell;
+        if (c.Name == "DefaultRot" || c.Name == "GreenRot" || c.Name == "StoneRot" || c.Name == "StoneRot2" ||
+            c.Name == "StoneRot3" || c.Name == "CrystalRot")
+            ++n;
+        else if (c.Name == "AntiDevilRot" && !c.IsAnti)
+            ++n;
+    }
+    return n;
+}
+
+std::vector<hx::Vec2> TileBlockManagerCls::GetGreensWorldPos() const {
+    std::vector<hx::Vec2> out;
+    if (!CurrentLevel || !GameManager) return out;
+    for (const BacteriaWaves& w : CurrentLevel->waves) {
+        if (w.Cell->Name != GameManager->GreenRot->Name) continue;
+        TileBlockCls* blk = blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
+        if (blk && blk->CurrentCell->Name == "GreenRot")
+            out.push_back(TileMap_->cellToWorld({w.StartBlockPositionX, w.StartBlockPositionY, 0}).xy());
+    }
+    return out;
+}
+
+void TileBlockManagerCls::makePortalList(int gridX, int gridY, const std::string& PortalName) {
+    const auto sep = PortalName.find('_');
+    int n = 0;
+    bool ok = sep != std::string::npos;
+    if (ok) {
+        const std::string digits = PortalName.substr(sep + 1, PortalName.find('_', sep + 1) - sep - 1);
+        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+        ok = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
+    }
+    if (!ok) throw std::runtime_error("portal tile \"" + PortalName + "\" has no decimal group number");
+    hx::Color c = n == 1   ? GameManager->PortalVisualSampleColor1
+                  : n == 2 ? GameManager->PortalVisualSampleColor2
+                  : n == 3 ? GameManager->PortalVisualSampleColor3
+                           : hx::Color::black();
+    PortalsCls* group = nullptr;
+    for (PortalsCls& p : portals)
+        if (p.BaseColor == c) {
+            group = &p;
+            break;
+        }
+    if (!group) group = &portals.emplace_back(std::vector<hx::Vec2i>{}, c);
+    group->BlockGridPositions.push_back({gridX, gridY});
+}
+
+void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
+    for (hx::Vec2i p : portalInfo.BlockGridPositions) {
+        TileBlockCls* blk = blockAt(p.x, p.y);
+        if (!blk) continue;
+        hx::GameObject* marker = GameManager->spawnCopy(GameManager->PortalVisualTemplate, blk->WorldPosition, &gameObject());
+        blk->PortalVisual = marker;
+        if (marker)
+            if (auto* v = marker->getComponent<PortalVisualCls>()) v->BaseColor = portalInfo.BaseColor;
+        std::vector<TileBlockCls*> partners;
+        for (hx::Vec2i q : portalInfo.BlockGridPositions) {
+            TileBlockCls* other = blockAt(q.x, q.y);
+            if (other && other != blk) partners.push_back(other);
+        }
+        blk->ConnectedPortalBlocks = std::move(partners);
+    }
+}
+
+// ---- drops and crystals ----
+
+bool TileBlockManagerCls::inputBlockedByWindows(bool includeWinWindow) const {
+    if (!GameManager) return true;
+    return GameManager->massageWindowShowing() || GameManager->hintWindowShowing() ||
+           (includeWinWindow && GameManager->winWindowShowing());
+}
+
+bool TileBlockManagerCls::brushShown() const {
+    return CurrentCrystalBrushGridPreview && CurrentCrystalBrushGridPreview->gameObject().activeSelf();
+}
+
+void TileBlockManagerCls::disableAllPreviews() {
+    if (GameManager && GameManager->GridPreviewParentCls_) GameManager->GridPreviewParentCls_->DisableAll();
+}
+
+void TileBlockManagerCls::setGridPreview() {
+    disableAllPreviews();
+    if (!GameManager || !GameManager->GridPreviewParentCls_) return;
+    CurrentCrystalBrushGridPreview =
+        GameManager->GridPreviewParentCls_->GetByName(gridPreviewName(CurrentCrystalBrushGridPreviewName));
+    if (!CurrentCrystalBrushGridPreview) return;
+    CurrentCrystalBrushGridPreview->gameObject().setActive(true);
+    setGridPreviewYOffset();
+}
+
+void TileBlockManagerCls::setGridPreviewYOffset() {
+    temppos = hx::Engine::current().input().pointerWorldPosition();
+    temppos.z = 0.f;
+    temppos.y += 5.0f;  // the brush floats above the finger
+    if (CurrentCrystalBrushGridPreview) CurrentCrystalBrushGridPreview->transform().setPosition(temppos);
+}
+
+void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
+    if (GameManager && GameManager->Observer) GameManager->Observer->onGridPress();
+    if (inputBlockedByWindows(true) || !blocksMade_) return;
+    hx::Vec3 p = e.worldPosition;
+    hx::Vec3i c = TileMap_->worldToCell(p);
+
+    if (DropState_ == DropState::DroppingHealing && CurrentLevel->IsHintBeignShowen) {
+        if (hx::Time::timeScale() != 0.f) return;
+        if (CurrentLevel->CurrentHint && CurrentLevel->CurrentHint->HintType_ == HintType::Rot) {
+            c = {CurrentLevel->CurrentHint->GridPos.x, CurrentLevel->CurrentHint->GridPos.y, 0};
+            p = TileMap_->cellToWorld(c);
+        }
+    }
+
+    hx::Log::info("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ") | " +
+                  floatText(hx::Time::time() - CurrentLevel->levelStartTime));
+
+    TileBlockCls* blk = blockAt(c.x, c.y);
+    if (!blk) return;
+    if (DropState_ == DropState::NoDropping) return;
+    if (DropState_ == DropState::DroppingCrystal) {
+        if (!brushShown() && CrystalCount >= 1) setGridPreview();
+        return;
+    }
+
+    const CellCls& cur = *blk->CurrentCell;
+    const bool refused = BrushCount == 0 || cur.Name == "GreenRot" || cur.IsAnti || cur.Name == "DefaultRot" ||
+                         cur.Name == "StoneRot" || cur.Name == "StoneRot2" || cur.Name == "StoneRot3" ||
+                         cur.Name == "CrystalRot" || cur.Name == "AntiDevilRot" || GameManager->hintWindowShowing();
+    if (GameManager->Observer) GameManager->Observer->onDrop(c.x, c.y, !refused);
+    if (refused) return;
+
+    if (hx::Time::timeScale() == 0.f && CurrentLevel->IsHintBeignShowen) {
+        hx::Time::setTimeScale(1.f);
+        CurrentLevel->CurrentHint.reset();  // the hinted drop ends the hint's pause
+    }
+    GameManager->spawnCopy(GameManager->DropEffect, {p.x, p.y, 0.f}, &gameObject());
+    blk->BlockThatGotThisBlockInfected = blk;
+    blk->CellToBe = GameManager->GetProperAnti(cur);
+    --BrushCount;
+    GameManager->PlayClipAndThenKillIt("DropHealingClip", &CurrentLevel->gameObject(), true, false, 0.f, 1.f, 0.85f);
+}
+
+void TileBlockManagerCls::onPointerDrag(const hx::PointerEvent&) {
+    if (!GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing() || CrystalCount < 1) return;
+    if (!blocksMade_) return;
+    setGridPreviewYOffset();
+    if (!CurrentCrystalBrushGridPreview) return;
+    const hx::Vec3i c = TileMap_->worldToCell(CurrentCrystalBrushGridPreview->transform().position());
+    bool possible = false;
+    if (blockAt(c.x, c.y)) {
+        GetCrystalNeigbours(c);
+        possible = !CrystalBrushBlocksSelected.empty();
+    }
+    if (CurrentCrystalBrushGridPreview->currentPossibleState != possible)
+        CurrentCrystalBrushGridPreview->ChangeDropState(possible);
+}
+
+void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
+    if (CrystalCount == 0 || !GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing()) return;
+    if (!blocksMade_) return;
+    if (CurrentCrystalBrushGridPreview) {
+        const hx::Vec3i c = TileMap_->worldToCell(CurrentCrystalBrushGridPreview->transform().position());
+        if (blockAt(c.x, c.y)) {
+            if (DropState_ != DropState::DroppingCrystal || CrystalCount < 1) return;  // the brush stays as it is
+            const bool ok = GetCrystalNeigbours(c) && brushShown();
+            if (GameManager->Observer) GameManager->Observer->onCrystal(c.x, c.y, ok);
+            if (ok) {
+                --CrystalCount;
+                for (TileBlockCls* blk : CrystalBrushBlocksSelected) {
+                    blk->CellToBe = GameManager->CrystalRot;
+                    blk->TimeForCellToChange = 0.f;
+                }
+                CurrentLevel->CurrentHint.reset();
+                GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f, 0.6f,
+                                                   1.f);
+            }
+        }
+    }
+    disableAllPreviews();
+}
+
+bool TileBlockManagerCls::GetCrystalNeigbours(hx::Vec3i c) {
+    CrystalBrushBlocksSelected.clear();
+    auto fail = [&] {
+        CrystalBrushBlocksSelected.clear();
+        return false;
+    };
+    if (!CurrentCrystalBrushGridPreview) return fail();
+    for (hx::Vec2i o : CurrentCrystalBrushGridPreview->AllTilesPositions) {
+        hx::Vec2i t{c.x + o.x, c.y + o.y};
+        // Rows an odd distance from the shape's origin land on the other row parity, offset half a cell.
+        if (isOdd(c.y) && isOdd(o.y)) t.x += 1;
+        temppos2 = t;
+        if (TileBlockCls* blk = blockAt(t.x, t.y)) CrystalBrushBlocksSelected.push_back(blk);
+    }
+    for (TileBlockCls* blk : CrystalBrushBlocksSelected)
+        if (blk->CurrentCell->Name != "DefaultRot" || blk->CellToBe->Name != "DefaultRot") return fail();
+    for (TileBlockCls* blk : CrystalBrushBlocksSelected)
+        for (const BacteriaWaves& w : CurrentLevel->waves)
+            if (w.StartBlockPositionX == blk->X && w.StartBlockPositionY == blk->Y) return fail();
+    if (!CurrentLevel->IsHintBeignShowen) return true;
+    crystalhintpos.clear();
+    for (const auto& h : CurrentLevel->HintInfos)
+        if (h->HintType_ == HintType::Crystal) crystalhintpos.push_back(h->GridPos);
+    tempCrystalHint = !crystalhintpos.empty();
+    if (!tempCrystalHint) return true;
+    isitintheRightHintCrystalPos = false;
+    for (hx::Vec2i h : crystalhintpos)
+        if (h.x == c.x && h.y == c.y) isitintheRightHintCrystalPos = true;
+    return isitintheRightHintCrystalPos ? true : fail();
+}
+
+}  // namespace hexheal

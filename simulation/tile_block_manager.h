@@ -1,0 +1,105 @@
+#pragma once
+// The grid of one puzzle: a component on the puzzle's grid object, above its hexagonal tile map. Init
+// turns every painted cell into a block of empty ground and every painted kind into a wave; the tick
+// advances every block once per frame. The grid also answers the neighbour query, counts blocks for the
+// win and lose rules and takes the player's drops and crystal brushes.
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/collider.h"
+#include "platform/component.h"
+#include "platform/hex_tilemap.h"
+#include "platform/input.h"
+#include "simulation/brush_shapes.h"
+#include "simulation/portals.h"
+#include "simulation/tile_block.h"
+
+namespace hexheal {
+
+class GameManagerBase;
+class LevelStateBase;
+class GridPreviewCls;
+
+class TileBlockManagerCls : public hx::Component {
+public:
+    enum class DropState { DroppingHealing = 1, DroppingCrystal = 2, NoDropping = 3 };
+
+    void Init();
+    void onStart() override;
+    void update() override;
+
+    // Fills `surroundingBlocks` with the neighbours of block (x, y): up to six grid neighbours in the fixed
+    // order, then its portal partners. The list is reused, so a query allocates nothing once warm.
+    const std::vector<TileBlockCls*>& GetSurroundingBlocks(int x, int y);
+    TileBlockCls& addBlock(int x, int y, const std::string& cellName);
+    hx::TileRef GetTileBase(const std::string& name_) const;
+    void AddRotCounter(const std::string& name_, int n);
+    int GetNotNullBlocksCount() const;
+    int GetGoodBlockExceptAntiCount() const;
+    int GetAntiBlocksCount() const;
+    std::vector<hx::Vec2> GetGreensWorldPos() const;
+    void makePortalList(int gridX, int gridY, const std::string& PortalName);
+    void SetPortal(const PortalsCls& portalInfo);
+
+    // Drops and crystals.
+    void onPointerDown(const hx::PointerEvent& e) override;
+    void onPointerDrag(const hx::PointerEvent& e) override;
+    void onPointerUp(const hx::PointerEvent& e) override;
+    bool GetCrystalNeigbours(hx::Vec3i CenterBlockPos);
+    void setGridPreview();
+    void setGridPreviewYOffset();
+
+    // The block at (x, y), or null (outside the grid or unpainted).
+    TileBlockCls* blockAt(int x, int y) const;
+    bool hasBlocks() const { return blocksMade_; }
+
+    // --- authored ---
+    int BrushCount = 0;
+    int CrystalCount = 0;
+    AllGridPreviewNames CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreviewCircle1;
+    std::vector<hx::Vec3> WaveStartTimeTable;
+    std::vector<std::array<float, 4>> HintsTable;
+    hx::Vec2i HiddenBlockPos{0, 0};
+
+    // --- set by code ---
+    GridPreviewCls* CurrentCrystalBrushGridPreview = nullptr;
+    hx::HexGridLayout* Grid_ = nullptr;
+    hx::HexTilemap* TileMap_ = nullptr;
+    std::vector<hx::TileRef> allTiles;
+    hx::BoundsInt bounds{};
+    GameManagerBase* GameManager = nullptr;
+    LevelStateBase* CurrentLevel = nullptr;
+    std::vector<std::unique_ptr<TileBlockCls>> Blocks;
+    int BlockesCleaned = 0;
+    int Cols = 0;
+    int Rows = 0;
+    std::vector<PortalsCls> portals;
+    DropState DropState_ = DropState::DroppingHealing;
+    std::map<std::string, int, std::less<>> RotCounter;
+    hx::Vec3 temppos{};
+    bool firsttime = true;
+    bool justFoundHiddenBlock = false;
+    std::vector<TileBlockCls*> surroundingBlocks;
+    hx::Vec3 pos{};
+    TileBlockCls* b = nullptr;
+    hx::Vec2i temppos2{};
+    bool tempCrystalHint = false;
+    bool isitintheRightHintCrystalPos = false;
+    std::vector<hx::Vec2i> crystalhintpos;
+    std::vector<TileBlockCls*> CrystalBrushBlocksSelected;
+
+private:
+    void hiddenBlockCheck(TileBlockCls& block);
+    void sizePointerCollider();
+    void disableAllPreviews();
+    bool brushShown() const;
+    bool inputBlockedByWindows(bool includeWinWindow) const;
+
+    bool blocksMade_ = false;
+};
+
+}  // namespace hexheal

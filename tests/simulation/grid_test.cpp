@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include "grid_fixture.h"
+#include "simulation/grid_preview.h"
+
+namespace hexheal {
+namespace {
+
+using Cells = std::vector<std::pair<int, int>>;
+
+Cells cellsOf(const std::vector<TileBlockCls*>& list) {
+    Cells out;
+    for (auto* b : list) out.emplace_back(b->X, b->Y);
+    return out;
+}
+
+class Grid : public GridFixture {};
+
+TEST_F(Grid, NeighbourOrderFollowsTheRowParity) {
+    build({"_ _ _", "_ _ _", "_ _ _"});
+    EXPECT_EQ(grid->Cols, 3);
+    EXPECT_EQ(grid->Rows, 3);
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(0, 0)), (Cells{{1, 0}, {0, 1}}));
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)), (Cells{{2, 1}, {0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}}));
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 2)), (Cells{{2, 2}, {0, 2}, {1, 1}, {0, 1}}));
+    // Portal partners come after the grid neighbours, once.
+    at(1, 1).ConnectedPortalBlocks = {&at(2, 2), &at(0, 0)};
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)),
+              (Cells{{2, 1}, {0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}, {0, 0}}));
+    // The list is reused: a warm query does not allocate.
+    const auto* data = grid->GetSurroundingBlocks(1, 1).data();
+    grid->GetSurroundingBlocks(0, 0);
+    EXPECT_EQ(grid->GetSurroundingBlocks(2, 2).data(), data);
+}
+
+TEST_F(Grid, UnpaintedNeighboursAreLeftOut) {
+    build({"_ _ _", "_ _ .", "_ _ _"});
+    EXPECT_EQ(grid->GetNotNullBlocksCount(), 8);
+    EXPECT_EQ(grid->blockAt(2, 1), nullptr);
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)), (Cells{{0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}}));
+}
+
+TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
+    build({"_ N _ G", "S . P1 P1"}, [](TileBlockManagerCls& g) { g.WaveStartTimeTable = {{1, 1, 5.5f}}; });
+    EXPECT_EQ(grid->GetNotNullBlocksCount(), 7);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(kind(x, 1), "DefaultRot");
+    ASSERT_EQ(level->waves.size(), 3u);  // scan order: x outer, y inner
+    EXPECT_EQ(level->waves[0].Cell->Name, "StoneRot");
+    EXPECT_EQ(level->waves[1].Cell->Name, "NormalRot");
+    EXPECT_EQ(level->waves[1].StartTime, 5.5f);
+    EXPECT_EQ(level->waves[0].StartTime, 0.f);
+    EXPECT_NE(level->waves[1].Cell, gm->NormalRot);  // its own copy
+    EXPECT_EQ(level->waves[2].Cell->Name, "GreenRot");
+    ASSERT_EQ(level->Portals.size(), 1u);
+    EXPECT_EQ(level->Portals[0].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 0}, {3, 0}}));
+    EXPECT_EQ(grid->RotCounter["DefaultRot"], 7);
+}
+
+TEST_F(Grid, HintRowsTruncateTowardZero) {
+    build({"_ _ _ _ _", "_ _ _ _ _", "_ _ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CrystalCount = 0;
+        g.HintsTable = {{4.7f, 2.2f, 10.f, 1.9f}, {1.f, 0.f, 2.f, 0.f}};
+    });
+    ASSERT_EQ(level->HintInfos.size(), 2u);
+    EXPECT_EQ(level->HintInfos[0]->GridPos, (hx::Vec2i{4, 2}));
+    EXPECT_EQ(level->HintInfos[0]->StartTime, 10.f);
+    EXPECT_EQ(level->HintInfos[0]->HintType_, HintType::Crystal);
+    EXPECT_EQ(level->HintInfos[1]->HintType_, HintType::Rot);
+}
+
+TEST_F(Grid, ARotClaimsTheIdleNeighbourWithItsDelay) {
+    build({"_ _ _"});
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    const float t0 = now();
+    EXPECT_EQ(kind(0, 0), "NormalRot");
+    EXPECT_EQ(pending(1, 0), "NormalRot");
+    EXPECT_EQ(at(1, 0).TimeForCellToChange, t0 + 0.8f);
+    EXPECT_EQ(at(1, 0).BlockThatGotThisBlockInfected, &at(0, 0));
+    EXPECT_EQ(at(0, 0).timeToDie, -100.f);
+    while (now() < t0 + 0.8f) {
+        EXPECT_EQ(kind(1, 0), "DefaultRot");
+        frame();
+    }
+    EXPECT_EQ(kind(1, 0), "NormalRot");  // at the first step at or after the change time
+    EXPECT_EQ(grid->RotCounter["NormalRot"], 2);
+    EXPECT_EQ(grid->RotCounter["DefaultRot"], 1);
+}
+
+TEST_F(Grid, APlantIsTakenAHundredthOfASecondAfterItsClaim) {
+    build({"_ G"});
+    frame();
+    arrive(1, 0, "GreenRot");
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    EXPECT_EQ(at(1, 0).TimeForCellToChange, now() + 0.01f);
+    frames(2);
+    EXPECT_EQ(kind(1, 0), "NormalRot");
+}
+
+TEST_F(Grid, LastClaimOfAnotherKindWinsAndRestartsTheCountdown) {
+    build({"_ _ _"});
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    const float due = now() + 0.8f;
+    frames(50);
+    arrive(2, 0, "FastRot");
+    frame();
+    EXPECT_EQ(pending(1, 0), "FastRot");
+    EXPECT_EQ(at(1, 0).TimeForCellToChange, now() + 0.45f);
+    EXPECT_GT(at(1, 0).TimeForCellToChange, due);
+}
+
+TEST_F(Grid, AClaimByThePendingKindKeepsTheCountdown) {
+    build({"_ _ _"});
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    const float due = now() + 0.8f;
+    frames(20);
+    arrive(2, 0, "NormalRot");
+    frame();
+    EXPECT_EQ(at(1, 0).TimeForCellToChange, due);
+    EXPECT_EQ(at(1, 0).BlockThatGotThisBlockInfected, &at(0, 0));
+}
+
+TEST_F(Grid, AHealingCellEndsAfterItsLifeAndTheBlockIsIdleOneStepLater) {
+    build({"_"});
+    frame();
+    arrive(0, 0, "AntiNormalRot");
+    frame();
+    const float t0 = now();
+    EXPECT_EQ(at(0, 0).timeToDie, t0 + 0.27f);
+    while (now() < t0 + 0.27f) {
+        EXPECT_EQ(pending(0, 0), "AntiNormalRot");
+        frame();
+    }
+    EXPECT_EQ(kind(0, 0), "AntiNormalRot");
+    EXPECT_EQ(pending(0, 0), "DefaultRot");
+    EXPECT_EQ(at(0, 0).timeToDie, -100.f);
+    frame();
+    EXPECT_EQ(kind(0, 0), "DefaultRot");
+}
+
+TEST_F(Grid, AnAntiDevilRotIsSpentAndStays) {
+    build({"_ _"});
+    frame();
+    arrive(0, 0, "AntiDevilRot");
+    frame();
+    const float t0 = now();
+    EXPECT_EQ(grid->GetGoodBlockExceptAntiCount(), 1);  // the living one is not good
+    EXPECT_EQ(grid->GetAntiBlocksCount(), 1);
+    while (now() < t0 + 0.4f) {
+        EXPECT_FALSE(at(0, 0).isAntiDevilRotDeath);
+        frame();
+    }
+    EXPECT_TRUE(at(0, 0).isAntiDevilRotDeath);
+    EXPECT_FALSE(at(0, 0).CurrentCell->IsAnti);
+    EXPECT_TRUE(gm->AntiDevilRot->IsAnti);  // only the block's own copy
+    EXPECT_EQ(grid->TileMap_->getTile({0, 0, 0})->name, "AntiDevilRotDeath");
+    EXPECT_EQ(grid->RotCounter["AntiDevilRot"], 0);
+    EXPECT_EQ(grid->GetGoodBlockExceptAntiCount(), 2);
+    EXPECT_EQ(grid->GetAntiBlocksCount(), 0);
+    // It claims nothing and never reverts.
+    arrive(1, 0, "DevilRot");
+    frames(200);
+    EXPECT_EQ(kind(0, 0), "AntiDevilRot");
+    EXPECT_EQ(kind(1, 0), "DevilRot");
+}
+
+TEST_F(Grid, ALivingAntiDevilRotTakesDevilRot) {
+    build({"_ _"});
+    frame();
+    arrive(1, 0, "DevilRot");
+    frame();
+    arrive(0, 0, "AntiDevilRot");
+    frame();
+    EXPECT_EQ(pending(1, 0), "AntiDevilRot");
+    EXPECT_EQ(at(1, 0).TimeForCellToChange, now() + 0.15f);
+}
+
+TEST_F(Grid, CleanedCountsChangesFromNonAntiToAnti) {
+    build({"_"});
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    arrive(0, 0, "AntiNormalRot");
+    frame();
+    EXPECT_EQ(grid->BlockesCleaned, 1);
+    arrive(0, 0, "AntiFastRot");  // anti to anti adds nothing
+    frame();
+    EXPECT_EQ(kind(0, 0), "AntiFastRot");
+    EXPECT_EQ(grid->BlockesCleaned, 1);
+}
+
+TEST_F(Grid, PressesThatAreRefusedLeaveTheDropsAlone) {
+    // Blocks apart from each other, so nothing spreads.
+    const std::vector<std::string> kinds = {"GreenRot", "StoneRot", "StoneRot2", "StoneRot3", "DefaultRot",
+                                            "CrystalRot", "AntiNormalRot", "AntiDevilRot", "AntiStoneRot"};
+    std::string row;
+    for (std::size_t i = 0; i < kinds.size(); ++i) row += "_ . ";
+    build({row}, [](TileBlockManagerCls& g) { g.BrushCount = 3; });
+    frame();
+    for (std::size_t i = 0; i < kinds.size(); ++i) arrive(static_cast<int>(2 * i), 0, kinds[i]);
+    frame();
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        press(static_cast<int>(2 * i), 0);
+        EXPECT_EQ(grid->BrushCount, 3) << kinds[i];
+    }
+}
+
+TEST_F(Grid, ADropOnRotPendsItsHealingKind) {
+    build({"_ . _"}, [](TileBlockManagerCls& g) { g.BrushCount = 1; });
+    frame();
+    arrive(0, 0, "NormalRot");
+    arrive(2, 0, "FastRot");
+    frame();
+    press(0, 0);
+    EXPECT_EQ(grid->BrushCount, 0);
+    EXPECT_EQ(pending(0, 0), "AntiNormalRot");
+    EXPECT_EQ(at(0, 0).CellToBe, gm->AntiNormalRot);
+    EXPECT_EQ(at(0, 0).BlockThatGotThisBlockInfected, &at(0, 0));
+    EXPECT_EQ(gm->clips, std::vector<std::string>{"DropHealingClip"});
+    press(2, 0);  // no drops left
+    EXPECT_EQ(pending(2, 0), "FastRot");
+    frame();
+    EXPECT_EQ(kind(0, 0), "AntiNormalRot");
+}
+
+TEST_F(Grid, TheMessageWindowBlocksPresses) {
+    build({"_"}, [](TileBlockManagerCls& g) { g.BrushCount = 1; });
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    gm->massageOpen = true;
+    press(0, 0);
+    EXPECT_EQ(grid->BrushCount, 1);
+}
+
+TEST_F(Grid, AHintRunMovesTheTapOntoTheHintedBlock) {
+    build({"_ . _"}, [](TileBlockManagerCls& g) { g.BrushCount = 2; });
+    frame();
+    arrive(2, 0, "NormalRot");
+    frame();
+    level->IsHintBeignShowen = true;
+    press(2, 0);  // the clock runs: ignored
+    EXPECT_EQ(grid->BrushCount, 2);
+    level->CurrentHint = std::make_shared<HintInfoCls>(hx::Vec2i{2, 0}, 0.f, HintType::Rot);
+    hx::Time::setTimeScale(0.f);
+    press(0, 0);  // anywhere
+    EXPECT_EQ(grid->BrushCount, 1);
+    EXPECT_EQ(pending(2, 0), "AntiNormalRot");
+    EXPECT_EQ(hx::Time::timeScale(), 1.f);
+    EXPECT_EQ(level->CurrentHint, nullptr);
+}
+
+TEST_F(Grid, ThePointerColliderCoversTheGridFromTheFirstFrame) {
+    build({"_ _ _", "_ _ _"});
+    auto* collider = grid->gameObject().getComponent<hx::BoxCollider2D>();
+    EXPECT_FALSE(collider->enabled());
+    frame();
+    const hx::Vec2 s = grid->TileMap_->cellToWorld({3, 2, 0}).xy();
+    EXPECT_TRUE(collider->enabled());
+    EXPECT_FLOAT_EQ(collider->size.x, s.x * 1.2f);
+    EXPECT_FLOAT_EQ(collider->offset.y, s.y * 1.2f * 0.4f);
+    EXPECT_TRUE(collider->containsWorldPoint({0.f, 0.f}));
+}
+
+TEST_F(Grid, PortalsJoinTheirGroup) {
+    build({"_ _ _ _ _ P1", "_ _ _ _ _ _", "_ _ P2 _ _ P2", "_ P4 _ _ _ P7", "P1 _ _ _ _ P2"});
+    ASSERT_EQ(level->Portals.size(), 3u);
+    EXPECT_EQ(level->Portals[0].BlockGridPositions, (std::vector<hx::Vec2i>{{0, 0}, {5, 4}}));
+    EXPECT_EQ(level->Portals[0].BaseColor, gm->PortalVisualSampleColor1);
+    EXPECT_EQ(level->Portals[1].BlockGridPositions, (std::vector<hx::Vec2i>{{1, 1}, {5, 1}}));  // 4 and 7: black
+    EXPECT_EQ(level->Portals[1].BaseColor, hx::Color::black());
+    EXPECT_EQ(level->Portals[2].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 2}, {5, 0}, {5, 2}}));
+    EXPECT_TRUE(at(0, 0).ConnectedPortalBlocks.empty());  // until the puzzle sets them up
+    for (const PortalsCls& p : level->Portals) grid->SetPortal(p);
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(0, 0)), (Cells{{1, 0}, {0, 1}, {5, 4}}));
+    EXPECT_EQ(cellsOf(at(5, 0).ConnectedPortalBlocks), (Cells{{2, 2}, {5, 2}}));
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    EXPECT_EQ(pending(5, 4), "NormalRot");
+    EXPECT_EQ(at(5, 4).TimeForCellToChange, now() + 0.8f);
+}
+
+TEST_F(Grid, TheHiddenBlockIsUncoveredOnceByAnAntiCell) {
+    build({"_ _"}, [](TileBlockManagerCls& g) { g.HiddenBlockPos = {1, 0}; });
+    frame();
+    arrive(1, 0, "NormalRot");
+    frame();
+    EXPECT_FALSE(grid->justFoundHiddenBlock);
+    arrive(1, 0, "AntiNormalRot");
+    frame();
+    EXPECT_TRUE(grid->justFoundHiddenBlock);
+    arrive(1, 0, "AntiFastRot");
+    frames(2);
+    EXPECT_EQ(gm->uncovered, 1);
+}
+
+TEST_F(Grid, AHiddenBlockFoundBeforeIsNotUncoveredAgain) {
+    makeManager();
+    gm->savedFound = true;
+    build({"_ _"}, [](TileBlockManagerCls& g) { g.HiddenBlockPos = {1, 0}; });
+    frame();
+    arrive(1, 0, "AntiNormalRot");
+    frames(2);
+    EXPECT_FALSE(grid->justFoundHiddenBlock);
+    EXPECT_EQ(gm->uncovered, 0);
+}
+
+TEST_F(Grid, BrushCellsOnAnOddCentreRowShiftHalfACell) {
+    withBrushes();
+    build({"_ _ _ _", "_ _ _ _", "_ _ _ _", "_ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CrystalCount = 1;
+        g.CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreview3Pyramid;
+    });
+    ASSERT_NE(grid->CurrentCrystalBrushGridPreview, nullptr);
+    EXPECT_EQ(grid->CurrentCrystalBrushGridPreview->gameObject().name(), "GridPreview3Pyramid");
+    EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());  // shown at the first press
+    EXPECT_TRUE(grid->GetCrystalNeigbours({1, 1, 0}));
+    EXPECT_EQ(cellsOf(grid->CrystalBrushBlocksSelected), (Cells{{1, 1}, {2, 2}, {2, 1}}));
+    EXPECT_TRUE(grid->GetCrystalNeigbours({1, 2, 0}));
+    EXPECT_EQ(cellsOf(grid->CrystalBrushBlocksSelected), (Cells{{1, 2}, {1, 3}, {2, 2}}));
+    // Not on a wave's start cell, released or not, and only on idle blocks.
+    level->waves.emplace_back(9.f, *gm->GreenRot, 2, 1);
+    EXPECT_FALSE(grid->GetCrystalNeigbours({1, 1, 0}));
+    EXPECT_TRUE(grid->CrystalBrushBlocksSelected.empty());
+    at(1, 3).CellToBe = gm->NormalRot;
+    EXPECT_FALSE(grid->GetCrystalNeigbours({1, 2, 0}));
+    EXPECT_TRUE(grid->GetCrystalNeigbours({0, 0, 0}));
+}
+
+TEST_F(Grid, TheCrystalPhaseIsFrozenUntilTheLastCrystal) {
+    withBrushes();
+    build({"_ _ _ _ _", "_ _ _ _ _", "_ _ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CrystalCount = 1;
+        g.CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreview3RowRight;
+    });
+    EXPECT_EQ(grid->DropState_, TileBlockManagerCls::DropState::DroppingCrystal);
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+    frame();  // sizes the pointer collider
+    auto& in = engine.input();
+    const hx::Vec3 c = centre(1, 1);
+    in.pushWorld(hx::PointerPhase::Down, c);
+    frame();
+    EXPECT_TRUE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
+    EXPECT_FLOAT_EQ(grid->CurrentCrystalBrushGridPreview->transform().position().y, c.y + 5.f);
+    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - 5.f, 0.f});
+    frame();
+    EXPECT_TRUE(grid->CurrentCrystalBrushGridPreview->currentPossibleState);
+    in.pushWorld(hx::PointerPhase::Up, {c.x, c.y - 5.f, 0.f});
+    frame();
+    EXPECT_EQ(grid->CrystalCount, 0);
+    for (int x = 1; x <= 3; ++x) EXPECT_EQ(kind(x, 1), "CrystalRot");
+    EXPECT_EQ(kind(0, 1), "DefaultRot");
+    EXPECT_EQ(hx::Time::timeScale(), 1.f);
+    EXPECT_EQ(grid->DropState_, TileBlockManagerCls::DropState::DroppingHealing);
+    EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
+}
+
+TEST_F(Grid, AReleaseWherePlacementIsRefusedKeepsTheCrystal) {
+    withBrushes();
+    build({"_ _ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CrystalCount = 2;
+        g.CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreview3RowRight;
+    });
+    level->waves.emplace_back(5.f, *gm->NormalRot, 3, 0);
+    frame();
+    auto& in = engine.input();
+    const hx::Vec3 c = centre(2, 0);
+    in.pushWorld(hx::PointerPhase::Down, c);
+    frame();
+    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - 5.f, 0.f});
+    frame();
+    EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->currentPossibleState);
+    in.pushWorld(hx::PointerPhase::Up, {c.x, c.y - 5.f, 0.f});
+    frame();
+    EXPECT_EQ(grid->CrystalCount, 2);
+    EXPECT_EQ(kind(2, 0), "DefaultRot");
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+}
+
+}  // namespace
+}  // namespace hexheal
