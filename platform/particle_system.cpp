@@ -140,6 +140,8 @@ void ParticleSystem::simulate(float dt) {
         if (after >= 0.f) {
             float cycle = duration > 0.f ? duration : 1.f;
             float from = std::max(0.f, before);
+            // Bursts may be set after play() (an effect set up right after it was added).
+            if (burstCyclesDone_.size() != bursts.size()) burstCyclesDone_.resize(bursts.size(), 0);
             if (!looping) after = std::min(after, cycle);
             // Bursts: each burst (and each of its cycles) fires once when its time is passed; a looping
             // effect fires them again in every cycle.

@@ -20,6 +20,10 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
     }
+    if (options_.offscreen || options_.software) {
+        // The software renderer draws straight into the window's own pixels; no GL driver is loaded.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     // One pointer: a touch is a touch, never also a mouse press (and the other way round).
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -1,0 +1,50 @@
+#include "platform/clip_library.h"
+
+#include <string>
+#include <unordered_map>
+
+#include "platform/content_manifest.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace hx {
+namespace {
+
+struct Cache {
+    std::uint64_t generation = 0;
+    const AudioBackend* backend = nullptr;
+    std::unordered_map<std::string, ClipRef> clips;  // null: known to be missing
+};
+
+Cache& cache() {
+    static Cache c;
+    return c;
+}
+
+}  // namespace
+
+ClipRef ClipLibrary::get(std::string_view name) {
+    Engine& engine = Engine::current();
+    Cache& c = cache();
+    if (c.generation != Engine::generation() || c.backend != &engine.audio()) {
+        c.clips.clear();
+        c.generation = Engine::generation();
+        c.backend = &engine.audio();
+    }
+    std::string key(name);
+    if (auto it = c.clips.find(key); it != c.clips.end()) return it->second;
+    ClipRef clip;
+    if (const SoundInfo* info = ContentManifest::shared().sound(name)) {
+        clip = engine.audio().loadClip(contentPath(info->file));
+        if (clip) clip->name = key;
+    } else {
+        Log::warning("sound \"" + key + "\" is not in the content manifest; it stays silent");
+    }
+    c.clips[key] = clip;
+    return clip;
+}
+
+void ClipLibrary::clear() { cache().clips.clear(); }
+
+}  // namespace hx
