@@ -109,7 +109,7 @@ BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
 
 void BM_DriverFramesPerSecond(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);
-    auto puzzle = state.range(0) ? parsed(busyPuzzle()) : parsed(hx::readWholeFile(hx::contentPath("Levels/1.json")).value_or(""));
+    auto puzzle = state.range(0) ? parsed(busyPuzzle()) : parsed(R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G _ _ _ G", " _ N N _ ", "G _ _ _ G"]})");
     long long frames = 0;
     for (auto _ : state) {
         hexheal::HeadlessRunOptions o;

@@ -287,3 +287,30 @@ TEST(HexhealSim, WritesTheTraceAndExitsZero) {
 
 }  // namespace
 }  // namespace hexheal
+
+namespace hexheal {
+namespace {
+
+// The first tutorial puzzles are won, all plants saved, with its solution script.
+TEST(TutorialPuzzles, AreWonWithTheirSolutions) {
+    const std::string source = std::getenv("HEXHEAL_SOURCE_DIR") ? std::getenv("HEXHEAL_SOURCE_DIR") : HEXHEAL_SOURCE_DIR;
+    for (int n = 1; n <= 4; ++n) {
+        std::string error;
+        auto puzzle = loadPuzzleFile(source + "/tests/gameplay/puzzles/" + std::to_string(n) + ".json", &error);
+        ASSERT_TRUE(puzzle) << error;
+        auto text = hx::readWholeFile(source + "/tests/gameplay/solutions/" + std::to_string(n) + ".txt");
+        ASSERT_TRUE(text) << n;
+        auto script = parsePlayScript(*text, "solution", &error);
+        ASSERT_TRUE(script) << error;
+        HeadlessRunOptions o;
+        o.puzzle = std::make_shared<const PuzzleFile>(*puzzle);
+        o.script = *script;
+        o.seconds = 60;
+        auto r = runPuzzleHeadless(o);
+        EXPECT_EQ(r.result, HeadlessRunResult::Outcome::Won) << n << ": " << r.endLine;
+        EXPECT_EQ(r.rating, 3) << n;
+    }
+}
+
+}  // namespace
+}  // namespace hexheal
