@@ -79,16 +79,29 @@ def make(mix, size, seed, number=1, world="1", max_drops=4):
 
 
 def prove_min(solver, doc, max_drops, workdir, extra=()):
-    """Solves with 1, 2, ... drops; returns (drops, report, path) of the first proof, or None."""
+    """The fewest drops that win perfectly: one search with every drop allowed, then fewer while that proves.
+    Returns (drops, report, path) of the last proof, or None."""
     path = os.path.join(workdir, "%d.json" % doc["number"])
-    for b in range(1, max_drops + 1):
+    best = None
+    b = max_drops
+    while b >= 1:
         doc["brushCount"] = b
         with open(path, "w") as f:
             f.write(hexgen.dump_puzzle(doc))
-        rep = solve(solver, path, ["--write", *extra])
-        if rep.get("solved") and rep.get("written"):
-            return b, rep, path
-    return None
+        rep = solve(solver, path, ["--write", "--budget", "1000", *extra])
+        if not (rep.get("solved") and rep.get("written")):
+            break
+        with open(path) as f:
+            best = (b, rep, f.read())
+        # An answer with fewer drops than allowed: prove it again with exactly that many, then try one less.
+        b = rep["drops"] if rep["drops"] < b else b - 1
+    if not best:
+        return None
+    drops, rep, text = best
+    with open(path, "w") as f:
+        f.write(text)
+    doc["brushCount"] = drops
+    return drops, rep, path
 
 
 def interesting(doc, drops, mix):

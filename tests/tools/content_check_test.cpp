@@ -1,0 +1,240 @@
+// The content check: every puzzle of the campaigns loads, sits in its world under the right number, keeps
+// the rules the progression relies on, and is won with all plants saved when its own hint table is replayed
+// by hexheal-sim --hint-run at 30, 60 and 144 frames per second.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "gameplay/puzzle_file.h"
+
+namespace fs = std::filesystem;
+using hexheal::PuzzleFile;
+
+namespace {
+
+std::string sourceDir() {
+    const char* s = std::getenv("HEXHEAL_SOURCE_DIR");
+    return s ? s : HEXHEAL_SOURCE_DIR;
+}
+
+fs::path levelsDir() { return fs::path(sourceDir()) / "content" / "Levels"; }
+
+std::vector<int> shippedNumbers() {
+    std::vector<int> out;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(levelsDir(), ec)) {
+        if (e.path().extension() != ".json") continue;
+        const std::string stem = e.path().stem().string();
+        if (!stem.empty() && std::all_of(stem.begin(), stem.end(), ::isdigit)) out.push_back(std::stoi(stem));
+        else out.push_back(-1);  // a file that is no puzzle number: reported by the numbering test
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+struct WorldRange {
+    const char* world;
+    int first;
+    int last;
+    const char* component;
+};
+
+// The worlds and the numbers the progression expects of them.
+constexpr WorldRange kWorlds[] = {
+    {"1", 1, 15, "LevelEmptyCls"},     {"2", 16, 27, "LevelEmptyCls"},    {"3", 28, 36, "LevelEmptyCls"},
+    {"4", 37, 48, "LevelEmptyCls"},    {"c1", 101, 110, "LevelEmptyCls"}, {"c2", 111, 118, "LevelEmptyCls"},
+    {"c3", 119, 125, "LevelEmptyCls"}, {"c4", 126, 135, "LevelEmptyCls"}, {"s1", 201, 210, "LevelEmptyCls"},
+    {"s2", 211, 220, "LevelEmptyCls"}, {"s3", 221, 230, "LevelEmptyCls"}, {"b1", 301, 310, "Level300Cls"},
+};
+
+const WorldRange* worldOf(int number) {
+    for (const auto& w : kWorlds)
+        if (number >= w.first && number <= w.last) return &w;
+    return nullptr;
+}
+
+std::map<int, PuzzleFile> loadAll(std::vector<std::string>* errors) {
+    std::map<int, PuzzleFile> out;
+    for (int n : shippedNumbers()) {
+        if (n < 0) continue;
+        std::string error;
+        const std::string path = (levelsDir() / (std::to_string(n) + ".json")).string();
+        if (auto p = hexheal::loadPuzzleFile(path, &error)) out.emplace(n, *p);
+        else if (errors) errors->push_back(error);
+    }
+    return out;
+}
+
+int rotHints(const PuzzleFile& p) {
+    return static_cast<int>(std::count_if(p.hints.begin(), p.hints.end(), [](const auto& h) { return h[3] < 1.f; }));
+}
+
+bool plantAtStart(const PuzzleFile& p) {
+    for (int y = 0; y < p.rows; ++y)
+        for (int x = 0; x < p.cols; ++x) {
+            if (p.tileAt(x, y) != "GreenRot") continue;
+            bool late = false;
+            for (const auto& w : p.waves)
+                if (int(w[0]) == x && int(w[1]) == y) {
+                    late = w[2] > 0.f;
+                    break;  // the first row for a cell is the one the grid takes
+                }
+            if (!late) return true;
+        }
+    return false;
+}
+
+TEST(ContentCampaign, EveryPuzzleFileLoadsAndIsNamedByItsNumber) {
+    std::vector<std::string> errors;
+    const auto all = loadAll(&errors);
+    for (const auto& e : errors) ADD_FAILURE() << e;
+    EXPECT_FALSE(all.empty()) << "no puzzles in " << levelsDir();
+    for (const auto& [n, p] : all) EXPECT_EQ(p.number, n) << n << ".json carries number " << p.number;
+    for (int n : shippedNumbers()) EXPECT_GE(n, 0) << "a file in " << levelsDir() << " is not named <number>.json";
+}
+
+TEST(ContentCampaign, NumbersWorldsAndComponentsAreThoseTheProgressionExpects) {
+    const auto all = loadAll(nullptr);
+    for (const auto& [n, p] : all) {
+        const WorldRange* w = worldOf(n);
+        if (!w) {
+            ADD_FAILURE() << "puzzle " << n << " lies in no world";
+            continue;
+        }
+        EXPECT_EQ(p.world, w->world) << "puzzle " << n;
+        EXPECT_EQ(p.component, w->component) << "puzzle " << n;
+    }
+    // Each world is one run of numbers from its first one, without holes (the next puzzle opens by number).
+    for (const auto& w : kWorlds) {
+        int last = w.first - 1;
+        for (int n = w.first; n <= w.last; ++n)
+            if (all.count(n)) {
+                EXPECT_EQ(n, last + 1) << "world " << w.world << " has a hole before puzzle " << n;
+                last = n;
+            }
+    }
+    EXPECT_TRUE(all.count(1)) << "puzzle 1, the tutorial, is missing";
+}
+
+TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
+    const auto all = loadAll(nullptr);
+    int hidden = 0, spare = 0;
+    for (const auto& [n, p] : all) {
+        SCOPED_TRACE("puzzle " + std::to_string(n));
+        EXPECT_TRUE(plantAtStart(p)) << "no plant from the start: the puzzle would be lost at 3 s";
+        EXPECT_GE(rotHints(p), 1) << "no hint table";
+        EXPECT_LE(rotHints(p), p.brushCount) << "more rot hints than drops";
+        const bool crystalWorld = p.world.size() == 2 && p.world[0] == 'c';
+        if (crystalWorld) {
+            EXPECT_GT(p.crystalCount, 0) << "a crystal puzzle without crystals";
+            const int crystalHints = static_cast<int>(p.hints.size()) - rotHints(p);
+            EXPECT_EQ(crystalHints, p.crystalCount) << "every crystal needs its hint";
+        }
+        // Hints in table order, each later than the one before by more than a frame at 30 fps.
+        float last = -1.f;
+        for (const auto& h : p.hints) {
+            if (h[3] >= 1.f) continue;
+            if (p.crystalCount > 0) EXPECT_GT(h[2], 0.f) << "a rot hint of a crystal puzzle at time 0";
+            EXPECT_GT(h[2], last + 0.1f) << "two rot hints too close together";
+            last = h[2];
+        }
+        if (p.hiddenBlock.x != 0 || p.hiddenBlock.y != 0) {
+            ++hidden;
+            EXPECT_TRUE(p.painted(p.hiddenBlock.x, p.hiddenBlock.y)) << "the hidden block is on no block";
+        }
+        if (p.brushCount > rotHints(p)) ++spare;
+        for (const auto& m : p.startMessages) {
+            EXPECT_FALSE(m.text.empty());
+            if (!m.sprite.empty())
+                EXPECT_TRUE(fs::exists(fs::path(sourceDir()) / "content" / "art" / (m.sprite + ".png")))
+                    << "start message picture \"" << m.sprite << "\" does not exist";
+        }
+    }
+    EXPECT_EQ(hidden, 24) << "the hidden-block achievement needs exactly 24 hidden blocks";
+    EXPECT_GE(spare, 10) << "the one-drop-to-spare achievement needs 10 puzzles with a drop to spare";
+}
+
+// ---- replays ----------------------------------------------------------------------------------------
+
+struct Replay {
+    int number;
+    int fps;
+};
+
+std::vector<Replay> replays() {
+    std::vector<Replay> out;
+    for (int n : shippedNumbers())
+        if (n >= 0)
+            for (int fps : {30, 60, 144}) out.push_back({n, fps});
+    return out;
+}
+
+class ContentHintRun : public ::testing::TestWithParam<Replay> {};
+
+TEST_P(ContentHintRun, WinsWithAllPlantsSaved) {
+    const Replay r = GetParam();
+    const char* build = std::getenv("HEXHEAL_BUILD_DIR");
+    ASSERT_NE(build, nullptr) << "HEXHEAL_BUILD_DIR is not set";
+    const fs::path sim = fs::path(build) / "hexheal-sim";
+    ASSERT_TRUE(fs::exists(sim)) << sim << " is not built";
+    const fs::path file = levelsDir() / (std::to_string(r.number) + ".json");
+    std::string error;
+    auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
+    ASSERT_TRUE(puzzle) << error;
+
+    const fs::path trace = fs::temp_directory_path() /
+                           ("hexheal-content-" + std::to_string(r.number) + "-" + std::to_string(r.fps) + "-" +
+                            std::to_string(::getpid()) + ".jsonl");
+    const std::string cmd = "'" + sim.string() + "' --puzzle '" + file.string() + "' --hint-run --fps " +
+                            std::to_string(r.fps) + " --trace '" + trace.string() + "'";
+    const int status = std::system(cmd.c_str());
+    ASSERT_EQ(status, 0) << cmd;
+
+    std::ifstream in(trace);
+    std::string line;
+    int rating = -1, dropsLeft = -1, accepted = 0;
+    std::string result;
+    bool hiddenHealed = false;
+    const bool hasHidden = puzzle->hiddenBlock.x != 0 || puzzle->hiddenBlock.y != 0;
+    while (std::getline(in, line)) {
+        const auto j = nlohmann::json::parse(line);
+        const std::string ev = j["ev"];
+        if (ev == "won") rating = j["rating"];
+        if (ev == "drop" && j["ok"].get<bool>()) ++accepted;
+        if (ev == "cell" && hasHidden && j["x"] == puzzle->hiddenBlock.x && j["y"] == puzzle->hiddenBlock.y &&
+            j["to"].get<std::string>().rfind("Anti", 0) == 0)
+            hiddenHealed = true;
+        if (ev == "end") {
+            result = j["result"];
+            dropsLeft = j["drops"];
+        }
+    }
+    in.close();
+    fs::remove(trace);
+    EXPECT_EQ(result, "won");
+    EXPECT_EQ(rating, 3);
+    EXPECT_EQ(accepted, rotHints(*puzzle)) << "every hinted drop must be taken";
+    EXPECT_EQ(dropsLeft, puzzle->brushCount - accepted);
+    if (hasHidden) EXPECT_TRUE(hiddenHealed) << "no healing cell reaches the hidden block";
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaigns, ContentHintRun, ::testing::ValuesIn(replays()),
+                         [](const ::testing::TestParamInfo<Replay>& info) {
+                             return "puzzle" + std::to_string(info.param.number) + "_at_" +
+                                    std::to_string(info.param.fps) + "fps";
+                         });
+
+}  // namespace
