@@ -1,0 +1,204 @@
+// The SDL2 backend offscreen: a hand-built map drawn with the software renderer and read back pixel by
+// pixel, and the game executable's screenshot mode.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/camera.h"
+#include "platform/content_manifest.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/hex_tilemap.h"
+#include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_render_device.h"
+#include "platform/sprite_renderer.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+
+namespace {
+
+using hx::Color;
+
+struct Rgba {
+    int r, g, b, a;
+};
+
+Rgba pixel(SDL_Surface* s, int x, int y) {
+    SDL_LockSurface(s);
+    Uint32 v = *reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch + x * 4);
+    SDL_UnlockSurface(s);
+    Uint8 r, g, b, a;
+    SDL_GetRGBA(v, s->format, &r, &g, &b, &a);
+    return {r, g, b, a};
+}
+
+::testing::AssertionResult near(Rgba p, Color c, int tol = 3) {
+    int r = static_cast<int>(c.r * 255.f + 0.5f), g = static_cast<int>(c.g * 255.f + 0.5f),
+        b = static_cast<int>(c.b * 255.f + 0.5f);
+    if (std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not (" << r << ", "
+                                         << g << ", " << b << ")";
+}
+
+// A screen point (origin bottom-left) as a row of the read-back picture (origin top-left).
+int row(float screenY, int height) { return height - 1 - static_cast<int>(screenY); }
+
+class Offscreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        hx::ContentManifest::shared().clear();  // flat colours: the picture does not depend on the art
+        hx::SdlAppOptions o;
+        o.offscreen = true;
+        o.width = 540;
+        o.height = 960;
+        o.fontPath = HEXHEAL_FONT_PATH;
+        app = std::make_unique<hx::SdlApp>(engine, o);
+        ASSERT_TRUE(app->ok()) << app->error();
+    }
+    void TearDown() override {
+        app.reset();
+        hx::ContentManifest::shared().clear();
+    }
+    SDL_Surface* renderOnce() {
+        SDL_Surface* shot = nullptr;
+        app->run(1, 1.0 / 60.0, {}, [&](std::int64_t) { shot = app->device().readPixels(); });
+        return shot;
+    }
+    hx::Engine engine;
+    std::unique_ptr<hx::SdlApp> app;
+};
+
+TEST_F(Offscreen, MapCellsAndInterfaceLandWhereTheCameraSays) {
+    EXPECT_EQ(engine.screenSize(), (hx::Vec2{540.f, 960.f}));
+    auto& camObject = hx::GameObject::create("Main Camera");
+    camObject.transform().setPosition({1.f, 1.f, -10.f});
+    auto& cam = camObject.addComponent<hx::Camera>();
+    cam.orthographicSize = 4.f;
+    cam.backgroundColor = Color::rgb(0x1b2330);
+
+    const Color ground = Color::rgb(0x3b3f46), rot = Color::rgb(0x8e44ad), plantGround = Color::rgb(0x4caf50);
+    auto& grid = hx::GameObject::create("Grid");
+    grid.addComponent<hx::HexGridLayout>();
+    auto& tm = hx::GameObject::create("Tilemap", &grid);
+    auto& map = tm.addComponent<hx::HexTilemap>();
+    auto tile = [](const char* name, Color c) { return std::make_shared<hx::Tile>(hx::Tile{name, c, ""}); };
+    auto groundTile = tile("DefaultRot", ground);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) map.setTile({x, y, 0}, groundTile);
+    map.setTile({1, 1, 0}, tile("NormalRot", rot));
+    map.setTile({0, 2, 0}, tile("GreenRot", plantGround));
+    // The plant itself: a sprite standing on its cell.
+    auto& plant = hx::GameObject::create("Plant");
+    plant.transform().setPosition(map.getCellCenterWorld({0, 2, 0}) + hx::Vec3{0.f, 0.f, -1.f});
+    auto& leaf = plant.addComponent<hx::SpriteRenderer>();
+    leaf.sprite = "plant";  // not in the manifest: a flat rectangle of its colour
+    leaf.size = {0.3f, 0.3f};
+    leaf.color = Color::rgb(0xa5d6a7);
+
+    // A bar at the bottom of the interface.
+    auto& canvas = hx::GameObject::create("Canvas");
+    canvas.addComponent<hx::ui::Canvas>();
+    auto& bar = hx::GameObject::create("Bar", &canvas);
+    auto& rt = bar.addComponent<hx::ui::RectTransform>();
+    rt.anchorMin = {0.f, 0.f};
+    rt.anchorMax = {1.f, 0.f};
+    rt.pivot = {0.5f, 0.f};
+    rt.sizeDelta = {0.f, 100.f};  // 50 px at scale 0.5
+    bar.addComponent<hx::ui::Image>().color = Color::rgb(0x202020);
+    auto& label = hx::GameObject::create("Label", &bar);
+    label.addComponent<hx::ui::RectTransform>().stretch();
+    auto& text = label.addComponent<hx::ui::Text>();
+    text.text = "Drops: 3";
+    text.fontSize = 60.f;
+    text.color = Color::rgb(0xffffff);
+
+    SDL_Surface* shot = renderOnce();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, 540);
+    ASSERT_EQ(shot->h, 960);
+
+    EXPECT_TRUE(near(pixel(shot, 5, 300), cam.backgroundColor)) << "background";
+    auto at = [&](hx::Vec3 world) {
+        hx::Vec2 s = cam.worldToScreen(world);
+        return pixel(shot, static_cast<int>(s.x), row(s.y, shot->h));
+    };
+    EXPECT_TRUE(near(at(map.getCellCenterWorld({1, 1, 0})), rot)) << "rot cell centre";
+    EXPECT_TRUE(near(at(map.getCellCenterWorld({2, 0, 0})), ground)) << "ground cell centre";
+    EXPECT_TRUE(near(at(map.getCellCenterWorld({0, 2, 0})), leaf.color)) << "the plant stands on its cell";
+    EXPECT_TRUE(near(at(map.getCellCenterWorld({0, 2, 0}) + hx::Vec3{0.f, -0.3f, 0.f}), plantGround))
+        << "the plant's cell around it";
+    // Between two neighbouring hexagons a thin seam of background shows.
+    hx::Vec3 a = map.getCellCenterWorld({0, 0, 0}), b = map.getCellCenterWorld({1, 0, 0});
+    EXPECT_TRUE(near(at((a + b) * 0.5f), cam.backgroundColor)) << "seam between cells";
+
+    // The bar and its white text.
+    EXPECT_TRUE(near(pixel(shot, 3, 958), Color::rgb(0x202020))) << "bar's corner";
+    int white = 0;
+    for (int y = 910; y < 960; ++y)
+        for (int x = 200; x < 340; ++x) {
+            Rgba p = pixel(shot, x, y);
+            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
+        }
+    EXPECT_GT(white, 40) << "the label's letters";
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(Offscreen, ResizedWideWindowIsLetterboxed) {
+    auto& cam = hx::GameObject::create("Main Camera").addComponent<hx::Camera>();
+    cam.backgroundColor = Color::rgb(0x336699);
+    SDL_SetWindowSize(app->window(), 1200, 700);
+    SDL_Surface* shot = renderOnce();
+    ASSERT_TRUE(shot);
+    ASSERT_EQ(shot->w, 1200);
+    EXPECT_EQ(engine.screenSize(), (hx::Vec2{394.f, 700.f}));
+    EXPECT_TRUE(near(pixel(shot, 10, 350), Color::black())) << "left bar";
+    EXPECT_TRUE(near(pixel(shot, 1190, 350), Color::black())) << "right bar";
+    EXPECT_TRUE(near(pixel(shot, 600, 350), cam.backgroundColor)) << "the game's column";
+    // A press in the column reaches the engine in the column's own coordinates.
+    hx::Vec2 p = app->windowToScreen(403.f, 0.f);
+    EXPECT_EQ(p, (hx::Vec2{0.f, 700.f}));
+    SDL_FreeSurface(shot);
+}
+
+#ifdef HEXHEAL_GAME_EXE
+TEST(GameExecutable, WritesTheLastFrameAsPng) {
+    namespace fs = std::filesystem;
+    fs::path out = fs::path(::testing::TempDir()) / "hexheal_screenshot_test.png";
+    fs::remove(out);
+    // A puzzle number with no file shows the sample field, so the picture does not depend on authored puzzles.
+    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error \"") + HEXHEAL_GAME_EXE +
+                      "\" --puzzle 99999 --screenshot \"" + out.string() + "\" --frames 3 --size 360x640";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    ASSERT_TRUE(fs::exists(out));
+    SDL_Surface* s = IMG_Load(out.string().c_str());
+    ASSERT_TRUE(s) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(rgba->w, 360);
+    EXPECT_EQ(rgba->h, 640);
+    // The game's background colour beside the map, and something other than it in the middle.
+    Rgba bg = pixel(rgba, 4, 320);
+    EXPECT_TRUE(near(bg, Color{0.1037736f, 0.1037736f, 0.1037736f, 1.f})) << "background";
+    int other = 0;
+    for (int y = 200; y < 440; y += 4)
+        for (int x = 60; x < 300; x += 4) {
+            Rgba p = pixel(rgba, x, y);
+            if (std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) > 30) ++other;
+        }
+    EXPECT_GT(other, 500) << "the map is drawn";
+    SDL_FreeSurface(rgba);
+
+    std::string bad = std::string("\"") + HEXHEAL_GAME_EXE + "\" --screenshot x.png 2>/dev/null";
+    EXPECT_NE(std::system(bad.c_str()), 0) << "--screenshot without --frames is refused";
+}
+#endif
+
+}  // namespace
