@@ -1,6 +1,7 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "platform/audio.h"
@@ -12,8 +13,10 @@
 
 namespace hx {
 namespace {
-Engine* gCurrent = nullptr;
-std::uint64_t gGeneration = 0;
+// Each thread may run an engine of its own (the solver plays many puzzles at once); game code on a
+// thread reaches that thread's engine.
+thread_local Engine* gCurrent = nullptr;
+std::atomic<std::uint64_t> gGeneration{0};
 }  // namespace
 
 Engine::Engine()
@@ -22,7 +25,7 @@ Engine::Engine()
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = gCurrent;
     gCurrent = this;
-    ++gGeneration;
+    id_ = ++gGeneration;
 }
 
 Engine::~Engine() {
@@ -38,7 +41,7 @@ Engine& Engine::current() {
     return *gCurrent;
 }
 Engine* Engine::currentOrNull() { return gCurrent; }
-std::uint64_t Engine::generation() { return gGeneration; }
+std::uint64_t Engine::generation() { return gCurrent ? gCurrent->id_ : 0; }
 
 void Engine::setAudioBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend) audio_ = std::move(backend);
@@ -188,8 +191,11 @@ void Engine::runUpdates(bool late) {
         Component* c = components_[i];
         if (c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
     }
-    std::stable_sort(lateOrder_.begin(), lateOrder_.end(),
-                     [](Component* a, Component* b) { return a->lateUpdateOrder_ < b->lateUpdateOrder_; });
+    // Creation order within one late order; std::sort keeps the frame free of allocations.
+    std::sort(lateOrder_.begin(), lateOrder_.end(), [](Component* a, Component* b) {
+        if (a->lateUpdateOrder_ != b->lateUpdateOrder_) return a->lateUpdateOrder_ < b->lateUpdateOrder_;
+        return a->sequence_ < b->sequence_;
+    });
     for (auto* c : lateOrder_)
         if (c->isActiveAndEnabled()) guarded("lateUpdate", [&] { c->lateUpdate(); });
 }

@@ -32,9 +32,11 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
+    // The engine of the calling thread (one thread may run one engine at a time).
     static Engine& current();
     static Engine* currentOrNull();
-    // Counts engines made in this process; state tied to "the application" resets with a new engine.
+    // A number unique to the current engine in this process; state tied to "the application" (such as
+    // a Singleton's instance) starts over with a new engine.
     static std::uint64_t generation();
 
     // Runs one frame whose unscaled step is dt seconds.
@@ -136,6 +138,7 @@ private:
     bool quitRequested_ = false;
     Vec2 screenSize_{1080.f, 1920.f};
     Engine* previous_ = nullptr;
+    std::uint64_t id_ = 0;
 };
 
 template <class F>

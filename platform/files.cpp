@@ -43,7 +43,8 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 std::mutex gPathMutex;
-std::string gDataPath;
+std::string gDataPath;                 // the process-wide folder
+thread_local std::string tDataPath;    // set by this thread (each engine thread may have its own)
 
 }  // namespace
 
@@ -104,6 +105,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 }
 
 const std::string& persistentDataPath() {
+    if (!tDataPath.empty()) return tDataPath;
     std::lock_guard lock(gPathMutex);
     if (gDataPath.empty()) {
         if (const char* env = std::getenv("HEXHEAL_DATA_DIR"); env && *env) {
@@ -126,6 +128,7 @@ void setPersistentDataPath(std::string path) {
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     std::error_code ec;
     fs::create_directories(path, ec);
+    tDataPath = path;
     std::lock_guard lock(gPathMutex);
     gDataPath = std::move(path);
 }

@@ -21,6 +21,7 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 
 // The per-user folder for save files, without a trailing slash. Order: setPersistentDataPath(), env
 // HEXHEAL_DATA_DIR, $XDG_DATA_HOME/hexheal, ~/.local/share/hexheal. Created when first asked for.
+// A folder set on a thread is that thread's (and the process default for threads that set none).
 const std::string& persistentDataPath();
 void setPersistentDataPath(std::string path);
 

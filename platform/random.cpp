@@ -5,7 +5,7 @@
 namespace hx {
 namespace {
 std::mt19937& generator() {
-    static std::mt19937 g(std::random_device{}());
+    thread_local std::mt19937 g(std::random_device{}());  // one source per thread, like the engine
     return g;
 }
 }  // namespace

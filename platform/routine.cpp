@@ -109,6 +109,9 @@ void RoutineScheduler::stopAllOf(const Component* owner) {
 void RoutineScheduler::removeFinished() {
     // A routine that stops itself (or destroys its own object) is still on the stack: it is removed
     // once its resume has returned.
+    bool any = false;
+    for (auto& s : slots_) any = any || (s->stopped && !s->running);
+    if (!any) return;
     std::vector<std::unique_ptr<detail::RoutineSlot>> dead;
     std::erase_if(slots_, [&](std::unique_ptr<detail::RoutineSlot>& s) {
         if (!s->stopped || s->running) return false;
@@ -118,16 +121,8 @@ void RoutineScheduler::removeFinished() {
     for (auto& s : dead) s->top.destroy();
 }
 
-void RoutineScheduler::runDue(std::int64_t frame, float time) {
-    // Routines started while this step runs wait at least until the next frame.
-    std::vector<std::uint64_t> due;
-    for (auto& s : slots_) {
-        if (s->stopped || !s->ownerLife->alive) continue;
-        bool ready = (s->wait == detail::WaitKind::Seconds && frame > s->waitFrame && time >= s->target) ||
-                     (s->wait == detail::WaitKind::NextFrame && frame > s->waitFrame);
-        if (ready) due.push_back(s->id);
-    }
-    for (auto id : due) {
+void RoutineScheduler::resumeListed() {
+    for (auto id : due_) {
         for (std::size_t i = 0; i < slots_.size(); ++i) {
             auto& s = *slots_[i];
             if (s.id != id) continue;
@@ -138,19 +133,23 @@ void RoutineScheduler::runDue(std::int64_t frame, float time) {
     removeFinished();
 }
 
-void RoutineScheduler::runEndOfFrame(std::int64_t frame) {
-    std::vector<std::uint64_t> due;
-    for (auto& s : slots_)
-        if (!s->stopped && s->wait == detail::WaitKind::EndOfFrame && s->dueFrame <= frame) due.push_back(s->id);
-    for (auto id : due) {
-        for (std::size_t i = 0; i < slots_.size(); ++i) {
-            auto& s = *slots_[i];
-            if (s.id != id) continue;
-            if (!s.stopped && s.ownerLife->alive) resume(s);
-            break;
-        }
+void RoutineScheduler::runDue(std::int64_t frame, float time) {
+    // Due ones are listed first: routines started while they run wait at least until the next frame.
+    due_.clear();
+    for (auto& s : slots_) {
+        if (s->stopped || !s->ownerLife->alive) continue;
+        bool ready = (s->wait == detail::WaitKind::Seconds && frame > s->waitFrame && time >= s->target) ||
+                     (s->wait == detail::WaitKind::NextFrame && frame > s->waitFrame);
+        if (ready) due_.push_back(s->id);
     }
-    removeFinished();
+    resumeListed();
+}
+
+void RoutineScheduler::runEndOfFrame(std::int64_t frame) {
+    due_.clear();
+    for (auto& s : slots_)
+        if (!s->stopped && s->wait == detail::WaitKind::EndOfFrame && s->dueFrame <= frame) due_.push_back(s->id);
+    resumeListed();
 }
 
 std::size_t RoutineScheduler::count() const {

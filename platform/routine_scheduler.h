@@ -49,7 +49,9 @@ public:
 private:
     void resume(detail::RoutineSlot& slot);
     void removeFinished();
+    void resumeListed();
     std::vector<std::unique_ptr<detail::RoutineSlot>> slots_;
+    std::vector<std::uint64_t> due_;  // reused every frame
     std::uint64_t nextId_ = 1;
 };
 

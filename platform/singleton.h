@@ -40,9 +40,10 @@ public:
 protected:
     void onDestroy() override { m_ShuttingDown = true; }
 
-    static inline bool m_ShuttingDown = false;
+    // One holder per thread, as each thread runs at most one engine (the application) at a time.
+    static inline thread_local bool m_ShuttingDown = false;
     static inline std::mutex m_Lock;
-    static inline Ref<T> m_Instance;
+    static inline thread_local Ref<T> m_Instance;
 
 private:
     static std::string typeName() {
@@ -54,7 +55,7 @@ private:
         return name;
     }
     static void resetForNewApplication() {
-        static std::uint64_t generation = 0;
+        static thread_local std::uint64_t generation = 0;
         if (generation != Engine::generation()) {
             generation = Engine::generation();
             m_ShuttingDown = false;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <string>
 #include <vector>
 
@@ -195,6 +198,27 @@ TEST(Singleton, UsesAnExistingInstanceUnchanged) {
     auto& placed = GameObject::create("placed").addComponent<Global>();
     EXPECT_EQ(Global::Instance(), &placed);
     EXPECT_FALSE(placed.gameObject().survivesSceneLoad());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Engine, EachThreadRunsItsOwnEngineWithItsOwnSingleton) {
+    std::atomic<int> failures{0};
+    auto run = [&](int value) {
+        hx::Engine engine;
+        Global* g = Global::Instance();
+        g->value = value;
+        for (int i = 0; i < 200; ++i) {
+            engine.frame(0.01);
+            if (Global::Instance() != g || g->value != value || &hx::Engine::current() != &engine) ++failures;
+        }
+    };
+    std::thread a(run, 1), b(run, 2);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 }  // namespace
