@@ -167,6 +167,77 @@ TEST_F(Offscreen, ResizedWideWindowIsLetterboxed) {
     SDL_FreeSurface(shot);
 }
 
+
+// Window events reach the engine: touches and mouse presses as the one pointer (in the engine's
+// bottom-left pixel coordinates), going to the background pauses, closing the window quits.
+TEST_F(Offscreen, EventsDrivePointerPauseAndQuit) {
+    hx::GameObject::create("Main Camera").addComponent<hx::Camera>();
+    app->run(1, 1.0 / 60.0);
+    auto push = [](SDL_Event e) { SDL_PushEvent(&e); };
+
+    SDL_Event touch{};
+    touch.type = SDL_FINGERDOWN;
+    touch.tfinger.fingerId = 7;
+    touch.tfinger.x = 0.25f;
+    touch.tfinger.y = 0.75f;
+    push(touch);
+    SDL_Event ghost{};  // the same touch as a synthesised mouse press must not count twice
+    ghost.type = SDL_MOUSEBUTTONDOWN;
+    ghost.button.which = SDL_TOUCH_MOUSEID;
+    ghost.button.button = SDL_BUTTON_LEFT;
+    ghost.button.x = 400;
+    ghost.button.y = 100;
+    push(ghost);
+    app->run(1, 1.0 / 60.0);
+    EXPECT_TRUE(engine.input().pointerHeld());
+    EXPECT_EQ(engine.input().pointerScreenPosition(), (hx::Vec2{135.f, 240.f}));
+
+    SDL_Event other = touch;  // a second finger is ignored while the first is down
+    other.tfinger.fingerId = 8;
+    other.type = SDL_FINGERUP;
+    push(other);
+    app->run(1, 1.0 / 60.0);
+    EXPECT_TRUE(engine.input().pointerHeld());
+    touch.type = SDL_FINGERUP;
+    push(touch);
+    app->run(1, 1.0 / 60.0);
+    EXPECT_FALSE(engine.input().pointerHeld());
+
+    SDL_Event mouse{};
+    mouse.type = SDL_MOUSEBUTTONDOWN;
+    mouse.button.which = 0;
+    mouse.button.button = SDL_BUTTON_LEFT;
+    mouse.button.x = 54;
+    mouse.button.y = 96;
+    push(mouse);
+    app->run(1, 1.0 / 60.0);
+    EXPECT_TRUE(engine.input().pointerHeld());
+    EXPECT_EQ(engine.input().pointerScreenPosition(), (hx::Vec2{54.f, 864.f}));
+    mouse.type = SDL_MOUSEBUTTONUP;
+    push(mouse);
+    app->run(1, 1.0 / 60.0);
+    EXPECT_FALSE(engine.input().pointerHeld());
+
+    SDL_Event bg{};
+    bg.type = SDL_APP_WILLENTERBACKGROUND;
+    push(bg);
+    app->pumpEvents();
+    EXPECT_TRUE(app->paused());
+    bg.type = SDL_APP_DIDENTERFOREGROUND;
+    push(bg);
+    const auto before = engine.frameCount();
+    app->run(1, 1.0 / 60.0);
+    EXPECT_FALSE(app->paused());
+    EXPECT_EQ(engine.frameCount(), before + 1);
+
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    push(quit);
+    EXPECT_FALSE(app->pumpEvents());
+    EXPECT_TRUE(engine.quitRequested());
+    EXPECT_EQ(app->run(10, 1.0 / 60.0), 0) << "no frame runs after quit";
+}
+
 #ifdef HEXHEAL_GAME_EXE
 TEST(GameExecutable, WritesTheLastFrameAsPng) {
     namespace fs = std::filesystem;
