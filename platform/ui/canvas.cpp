@@ -11,10 +11,10 @@
 namespace hx::ui {
 namespace {
 
-// Canvases that are active, in the order they became so. The first one answers the engine's raycast for
+// Canvases of this thread's engine that are active, in the order they became so. The first one answers the engine's raycast for
 // all of them, so that sorting order (not registration order) decides which canvas is on top.
 std::vector<Canvas*>& registry() {
-    static std::vector<Canvas*> canvases;
+    thread_local std::vector<Canvas*> canvases;  // one list per engine thread
     return canvases;
 }
 
