@@ -1,14 +1,35 @@
 #include "gameplay/game_manager.h"
 
+#include <cstdlib>
+
+#include "frontend/utility.h"
+#include "gameplay/audio_manager.h"
+#include "gameplay/camera_fitting.h"
+#include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/massage.h"
+#include "gameplay/won.h"
+#include "platform/analytics.h"
+#include "platform/camera.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
+#include "platform/scene_manager.h"
+#include "platform/sprite_renderer.h"
 #include "platform/time.h"
+#include "platform/ui/rect_transform.h"
+#include "progression/achievment_manager.h"
+#include "progression/date_time.h"
 #include "progression/global_manager.h"
+#include "progression/level_save_info.h"
 #include "progression/level_save_lookup.h"
 #include "progression/save_load.h"
+#include "progression/world_unlock.h"
+#include "reporting/error_report_hook.h"
+#include "reporting/my_analytics.h"
+#include "simulation/pool.h"
+#include "simulation/preview_birth.h"
+#include "simulation/preview_death.h"
 #include "simulation/puzzle_observer.h"
 #include "simulation/tile_block_manager.h"
 
@@ -16,46 +37,107 @@ namespace hexheal {
 
 namespace {
 
-std::vector<LevelTemplateInfo> templateInfos(const std::vector<LevelTemplate>& levels) {
-    std::vector<LevelTemplateInfo> out;
-    out.reserve(levels.size());
-    for (const LevelTemplate& t : levels) out.push_back({t.objectName, t.WorldName});
-    return out;
+constexpr double kTooManyStartsPause = 300.0;
+constexpr float kMusicStep = 0.05f;
+
+AchievmentSaveCls* globalRecord() {
+    GlobalManager* g = GlobalManager::Instance();
+    return g && g->AchievmentsSave ? g->AchievmentsSave.get() : nullptr;
 }
 
-constexpr double kTooManyStartsPause = 300.0;
+bool showAds() {
+    AchievmentSaveCls* a = globalRecord();
+    return a && a->ShowAds;
+}
 
 }  // namespace
 
-GameManagerCls::GameManagerCls(LevelSource levels) : levelSource_(std::move(levels)) {}
+GameManagerCls::GameManagerCls(LevelSource levels)
+    : levelSource_(std::move(levels)),
+      errorHook_(std::make_unique<ErrorReportHook>("ERROR", [this] { return std::to_string(CurrentActiveLevelNumber); })) {}
+
+GameManagerCls::~GameManagerCls() = default;
+
+std::vector<LevelTemplateInfo> GameManagerCls::templateInfos() const {
+    std::vector<LevelTemplateInfo> out;
+    out.reserve(Levels.size());
+    for (const LevelTemplate& t : Levels) out.push_back({t.objectName, t.WorldName});
+    return out;
+}
 
 void GameManagerCls::onCreate() {
     // The authored art of the scene: the source tiles and sprites the catalogue reads.
     useDefaultArt();
     InitCellTypes();
     if (GlobalManager* g = GlobalManager::Instance()) g->Platform = GlobalManager::Platforms::Android_IOS;
-    // not built yet: canvas layouts (achievement, level-select and story canvases, hint canvas scale).
+    if (CanvasHint) CanvasHint->setActive(false);
     Levels = levelSource_ ? levelSource_() : loadPuzzleTemplates(hx::contentPath("Levels"));
     if (!SaveLoadManager) SaveLoadManager = gameObject().getComponent<SaveLoadCls>();
     if (SaveLoadManager) {
         SaveLoadManager->LoadLevelInfo();
         if (GlobalManager* g = GlobalManager::Instance()) {
-            auto infos = templateInfos(Levels);
+            auto infos = templateInfos();
             makeAllLevelSavesInfos(g->LevelsSaveInfo, infos);
         }
         SaveLoadManager->LoadAchievmentInfo();
     }
 }
 
+void GameManagerCls::onEnable() { errorHook_->attach(*this, MyAnalyticsServer); }
+
+void GameManagerCls::onDisable() { errorHook_->detach(); }
+
+void GameManagerCls::HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type) {
+    errorHook_->HandleLog(logString, stackTrace, type);
+}
+
 void GameManagerCls::onStart() {
-    // not built yet: preview pool Init, SetButtonManager, level-button manager Init and UpdateLevelsInfo,
-    // UpdateAchievments, ShowLevelButtonManager (level select), SetHiddenBlockText.
+    if (Pool) {
+        Pool->GameManager = this;
+        Pool->Init();
+    }
+    // The chosen campaign's level-select pages and background.
+    int campaign = 1;
+    if (GlobalManager* g = GlobalManager::Instance()) campaign = static_cast<int>(g->CurrentCampain);
+    if (auto it = LevelButtonManagers.find(campaign); it != LevelButtonManagers.end())
+        LevelButtonManagerCurrent = it->second;
+    if (LevelSelectBackground)
+        if (auto it = CampaignBackgrounds.find(campaign); it != CampaignBackgrounds.end())
+            if (auto* s = LevelSelectBackground->getComponent<hx::SpriteRenderer>()) s->sprite = it->second;
+    if (LevelButtonManagerCurrent.Init) LevelButtonManagerCurrent.Init();
+    UpdateAchievments();
+    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+    ShowLevelButtonManager();
+    SetHiddenBlockText();
+}
+
+void GameManagerCls::ShowLevelButtonManager() {
     GameState = GameStates::LevelSelect;
+    TooManyTimesLoseCount = 0;
+    if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = {0.f, 0.02352941f, 0.0509f, 1.f};
+    CameraBackgroundColor = {0.f, 0.02352941f, 0.0509f, 1.f};
+    if (LevelSelectBackground) LevelSelectBackground->setActive(true);
+    if (InLevelCanvas) InLevelCanvas->setActive(false);
+    if (YouWon) YouWon->gameObject().setActive(false);
+    if (LevelButtonManagerCurrent.Show) LevelButtonManagerCurrent.Show();
+}
+
+void GameManagerCls::HideLevelButtonManager() {
+    if (LevelButtonManagerCurrent.Hide) LevelButtonManagerCurrent.Hide();
+    if (InLevelCanvas) InLevelCanvas->setActive(true);
+    for (auto& e : LevelSelectParticleHolder)
+        if (hx::GameObject* o = e.get()) hx::destroy(*o);
+    LevelSelectParticleHolder.clear();
+}
+
+void GameManagerCls::UpdateAchievments() {
+    if (AchievmentManager) AchievmentManager->UpdateAchievments();
 }
 
 void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CameraBackgroundColor = {0.1037736f, 0.1037736f, 0.1037736f, 1.f};
-    // not built yet: the level-select background object is deactivated.
+    if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;
+    if (LevelSelectBackground) LevelSelectBackground->setActive(false);
     CurrentActiveLevelNumber = id;
     GameState = GameStates::Playing;
     hx::Time::setTimeScale(1.f);
@@ -87,9 +169,12 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     if (!levelname_.empty()) LevelName.text = "Puzzle " + levelname_;
     if (CurrentActiveLevelNumber == 1) LevelName.text = "Tutorial";
     ShowHideInLevelCanvasElements(true);
-    // not built yet: HideLevelButtonManager (level-select canvas and pages), the banner advertisement.
+    HideLevelButtonManager();
+    if (showAds()) BannerShown = false;
     CrystalStuffInCanvasShown = level->BlockManager && level->BlockManager->CrystalCount != 0;
-    // not built yet: camera fitting (FixCamera) and the pointer overlay's StartTime.
+    if (CrystalStuffInCanvas) CrystalStuffInCanvas->setActive(CrystalStuffInCanvasShown);
+    FixCamera();
+    MouseTimerStartTime = hx::Time::time();
 
     const double now = hx::Time::realtimeSinceStartup();
     if (TooManyTimesLoseCount >= 3 &&
@@ -103,21 +188,123 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     ++TooManyTimesLoseCount;
 }
 
+void GameManagerCls::FixCamera() {
+    hx::Camera* cam = hx::Camera::main();
+    LevelAbs* level = currentLevel();
+    if (!cam || !level || !level->BlockManager || !level->BlockManager->TileMap_) return;
+    // Heights of the interface rectangles in units of the 800-wide layout they are measured in.
+    auto units = [](hx::ui::RectTransform* r, float fallback) {
+        if (!r) return fallback;
+        const float ppu = r->pixelsPerUnit();
+        const float w = hx::Engine::current().screenSize().x;
+        return ppu > 0.f && w > 0.f ? r->rectSize().y * ppu * 800.f / w : fallback;
+    };
+    const TileBlockManagerCls& g = *level->BlockManager;
+    fitCameraToGrid(*cam, *g.TileMap_, g.Cols, g.Rows, units(ButtonFrame, ButtonFrameHeightUnits),
+                    units(LevelNameRect, LevelNameHeightUnits));
+}
+
 void GameManagerCls::DeleteCurrentLevel() {
     if (LevelAbs* level = CurrentActiveLevel.get()) {
-        // not built yet: growth and death previews go back to the pool before the puzzle goes.
+        // Previews belong to the pool: they go back before the puzzle goes.
+        if (Pool) {
+            Pool->PutAllTheAwayPoolObjectsBackInPoolBirth(level->gameObject().getComponentsInChildren<PreviewBirthCls>(true),
+                                                          PreviewBirthTemplate.name());
+            Pool->PutAllTheAwayPoolObjectsBackInPoolDeath(level->gameObject().getComponentsInChildren<PreviewDeathCls>(true),
+                                                          PreviewDeathTemplate.name());
+        }
         hx::destroyImmediate(level->gameObject());
     }
     CurrentActiveLevel.reset();
 }
 
 void GameManagerCls::CleanTheSlate(int brushesCount, int crystalremaining) {
-    // not built yet: the win window YouWon is hidden here.
+    if (YouWon) YouWon->gameObject().setActive(false);
     AntiBacteriaRemaining.text = std::to_string(brushesCount);
     CrystalRemaining.text = std::to_string(crystalremaining);
 }
 
-void GameManagerCls::ShowHideInLevelCanvasElements(bool visible) { InLevelButtonsShown = visible; }
+void GameManagerCls::ShowHideInLevelCanvasElements(bool visible) {
+    InLevelButtonsShown = visible;
+    for (hx::GameObject* o : {Reset, MenuButton, HintButton})
+        if (o) o->setActive(visible);
+}
+
+void GameManagerCls::ToMenu() {
+    if (massageWindowShowing()) return;
+    DeleteCurrentLevel();
+    ShowLevelButtonManager();
+    if (showAds()) BannerShown = false;
+    PlayClipAndThenKillIt("ButtonBackClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+    startMusicRestore(1.f);
+}
+
+void GameManagerCls::ResetButton() {
+    if (massageWindowShowing()) return;
+    SetLevel(CurrentActiveLevelNumber, "");
+    if (showAds()) BannerShown = false;
+    PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+    startMusicRestore(1.f);
+}
+
+void GameManagerCls::BackToMenuScene() {
+    PlayClipAndThenKillIt("ButtonBackClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+    hx::Engine::current().scenes().loadScene("Menu");
+}
+
+void GameManagerCls::HintButton_() {
+    if (massageWindowShowing() || winWindowShowing()) return;
+    LevelAbs* level = currentLevel();
+    if (HintManager && level) HintManager->ShowHintWindow(level->HintInfos);
+    PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+}
+
+void GameManagerCls::openNextLevel() {
+    const std::string next = std::to_string(CurrentActiveLevelNumber + 1);
+    const LevelAbs* level = currentLevel();
+    const std::string world = level ? level->WorldName : std::string();
+    for (const LevelTemplate& t : Levels) {
+        if (t.objectName != next || t.WorldName != world) continue;
+        auto record = GetLeveLSaveInfo(CurrentActiveLevelNumber + 1);
+        if (record && !record->IsEnable) {
+            record->IsEnable = true;
+            NewlyEnabledLevelNumber = CurrentActiveLevelNumber + 1;
+        }
+        break;
+    }
+    SaveLevelInfo();
+    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+}
+
+void GameManagerCls::lowerMusic(float factor) {
+    if (AudioManager && AudioManager->BackgroundMusic)
+        AudioManager->BackgroundMusic->setVolume(AudioManager->BackgroundMusic->volume() * factor);
+}
+
+void GameManagerCls::startMusicRestore(float delay) { startRoutine(increaseMusicVolumeToOriginal(delay)); }
+
+hx::Routine GameManagerCls::increaseMusicVolumeToOriginal(float delay) {
+    if (increaseMusicVolumeToOriginalInProgress) {
+        co_await hx::NextFrame{};
+        co_return;
+    }
+    increaseMusicVolumeToOriginalInProgress = true;
+    co_await hx::WaitForSeconds{delay};
+    for (;;) {
+        const AchievmentSaveCls* a = globalRecord();
+        const float saved = a ? a->MusicVolume : AchievmentSaveCls{}.MusicVolume;
+        hx::AudioSource* music = AudioManager ? AudioManager->BackgroundMusic : nullptr;
+        if (music && music->volume() < saved) {
+            music->setVolume(music->volume() + kMusicStep);
+            co_await hx::WaitForSeconds{kMusicStep};
+            continue;
+        }
+        if (music) music->setVolume(saved);
+        increaseMusicVolumeToOriginalInProgress = false;
+        co_await hx::NextFrame{};
+        co_return;
+    }
+}
 
 int GameManagerCls::winRating(int greenCount, int greenCountAtLevelStart) {
     if (greenCount == greenCountAtLevelStart) return 3;
@@ -130,8 +317,46 @@ void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     ShowHideInLevelCanvasElements(false);
     const int rating = winRating(greenCount, greenCountAtLevelStart);
     if (Observer) Observer->onWon(rating);
-    // not built yet: the win flow (WonCls.SetStuff, showwonWindow, OnWinSaveStuff, SetHiddenBlockText,
-    // banner, analytics "Puzzle Won", report "Puzzle Won").
+    LevelAbs* level = currentLevel();
+    TileBlockManagerCls* grid = level ? level->BlockManager : nullptr;
+    const bool hasHiddenBlock = grid && !(grid->HiddenBlockPos == hx::Vec2i{0, 0});
+    const bool justFound = grid && grid->justFoundHiddenBlock;
+    const bool found = savedHiddenBlockFound(CurrentActiveLevelNumber) || justFound;
+    if (YouWon) YouWon->SetStuff(rating, hasHiddenBlock, found, justFound);
+    startRoutine(showwonWindow());
+    OnWinSaveStuff(rating, found);
+    SetHiddenBlockText();
+    if (CurrentActiveLevelNumber != 1 && CurrentActiveLevelNumber != 2 && showAds()) BannerShown = true;
+    hx::Analytics::customEvent("Puzzle Won", {{"Puzzle", CurrentActiveLevelNumber}, {"Greens", rating}});
+    if (MyAnalyticsServer)
+        startRoutine(MyAnalyticsServer->postWebRequest("Puzzle Won", std::to_string(CurrentActiveLevelNumber),
+                                                       std::to_string(rating), ""));
+}
+
+hx::Routine GameManagerCls::showwonWindow() {
+    co_await hx::EndOfFrame{};
+    if (YouWon) YouWon->gameObject().setActive(true);
+}
+
+void GameManagerCls::OnWinSaveStuff(int roundedGreenCount, bool foundhiddenblock) {
+    auto record = GetLeveLSaveInfo(CurrentActiveLevelNumber);
+    if (record) {
+        record->HiddenBlockFound = foundhiddenblock;
+        if (record->GreenCount < roundedGreenCount) record->GreenCount = roundedGreenCount;
+        // The label always holds a decimal number (the grid refreshes it every frame).
+        const int drops = std::atoi(AntiBacteriaRemaining.text.c_str());
+        if (record->MostDropsRemainingWhenWinning < drops) record->MostDropsRemainingWhenWinning = drops;
+        record->LastWinDate = DateTime::nowLocal();
+    }
+    LevelAbs* level = currentLevel();
+    if (AchievmentSaveCls* a = globalRecord(); a && level && level->BlockManager)
+        a->CleanedBlocksCountInwinningGames += level->BlockManager->BlockesCleaned;
+    SaveAchievmentInfo();
+    SaveLevelInfo();
+    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+    UpdateAchievments();
+    openNextLevel();
+    OpenNewWorld();
 }
 
 void GameManagerCls::ShowHiddenBlockMassages() {
@@ -146,18 +371,69 @@ void GameManagerCls::ShowHiddenBlockMassages() {
     });
 }
 
+void GameManagerCls::SetHiddenBlockText() {
+    int n = 0;
+    if (GlobalManager* g = GlobalManager::Instance())
+        for (const auto& r : g->LevelsSaveInfo)
+            if (r && r->HiddenBlockFound) ++n;
+    HiddenBlockText.text = std::to_string(n) + "/24";
+}
+
 std::shared_ptr<LevelSaveInfoCls> GameManagerCls::GetLeveLSaveInfo(int levelNumber) {
     GlobalManager* g = GlobalManager::Instance();
     if (!g) return nullptr;
-    auto infos = templateInfos(Levels);
+    auto infos = templateInfos();
     return ::GetLeveLSaveInfo(g->LevelsSaveInfo, infos, levelNumber);
 }
 
 bool GameManagerCls::SaveLevelInfo() { return SaveLoadManager && SaveLoadManager->SaveLevelInfo(); }
 
-bool GameManagerCls::SaveAchievmentInfo() { return SaveLoadManager && SaveLoadManager->SaveAchievmentInfo(); }
+void GameManagerCls::SaveAchievmentInfo() {
+    if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
+}
+
+SpriteRef GameManagerCls::pictureNamed(const std::string& field) const {
+    if (auto it = Pictures.find(field); it != Pictures.end()) return it->second;
+    if (field == "TooManyTimesLoseMassageSprite") return TooManyTimesLoseMassageSprite;
+    // The scene's pictures carry the names of their fields in the content manifest.
+    return field.empty() ? SpriteRef() : "pictures/" + field;
+}
+
+void GameManagerCls::ShowMassage(std::vector<MassageRequest> massages) {
+    if (!MassageWindow || massages.empty()) return;
+    std::vector<MassageInfo> infos;
+    infos.reserve(massages.size());
+    for (const MassageRequest& m : massages) infos.emplace_back(pictureNamed(m.picture), m.text, m.ShowAfterReStart);
+    MassageWindow->ShowMassage(infos);
+}
+
+void GameManagerCls::OpenNewWorld() {
+    GlobalManager* g = GlobalManager::Instance();
+    if (!g || !g->AchievmentsSave) return;
+    auto infos = templateInfos();
+    const std::vector<WorldOpening> opened = ::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, infos);
+    if (opened.empty()) return;
+    std::vector<MassageRequest> messages;
+    for (const WorldOpening& w : opened) messages.push_back(w.Massage());
+    ShowMassage(messages);
+    SaveAchievmentInfo();
+    SaveLevelInfo();
+    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+}
 
 bool GameManagerCls::massageWindowShowing() const { return MassageWindow && MassageWindow->isOpen(); }
+
+bool GameManagerCls::hintWindowShowing() const { return HintManager && HintManager->windowShowing(); }
+
+bool GameManagerCls::winWindowShowing() const { return YouWon && YouWon->gameObject().activeSelf(); }
+
+void GameManagerCls::PlayClipAndThenKillIt(const std::string& clip, hx::GameObject* parent, bool dieAfterEnd, bool onLoop,
+                                           float playDelay, float volumeCoe, float pitch) {
+    if (!AudioManager) return;
+    hx::ClipRef c = AudioManager->clip(clip);
+    if (!c) return;
+    UtilityCls::PlayClipAndThenKillIt(c, parent, dieAfterEnd, onLoop, playDelay, volumeCoe, pitch);
+}
 
 bool GameManagerCls::savedHiddenBlockFound(int levelNumber) {
     GlobalManager* g = GlobalManager::Instance();
@@ -172,7 +448,7 @@ void GameManagerCls::hiddenBlockUncovered() {
     if (!g || !g->AchievmentsSave || !g->AchievmentsSave->VeryFirstTimeHiddenBlockFound) return;
     ShowHiddenBlockMassages();
     g->AchievmentsSave->VeryFirstTimeHiddenBlockFound = false;
-    // not built yet: achievements (UpdateAchievments).
+    UpdateAchievments();
     SaveAchievmentInfo();
 }
 

@@ -1,84 +1,199 @@
 #pragma once
 // The main scene's controller, on the object named "GameManager": it builds the cell catalogue, loads
-// the puzzle templates and the saves, and starts, restarts and deletes the puzzle in play.
+// the puzzle templates and the saves, shows level select, starts, restarts and deletes the puzzle in play,
+// serves the buttons of the puzzle screen, lowers and restores the music, runs the win flow, opens the
+// next puzzle after a win and reports errors of the log.
 //
-// Parts that belong to screens not built yet (level select, win window, hint window, camera fitting,
-// music, achievements, reporting) are marked "not built yet" where they would be called.
+// Every window and screen it talks to is optional: a scene without a sound manager plays nothing, one
+// without a win window shows none, and so on, so the same controller runs headless and in the window.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gameplay/puzzle_template.h"
+#include "platform/log.h"
 #include "platform/ref.h"
+#include "platform/routine.h"
+#include "progression/level_save_lookup.h"
+#include "progression/progression_host.h"
 #include "simulation/game_manager_base.h"
 
 class SaveLoadCls;
 class LevelSaveInfoCls;
+class MyAnalyticsCls;
+class AchievmentManagerCls;
+class ErrorReportHook;
+
+namespace hx {
+class Camera;
+class GameObject;
+namespace ui {
+class RectTransform;
+class Text;
+}  // namespace ui
+}  // namespace hx
 
 namespace hexheal {
 
+class AudioManagerCls;
+class HintManagerCls;
 class LevelAbs;
 class MassageCls;
+class WonCls;
+class RateCls;
 
-class GameManagerCls : public GameManagerBase {
+// The level-select screen of the current campaign as the controller drives it. The level-select pages
+// are built elsewhere; they hand the controller these operations.
+struct LevelButtonManager {
+    std::function<void()> Init;
+    std::function<void()> UpdateLevelsInfo;
+    std::function<void()> Show;  // the pages and their canvas shown
+    std::function<void()> Hide;
+};
+
+class GameManagerCls : public GameManagerBase, public ProgressionHost {
 public:
     enum class GameStates { Playing = 1, LevelSelect = 2 };
     using LevelSource = std::function<std::vector<LevelTemplate>()>;
 
     // `levels` gives the puzzle templates when the scene starts; by default every file of content/Levels.
     explicit GameManagerCls(LevelSource levels = {});
+    ~GameManagerCls() override;
 
     void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
     void onStart() override;
 
     void SetLevel(int id, const std::string& levelname_);
     void DeleteCurrentLevel();
     void CleanTheSlate(int brushesCount, int crystalremaining);
     void ShowHideInLevelCanvasElements(bool visible);
+    void ToMenu();
+    void ResetButton();
+    void BackToMenuScene();
+    void HintButton_();
+    void openNextLevel();
+    // Brings the music back to the saved volume `delay` seconds of game time from now, in steps of 0.05
+    // every 0.05 s; a request while a restore runs is dropped.
+    hx::Routine increaseMusicVolumeToOriginal(float delay);
+    // Starts the restore as a routine of the controller, so it outlives the caller.
+    void startMusicRestore(float delay);
+    // The background music's volume times `factor` (the win and lose sequences lower it to 30 %).
+    void lowerMusic(float factor);
+
+    // The win flow.
     void Won(int greenCount, int greenCountAtLevelStart);
-    void ShowHiddenBlockMassages();
+    hx::Routine showwonWindow();
+    void OnWinSaveStuff(int roundedGreenCount, bool foundhiddenblock);
     // The win rating from plants alive and plant waves: 3 all saved, 2 at least half, 1 any, else 0.
     static int winRating(int greenCount, int greenCountAtLevelStart);
+
+    // Places the main camera so the whole grid, its margins, the button frame and the name label fit.
+    void FixCamera();
+
+    void ShowHiddenBlockMassages();
+    void SetHiddenBlockText();
+    void ShowLevelButtonManager();
+    void HideLevelButtonManager();
+    void UpdateAchievments();
 
     // The save record of a puzzle (made when missing), or null when no such puzzle exists.
     std::shared_ptr<LevelSaveInfoCls> GetLeveLSaveInfo(int levelNumber);
     bool SaveLevelInfo();
-    bool SaveAchievmentInfo();
+
+    // The picture the scene holds under a field name ("World2Sprite", "TooManyTimesLoseMassageSprite").
+    SpriteRef pictureNamed(const std::string& field) const;
 
     LevelAbs* currentLevel() const { return CurrentActiveLevel.get(); }
 
+    // The log hook (the errors of any thread become "ERROR" reports).
+    void HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type);
+
     // --- GameManagerBase ---
     bool massageWindowShowing() const override;
+    bool hintWindowShowing() const override;
+    bool winWindowShowing() const override;
+    void PlayClipAndThenKillIt(const std::string& clip, hx::GameObject* parent, bool dieAfterEnd, bool onLoop,
+                               float playDelay, float volumeCoe, float pitch) override;
     bool savedHiddenBlockFound(int levelNumber) override;
     void hiddenBlockUncovered() override;
 
+    // --- ProgressionHost ---
+    bool IsMassageWindowActive() const override { return massageWindowShowing(); }
+    void ShowMassage(std::vector<MassageRequest> massages) override;
+    void SaveAchievmentInfo() override;
+    void OpenNewWorld() override;
+
+    // --- the scene (set by the scene builder; each may be missing) ---
     std::vector<LevelTemplate> Levels;
+    HintManagerCls* HintManager = nullptr;
+    RateCls* RateWindow = nullptr;
+    MyAnalyticsCls* MyAnalyticsServer = nullptr;
+    AudioManagerCls* AudioManager = nullptr;
+    SaveLoadCls* SaveLoadManager = nullptr;
+    AchievmentManagerCls* AchievmentManager = nullptr;
+    hx::ui::RectTransform* ButtonFrame = nullptr;
+    hx::ui::RectTransform* LevelNameRect = nullptr;  // the rectangle of the LevelName label
+    hx::GameObject* LevelSelectBackground = nullptr;
+    hx::GameObject* InLevelCanvas = nullptr;
+    hx::GameObject* CrystalStuffInCanvas = nullptr;
+    hx::GameObject* Reset = nullptr;
+    hx::GameObject* MenuButton = nullptr;
+    hx::GameObject* HintButton = nullptr;
+    hx::GameObject* CanvasHint = nullptr;
+    WonCls* YouWon = nullptr;
+    MassageCls* MassageWindow = nullptr;
+    LevelButtonManager LevelButtonManagerCurrent;
+    // Each campaign's level-select pages; the chosen campaign's become the current ones on the first frame.
+    std::map<int, LevelButtonManager> LevelButtonManagers;
+    // Drawn level-select background per campaign (Orus 1, SecretLevel 2, Crystal 3, Bonus 4).
+    std::map<int, std::string> CampaignBackgrounds{
+        {1, "backgrounds/OrusBackground"}, {2, "backgrounds/SecretBackground"},
+        {3, "backgrounds/CrystalBackground"}, {4, "backgrounds/BonusBackground"}};
+    // The count of found hidden blocks on the achievement panel.
+    TextLabel HiddenBlockText;
+    // Scene pictures by field name (world-opened, achievement and message pictures).
+    std::map<std::string, SpriteRef> Pictures;
+
     hx::Ref<LevelAbs> CurrentActiveLevel;
     int NewlyEnabledLevelNumber = -1;
+    std::vector<hx::Ref<hx::GameObject>> LevelSelectParticleHolder;
+    hx::ObjectTemplate ParticleForNewlyEnabledLevel;
+    hx::ObjectTemplate LevelFinishPlantsEffect;
+    hx::ObjectTemplate LevelCleanEffect;
     TextLabel LevelName;
-    MassageCls* MassageWindow = nullptr;
-    SaveLoadCls* SaveLoadManager = nullptr;
     GameStates GameState = GameStates::LevelSelect;
     int TooManyTimesLoseCount = 0;
     float TooManyTimesLoseLastShowTime = 0.f;
     std::vector<int> MassageNotToShowAgainAfterReStart;
-    SpriteRef TooManyTimesLoseMassageSprite = "too-many-starts";
-    SpriteRef HiddenBlockFirstTimeMassageGeneralDescription = "hidden-block-general";
-    SpriteRef HiddenBlockFirstTimeMassageLevelSelectButtonDescription = "hidden-block-level-select";
+    SpriteRef TooManyTimesLoseMassageSprite = "pictures/TooManyTimesLoseMassageSprite";
+    SpriteRef HiddenBlockFirstTimeMassageGeneralDescription = "pictures/HiddenBlockFirstTimeMassageGeneralDescription";
+    SpriteRef HiddenBlockFirstTimeMassageLevelSelectButtonDescription =
+        "pictures/HiddenBlockFirstTimeMassageLevelSelectButtonDescription";
     bool InLevelButtonsShown = false;   // Reset, MenuButton and HintButton
     bool CrystalStuffInCanvasShown = false;
     hx::Color CameraBackgroundColor = hx::Color::black();
-
-    // Templates the puzzle copies.
-    hx::ObjectTemplate PreviewBirthForWavesTemplate;  // not built yet: wave previews
-    hx::ObjectTemplate LevelFinishPlantsEffect;       // not built yet: effect templates
-    hx::ObjectTemplate LevelCleanEffect;              // not built yet: effect templates
-    hx::ObjectTemplate HintLocatorTemplate;           // not built yet: the hint manager's marker
+    // Pointer overlay: when the puzzle in play started (game clock).
+    float MouseTimerStartTime = 0.f;
+    int InterstitialAd_LevelOpenedCounter = 0;
+    int InterstitialAd_ShowAdPerOpens = 3;
+    int currentPlant = 0;
+    int neededPlant = 0;
+    bool increaseMusicVolumeToOriginalInProgress = false;
+    // Interface heights (units of a layout 800 wide) used when no interface rectangles exist.
+    float ButtonFrameHeightUnits = 110.f;
+    float LevelNameHeightUnits = 70.f;
+    // The banner advertisement's state (advertising itself is not part of this game's build).
+    bool BannerShown = false;
 
 private:
+    std::vector<LevelTemplateInfo> templateInfos() const;
     LevelSource levelSource_;
+    std::unique_ptr<ErrorReportHook> errorHook_;
 };
 
 }  // namespace hexheal

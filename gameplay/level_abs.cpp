@@ -4,7 +4,10 @@
 #include <cmath>
 
 #include "gameplay/game_manager.h"
+#include "gameplay/hint_manager.h"
 #include "gameplay/massage.h"
+#include "platform/particle_system.h"
+#include "simulation/preview_birth_for_waves.h"
 #include "platform/hex_tilemap.h"
 #include "platform/log.h"
 #include "platform/time.h"
@@ -63,16 +66,23 @@ void LevelAbs::update() {
 }
 
 void LevelAbs::ShowIncomingRotPreview() {
-    const float now = hx::Time::time();
     for (BacteriaWaves& w : waves) {
         w.HintShowen = true;
         if (w.StartTime == 0.f) continue;
         TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
         if (!block) continue;
-        // not built yet: the wave preview (PreviewBirthForWavesCls): LifeTime = levelStartTime + StartTime - now,
-        // scale x 0.35, CellToBe and Sprite_ from the wave, then init.
-        GameManager->spawnCopy(GameManager->PreviewBirthForWavesTemplate, block->WorldPosition, &gameObject());
-        (void)now;
+        hx::GameObject* copy = GameManager->spawnCopy(GameManager->PreviewBirthForWavesTemplate, block->WorldPosition, &gameObject());
+        if (!copy) continue;
+        auto* preview = copy->getComponent<PreviewBirthForWavesCls>();
+        if (!preview) continue;
+        preview->LifeTime = levelStartTime + w.StartTime - hx::Time::time();
+        copy->transform().setLocalScale(copy->transform().localScale() * 0.35f);
+        preview->DecreasedStartScale = copy->transform().localScale();
+        preview->GameManager = GameManager;
+        preview->CellToBe = w.Cell;
+        preview->PositionOfBlockThatGotThisBlockInfected = copy->transform().position();
+        preview->Sprite_ = w.Cell ? w.Cell->Sprite_ : SpriteRef();
+        preview->init();
     }
 }
 
@@ -107,7 +117,8 @@ void LevelAbs::ShowHints() {
         TileBlockCls* block = BlockManager->blockAt(hint->GridPos.x, hint->GridPos.y);
         const hx::Vec3 at = block ? block->WorldPosition : hx::Vec3{};
         if (hint->HintType_ == HintType::Rot) {
-            tempgameobj = GameManager->spawnCopy(GameManager->HintLocatorTemplate, at, &BlockManager->gameObject());
+            if (GameManager->HintManager)
+                tempgameobj = GameManager->spawnCopy(GameManager->HintManager->HintLocatorTemplate, at, &BlockManager->gameObject());
         } else if (hint->HintType_ == HintType::Crystal && BlockManager->CurrentCrystalBrushGridPreview) {
             // A copy of the brush preview, shown where the crystal belongs.
             const GridPreviewCls& source = *BlockManager->CurrentCrystalBrushGridPreview;
@@ -216,12 +227,14 @@ void LevelAbs::ShowLevelFinishEffects() {
         order.emplace_back(static_cast<int>(i), greens[i], (greens[i] - centre.xy()).length());
     std::stable_sort(order.begin(), order.end(), [](const forSort& a, const forSort& b) { return a.Distance < b.Distance; });
     for (std::size_t k = 0; k < order.size(); ++k) {
-        GameManager->spawnCopy(GameManager->LevelFinishPlantsEffect, {order[k].Pos.x, order[k].Pos.y, 0.f}, &gameObject());
-        // not built yet: particle systems (start delay += dif * k) and, on every fourth plant, the small
-        // ring clip at that delay.
-        if (k % 4 == 0)
-            GameManager->PlayClipAndThenKillIt("GreenRingSmallClip", &gameObject(), true, false, dif * static_cast<float>(k),
-                                               0.55f, 1.f);
+        hx::GameObject* effect =
+            GameManager->spawnCopy(GameManager->LevelFinishPlantsEffect, {order[k].Pos.x, order[k].Pos.y, 0.f}, &gameObject());
+        if (!effect) continue;
+        for (hx::ParticleSystem* ps : effect->getComponentsInChildren<hx::ParticleSystem>(true)) {
+            ps->startDelay = ps->startDelay + dif * static_cast<float>(k);
+            if (k % 4 == 0)
+                GameManager->PlayClipAndThenKillIt("GreenRingSmallClip", &gameObject(), true, false, ps->startDelay, 0.55f, 1.f);
+        }
     }
     GameManager->PlayClipAndThenKillIt("GreenRingBigclip", &gameObject(), true, false, 0.f, 0.7f, 1.f);
     GameManager->spawnCopy(GameManager->LevelCleanEffect, centre, &gameObject());
@@ -231,12 +244,13 @@ void LevelAbs::OnLosingSaveStuff() {
     lsi = GameManager->GetLeveLSaveInfo(GameManager->CurrentActiveLevelNumber);
     if (lsi) lsi->LoseCount += 1;
     GameManager->SaveLevelInfo();
-    // not built yet: achievements (UpdateAchievments) and the level buttons (UpdateLevelsInfo).
+    GameManager->UpdateAchievments();
+    if (GameManager->LevelButtonManagerCurrent.UpdateLevelsInfo) GameManager->LevelButtonManagerCurrent.UpdateLevelsInfo();
 }
 
 hx::Routine LevelAbs::delayedWin(int count, float delay) {
     watingForDelayedWin = true;
-    // not built yet: music (background music volume x 0.3).
+    GameManager->lowerMusic(0.3f);
     if (GameManager->Observer) GameManager->Observer->onWinSequence(count, plantWaveCount());
     co_await hx::WaitForSeconds{delay};
     GameManager->Won(count, plantWaveCount());
@@ -246,8 +260,9 @@ hx::Routine LevelAbs::delayedLose(float delay) {
     watingForDelayedReset = true;
     if (GameManager->Observer) GameManager->Observer->onLoseSequence(lasGreenCount, plantWaveCount());
     OnLosingSaveStuff();
-    // not built yet: music (volume x 0.3, then increaseMusicVolumeToOriginal(4) on the scene controller).
+    GameManager->lowerMusic(0.3f);
     GameManager->PlayClipAndThenKillIt("LoseClip", &gameObject(), false, false, 0.f, 1.f, 1.f);
+    GameManager->startMusicRestore(4.f);
     co_await hx::WaitForSeconds{delay};
     SetLevelRequested = true;
 }

@@ -1,5 +1,6 @@
 #include "gameplay/massage.h"
 
+#include "gameplay/audio_manager.h"
 #include "gameplay/game_manager.h"
 #include "platform/game_object.h"
 #include "platform/time.h"
@@ -25,7 +26,7 @@ void MassageCls::ShowMassage(const std::vector<MassageInfo>& massageImages_) {
     } else {
         if (massageImages_.empty()) return;
         if (GameManager) GameManager->PlayClipAndThenKillIt("MassageClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
-        // not built yet: in-puzzle sound (AudioManagerCls.WavesVolumeCoe := 0).
+        if (GameManager && GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 0.f;
         lastTimeScale = hx::Time::timeScale();
         hx::Time::setTimeScale(0.f);
         currentMassage = 0;
@@ -43,7 +44,7 @@ void MassageCls::NextOrCloseMassage() {
         hx::Time::setTimeScale(lastTimeScale);
         if (GameManager) GameManager->GameState = static_cast<GameManagerCls::GameStates>(lastGameState);
         gameObject().setActive(false);
-        // not built yet: in-puzzle sound (AudioManagerCls.WavesVolumeCoe := 1).
+        if (GameManager && GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 1.f;
     } else {
         ++currentMassage;
         showCurrent();

@@ -1,6 +1,7 @@
 #pragma once
-// The message window: shows a queue of messages one at a time and holds the game clock still while it is
-// open. This is the part the puzzle needs (start messages, button, clock); its art comes later.
+// The message window: shows a queue of messages one at a time, each a picture with a text, and holds the
+// game clock still and the wave sounds silent while it is open. Messages handed over while it is open
+// wait behind the ones already there. The scene draws MassageImage, TextMassage and Ok_NextImage.
 
 #include <vector>
 
@@ -29,8 +30,8 @@ public:
     SpriteRef MassageImage;
     TextLabel TextMassage;
     SpriteRef Ok_NextImage;
-    SpriteRef OkImage = "button-ok";
-    SpriteRef NextImage = "button-next";
+    SpriteRef OkImage = "icons/OkImage";
+    SpriteRef NextImage = "icons/NextImage";
     std::vector<MassageInfo> MassageInfos;
     int currentMassage = 0;
     float lastTimeScale = 1.f;

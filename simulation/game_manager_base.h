@@ -15,6 +15,7 @@
 namespace hexheal {
 
 class GridPreviewParentCls;
+class PoolCls;
 class PreviewAbs;
 class PuzzleObserver;
 
@@ -32,10 +33,16 @@ public:
 
     // Object templates the grid copies. An empty template makes nothing.
     hx::ObjectTemplate PortalVisualTemplate;
-    hx::ObjectTemplate DropEffect;          // not built yet: effect templates
-    hx::ObjectTemplate GreenDieEffect;      // not built yet: effect templates
-    hx::ObjectTemplate HiddenBlockTemplate; // not built yet: hidden-block marker
-    hx::ObjectTemplate HiddenBlockEffect;   // not built yet: effect templates
+    hx::ObjectTemplate DropEffect;
+    hx::ObjectTemplate GreenDieEffect;
+    hx::ObjectTemplate HiddenBlockTemplate;
+    hx::ObjectTemplate HiddenBlockEffect;
+    // Growth and death previews (kept in the pool under these templates' names) and wave previews.
+    hx::ObjectTemplate PreviewBirthTemplate;
+    hx::ObjectTemplate PreviewDeathTemplate;
+    hx::ObjectTemplate PreviewBirthForWavesTemplate;
+    // The pool of growth and death previews; none: blocks show no previews.
+    PoolCls* Pool = nullptr;
 
     // The holder of the crystal brush previews.
     GridPreviewParentCls* GridPreviewParentCls_ = nullptr;
@@ -48,19 +55,26 @@ public:
 
     // --- windows that make the grid's input modal ---
     virtual bool massageWindowShowing() const { return false; }
-    // not built yet: the hint window (HintManagerCls.HintWindow)
+    // The hint window (the hint manager's HintWindow) is open.
     virtual bool hintWindowShowing() const { return false; }
-    // not built yet: the win window (YouWon)
+    // The win window (YouWon) is open.
     virtual bool winWindowShowing() const { return false; }
 
-    // not built yet: the one-shot sound helper and the scene's clips (PlayClipAndThenKillIt, AudioManagerCls).
-    // `clip` names the sound manager's clip field, e.g. "DropHealingClip".
+    // The one-shot sound helper with one of the scene's clips; `clip` names the sound manager's clip field,
+    // e.g. "DropHealingClip". Without a sound manager nothing plays.
     virtual void PlayClipAndThenKillIt(const std::string& clip, hx::GameObject* parent, bool dieAfterEnd, bool onLoop,
                                        float playDelay, float volumeCoe, float pitch);
 
-    // not built yet: the preview pool (PoolCls.Pop under the growth- or death-preview template's name).
-    virtual PreviewAbs* PopPreviewBirth() { return nullptr; }
-    virtual PreviewAbs* PopPreviewDeath() { return nullptr; }
+    // A preview from the pool (under the growth- or death-preview template's name), or null when the pool
+    // is empty or missing.
+    PreviewAbs* PopPreviewBirth();
+    PreviewAbs* PopPreviewDeath();
+    // Back to the pool (a preview whose life is over).
+    void PushPreviewBirth(PreviewAbs& p);
+    void PushPreviewDeath(PreviewAbs& p);
+    // The local scale of a fresh growth / death preview.
+    hx::Vec3 PreviewBirthTemplateScale() const;
+    hx::Vec3 PreviewDeathTemplateScale() const;
 
     // The hidden block of puzzle `levelNumber` is already found in the save (its record's HiddenBlockFound).
     virtual bool savedHiddenBlockFound(int /*levelNumber*/) { return false; }

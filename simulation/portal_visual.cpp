@@ -1,9 +1,17 @@
 #include "simulation/portal_visual.h"
 
+#include "platform/game_object.h"
+#include "platform/particle_system.h"
+
 namespace hexheal {
 
 void PortalVisualCls::onStart() {
-    // not built yet: particle effects; Glow, Rotation_ and GlowOuter get a solid BaseColor start colour here.
+    // Every part of the marker (its glows and the turning specks) takes the group's colour.
+    for (hx::ParticleSystem* ps : gameObject().getComponentsInChildren<hx::ParticleSystem>(true)) {
+        ps->startColor = hx::MinMaxGradient::solid(BaseColor);
+        ps->clear();
+        ps->play();
+    }
 }
 
 }  // namespace hexheal

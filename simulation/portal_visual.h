@@ -11,7 +11,7 @@ public:
     void onStart() override;
 
     hx::Color BaseColor = hx::Color::white();
-    // not built yet: the marker's particle effects (Rotation_, Glow, GlowOuter), coloured at start.
+    // Its particle effects (the glows and the turning specks) take this colour when it starts.
 };
 
 }  // namespace hexheal

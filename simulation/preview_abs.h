@@ -1,10 +1,14 @@
 #pragma once
-// The part of a growth or death preview that blocks look at. The previews themselves and their pool
-// are built on top of this (not built yet: growth and death previews and their pool).
+// The part of a growth or death preview that blocks look at: the growth preview (PreviewBirthCls) and the
+// death preview (PreviewDeathCls) derive from it, and the preview pool (PoolCls) keeps them.
 
 #include "platform/component.h"
 #include "platform/math.h"
 #include "simulation/cell.h"
+
+namespace hx {
+class SpriteRenderer;
+}
 
 namespace hexheal {
 
@@ -18,6 +22,7 @@ public:
     float startTime = 0.f;
     hx::Vec3 DecreasedStartScale{};
     hx::Vec3 scaleDif{};
+    hx::SpriteRenderer* sp = nullptr;
     bool PreMatureDeath = false;
     CellPtr CellToBe;
     GameManagerBase* GameManager = nullptr;

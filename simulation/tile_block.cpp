@@ -3,6 +3,8 @@
 #include <string>
 
 #include "platform/log.h"
+#include "platform/particle_system.h"
+#include "platform/random.h"
 #include "platform/time.h"
 #include "simulation/game_manager_base.h"
 #include "simulation/level_state.h"
@@ -134,8 +136,11 @@ void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) {
 void TileBlockCls::showGreenDieEffect() {
     GameManagerBase* gm = BlockManager->GameManager;
     hx::GameObject* puzzle = BlockManager->CurrentLevel ? &BlockManager->CurrentLevel->gameObject() : nullptr;
-    gm->spawnCopy(gm->GreenDieEffect, WorldPosition, puzzle);
-    // not built yet: particle systems (each copy's start delay gets a random 0 to 0.4 s more).
+    hx::GameObject* effect = gm->spawnCopy(gm->GreenDieEffect, WorldPosition, puzzle);
+    if (!effect) return;
+    // The leaves of neighbouring plants do not all burst in the same frame.
+    for (hx::ParticleSystem* ps : effect->getComponentsInChildren<hx::ParticleSystem>(true))
+        ps->startDelay += hx::Random::range(0.f, 0.4f);
 }
 
 void TileBlockCls::previewBirthStuff() {
@@ -169,6 +174,8 @@ PreviewAbs* TileBlockCls::newPreviewBirth() {
     if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
     p->transform().setPosition(WorldPosition);
     p->LifeTime = TimeForCellToChange - hx::Time::time();
+    p->transform().setLocalScale(gm->PreviewBirthTemplateScale() * 0.2f);
+    p->DecreasedStartScale = p->transform().localScale();
     p->GameManager = gm;
     p->CellToBe = CellToBe;
     p->Sprite_ = CellToBe->Sprite_;
@@ -187,6 +194,7 @@ void TileBlockCls::previewDeathStuff() {
     p->transform().setPosition(WorldPosition);
     p->LifeTime = CurrentCell->LifeTime;
     p->GameManager = gm;
+    p->StartScale = gm->PreviewDeathTemplateScale();
     p->CellToBe = CellToBe;
     p->Color_ = CurrentCell->Color_;
     p->Sprite_ = CurrentCell->Sprite_;
