@@ -1,0 +1,25 @@
+#pragma once
+// The splash scene's timer: once the application has run `delaytoGo` seconds of game time it loads the
+// menu scene "Menu".
+
+#include "platform/component.h"
+
+namespace hx {
+class Engine;
+}
+
+namespace hexheal {
+
+class CompanySceneCls : public hx::Component {
+ public:
+  float delaytoGo = 3.5f;
+  void update() override;
+
+ private:
+  bool loading_ = false;
+};
+
+// Registers the splash scene "Splash": the maker's logo on the splash picture, and the timer.
+void registerSplashScene(hx::Engine& engine);
+
+}  // namespace hexheal

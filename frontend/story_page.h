@@ -1,0 +1,37 @@
+#pragma once
+// A thumbnail of one story page on the menu's story page select screen. It is locked (tinted, with a
+// lock symbol) until the page is unlocked; a press on an unlocked thumbnail opens the menu's story
+// viewer at that page.
+
+#include <cstdint>
+
+#include "platform/component.h"
+#include "platform/math.h"
+
+namespace hx {
+class GameObject;
+}
+namespace hx::ui {
+class Image;
+}
+
+namespace hexheal {
+
+class MenuSceneCls;
+
+class StoryPageCls : public hx::Component {
+ public:
+  MenuSceneCls* MenuManager = nullptr;  // found as the object "MenuManager" when not set
+  std::int32_t PageNumber = 0;
+  bool isDisabled = true;
+  hx::GameObject* Lock = nullptr;
+  hx::ui::Image* image = nullptr;
+  hx::Color DisabledColor{0.35f, 0.35f, 0.4f, 1.f};
+
+  void GoFullScreen();
+
+  void onStart() override;
+  void update() override;
+};
+
+}  // namespace hexheal
