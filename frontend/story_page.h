@@ -26,7 +26,7 @@ class StoryPageCls : public hx::Component {
   bool isDisabled = true;
   hx::GameObject* Lock = nullptr;
   hx::ui::Image* image = nullptr;
-  hx::Color DisabledColor{0.35f, 0.35f, 0.4f, 1.f};
+  hx::Color DisabledColor{0.3f, 0.3f, 0.36f, 1.f};
 
   void GoFullScreen();
 

@@ -94,7 +94,7 @@ StoryViewObjects buildStoryViewCanvas(const std::string& name, hx::GameObject* p
     for (const Caption& c : StoryCaptions()[i]) {
       // A dark plate across the picture with the caption on it, in picture pixels.
       hx::Vec2 anchor{0.5f, c.top ? 1.f : 0.f};
-      hx::Vec2 pos{0.f, c.top ? -px.y * 0.08f : px.y * 0.08f};
+      hx::Vec2 pos{0.f, c.top ? -px.y * 0.1f : px.y * 0.12f};
       hx::GameObject& plate = Element("Narrative" + std::to_string(k++), pageObj, anchor, pos,
                                       {px.x * 0.9f, px.y * 0.12f}, {0.5f, c.top ? 1.f : 0.f});
       auto& plateImage = AddImage(plate, "MessageWindow", {1.f, 1.f, 1.f, 0.f}, false);
@@ -111,9 +111,9 @@ StoryViewObjects buildStoryViewCanvas(const std::string& name, hx::GameObject* p
                               [&viewer] { viewer.Previuos(); });
   auto& next = MakeIconButton("Next", buttonsBox, {1.f, 0.f}, {-130.f, 150.f}, 170.f, "NextPagebuttonsprite",
                               [&viewer] { viewer.Next(); });
-  auto& skip = MakeButton("Skip", buttonsBox, {1.f, 1.f}, {-170.f, -110.f}, {260.f, 120.f}, "Button", "Skip",
-                          [&swiper] { swiper.HideParentCanvas(); }, {}, 52.f);
-  hx::GameObject& number = Element("PageNumber", controls.gameObject(), {0.5f, 0.f}, {0.f, 150.f}, {300.f, 80.f});
+  auto& skip = MakeIconButton("Skip", buttonsBox, {1.f, 1.f}, {-110.f, -110.f}, 140.f, "Skip",
+                              [&swiper] { swiper.HideParentCanvas(); });
+  hx::GameObject& number = Element("PageNumber", controls.gameObject(), {0.5f, 1.f}, {0.f, -80.f}, {300.f, 70.f});
   auto& numberText = AddText(number, "1", 56.f, kDimInk);
 
   swiper.ButtonsContainer = &Rect(buttonsBox);
@@ -146,13 +146,13 @@ hx::ui::Canvas& buildStoryPageSelectCanvas(MenuSceneCls& menu, int sortingOrder)
   hx::GameObject& title = Element("Title", root, {0.5f, 1.f}, {0.f, -150.f}, {900.f, 120.f});
   AddText(title, "Story", 96.f, kInk);
 
-  constexpr int kColumns = 4;
-  const hx::Vec2 thumb{210.f, 373.f};
-  const float gapX = 40.f, gapY = 46.f;
+  constexpr int kColumns = 5;
+  const hx::Vec2 thumb{171.f, 304.f};
+  const float gapX = 34.f, gapY = 100.f;
   const float left = -(kColumns * thumb.x + (kColumns - 1) * gapX) * 0.5f + thumb.x * 0.5f;
   for (int i = 0; i < kStoryPageCount; ++i) {
     int col = i % kColumns, rowIndex = i / kColumns;
-    hx::Vec2 pos{left + col * (thumb.x + gapX), -300.f - thumb.y * 0.5f - rowIndex * (thumb.y + gapY)};
+    hx::Vec2 pos{left + col * (thumb.x + gapX), -320.f - thumb.y * 0.5f - rowIndex * (thumb.y + gapY)};
     hx::GameObject& t = Element("Thumb" + std::to_string(i), root, {0.5f, 1.f}, pos, thumb);
     AddImage(t, "thumb" + std::to_string(i));
     auto& sp = t.addComponent<StoryPageCls>();
@@ -160,15 +160,15 @@ hx::ui::Canvas& buildStoryPageSelectCanvas(MenuSceneCls& menu, int sortingOrder)
     sp.PageNumber = i;
     auto& button = t.addComponent<hx::ui::Button>();
     button.onClick = [&sp] { sp.GoFullScreen(); };
-    hx::GameObject& lock = Element("Lock", t, {0.5f, 0.5f}, {}, {120.f, 120.f});
+    hx::GameObject& lock = Element("Lock", t, {0.5f, 0.5f}, {}, {100.f, 100.f});
     AddImage(lock, "Lock", hx::Color::white(), false);
     lock.setActive(false);  // shown by the thumbnail while its page is locked
     sp.Lock = &lock;
-    hx::GameObject& n = Element("Number", t, {0.5f, 0.f}, {0.f, 34.f}, {thumb.x, 56.f});
-    AddText(n, std::to_string(i + 1), 44.f, kInk);
+    hx::GameObject& n = Element("Number", t, {0.5f, 0.f}, {0.f, -36.f}, {thumb.x, 50.f});
+    AddText(n, std::to_string(i + 1), 42.f, kDimInk);
   }
 
-  MakeButton("Back", root, {0.5f, 0.f}, {0.f, 170.f}, {520.f, 150.f}, "Button", "Back",
+  MakeButton("Back", root, {0.5f, 0.f}, {0.f, 220.f}, {520.f, 150.f}, "Button", "Back",
              [&menu] { menu.HideStoryPageSelect(); }, "Back");
   root.setActive(false);
   return canvas;
