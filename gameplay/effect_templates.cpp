@@ -54,10 +54,9 @@ hx::ObjectTemplate GreenDieEffect() {
 
 hx::ObjectTemplate LevelFinishPlantsEffect() {
     return effect("LevelFinishPlantsEffect", 4.f, [](hx::GameObject& root) {
+        // One effect per plant: its start delay sets the ripple's pace and the ring sound on every fourth.
         auto& ring = particles(root, "Ring", 41);
         hx::effects::ripple(ring, kLeaf, 1.2f);
-        auto& leaves = particles(root, "Leaves", 42);
-        hx::effects::leafBurst(leaves, kLeaf, 8);
     });
 }
 
@@ -130,9 +129,9 @@ hx::ObjectTemplate YouWonHiddenBlockEffect() { return winBurst("YouWonHiddenBloc
 
 hx::ObjectTemplate PreviewBirthTemplate() {
     return hx::ObjectTemplate("PreviewBirth", [](hx::GameObject& root) {
+        // One object with two components: the pool keeps a thousand of these alive for the whole scene.
         root.addComponent<PreviewBirthCls>();
-        auto& pic = hx::GameObject::create("Picture", &root);
-        auto& s = pic.addComponent<hx::SpriteRenderer>();
+        auto& s = root.addComponent<hx::SpriteRenderer>();
         s.sprite = "previews/PreviewBirthTemplate";
         s.size = {0.9f, 0.9f * 148.f / 128.f};
         s.sortingOrder = 5;
@@ -141,9 +140,9 @@ hx::ObjectTemplate PreviewBirthTemplate() {
 
 hx::ObjectTemplate PreviewDeathTemplate() {
     return hx::ObjectTemplate("PreviewDeath", [](hx::GameObject& root) {
+        // One object with two components: the pool keeps a thousand of these alive for the whole scene.
         root.addComponent<PreviewDeathCls>();
-        auto& pic = hx::GameObject::create("Picture", &root);
-        auto& s = pic.addComponent<hx::SpriteRenderer>();
+        auto& s = root.addComponent<hx::SpriteRenderer>();
         s.sprite = "previews/PreviewDeathTemplate";
         s.size = {0.9f, 0.9f * 148.f / 128.f};
         s.sortingOrder = 6;

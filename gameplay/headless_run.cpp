@@ -8,6 +8,7 @@
 
 #include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
+#include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -307,27 +308,23 @@ HeadlessRunResult Run::execute() {
     const std::int64_t K = opt_.maxFrames ? *opt_.maxFrames : static_cast<std::int64_t>(std::floor(20.0 * opt_.seconds * opt_.fps));
     starts_.assign(opt_.script.size(), -1);
 
-    std::string shapesError;
-    auto shapes = loadBrushShapes(&shapesError);
-    if (!shapes) throw std::runtime_error(shapesError);
-
     hx::Random::seed(1);
-    hx::GameObject::create("Main Camera").addComponent<hx::Camera>();
-    hx::GameObject& gmObject = hx::GameObject::create("GameManager");
-    gmObject.addComponent<SaveLoadCls>();
+    MainSceneOptions so;
     auto puzzle = opt_.puzzle;
-    gm_ = &gmObject.addComponent<GameManagerCls>([puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; });
+    so.levels = [puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; };
+    // A headless run has no speakers: clips are known by name only, and the recording back end keeps
+    // what was played.
+    so.clips = [](const std::string& field) {
+        auto clip = std::make_shared<hx::AudioClip>();
+        clip->name = field;
+        clip->length = 1.0;
+        return clip;
+    };
+    std::string sceneError;
+    auto scene = buildMainScene(so, &sceneError);
+    if (!scene) throw std::runtime_error(sceneError);
+    gm_ = scene->gameManager;
     gm_->Observer = this;
-    gm_->PortalVisualTemplate = hx::ObjectTemplate("PortalVisual", [](hx::GameObject& o) { o.addComponent<PortalVisualCls>(); });
-    hx::GameObject& holder = hx::GameObject::create("GridPreviewParent");
-    auto& previews = holder.addComponent<GridPreviewParentCls>();
-    buildGridPreviews(holder, *shapes, *gm_);
-    gm_->GridPreviewParentCls_ = &previews;
-    hx::GameObject& window = hx::GameObject::create("MassageWindow");
-    auto& massage = window.addComponent<MassageCls>();
-    massage.GameManager = gm_;
-    window.setActive(false);
-    gm_->MassageWindow = &massage;
     engine_.addFramePump([this] { pump(); });
 
     // Frame 0 builds the scene; the puzzle starts after it.
