@@ -1,0 +1,129 @@
+#include "frontend/level_button_manager.h"
+
+#include "frontend/level_button.h"
+#include "frontend/level_button_grid.h"
+#include "frontend/level_button_this_world_isclosed.h"
+#include "frontend/page_swiper.h"
+#include "frontend/saved_state.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/log.h"
+#include "platform/text_label.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "progression/global_manager.h"
+#include "progression/level_host.h"
+#include "progression/level_save_lookup.h"
+#include "progression/world_unlock.h"
+
+namespace hexheal {
+
+void LevelButtonManagerCls::Init() {
+  LevelButtons = gameObject().getComponentsInChildren<LevelButtonCls>();
+  LevelButtonGroups = gameObject().getComponentsInChildren<LevelButtonGroupCls>();
+  LevelButtonGrids = gameObject().getComponentsInChildren<LevelButtonGridCls>();
+  PageSwiper_ = LevelSelectCanvas ? LevelSelectCanvas->gameObject().getComponentInChildren<PageSwiperCls>(true) : nullptr;
+  if (hx::Camera* cam = hx::Camera::main()) cam->transform().setPosition({0.f, 0.f, -10.f});
+  SetLevelSelectPositions();
+  for (auto* b : LevelButtons) b->Init();
+  for (auto* g : LevelButtonGrids) g->Init();
+}
+
+void LevelButtonManagerCls::SetLevelSelectPositions() {
+  if (!PageSwiper_) return;
+  hx::Camera* cam = hx::Camera::main();
+  for (std::size_t i = 0; i < LevelButtonGroups.size() && i < PageSwiper_->Panels.size(); ++i) {
+    if (!cam) break;
+    hx::Vec3 w = cam->screenToWorld(PageSwiper_->Panels[i]->screenRect().center());
+    LevelButtonGroups[i]->transform().setPosition({w.x, w.y, 0.f});
+  }
+  PageSwiper_->totalPages = static_cast<std::int32_t>(LevelButtonGroups.size()) - 1;
+}
+
+void LevelButtonManagerCls::update() {
+  SetLevelSelectPositions();
+
+  AchievmentSaveCls* save = SavedAchievments();
+  GlobalManager* gm = GlobalManager::Instance();
+  if (save && gm && save->VeryFirstTimeLevelSelect) {
+    save->VeryFirstTimeLevelSelect = false;
+    if (GameManager) GameManager->SaveAchievmentInfo();
+    for (const auto& rec : gm->LevelsSaveInfo)
+      if (rec->LevelNumber == 1) {
+        rec->IsEnable = true;
+        break;
+      }
+    // The bonus world is open from the start: its first puzzle opens with puzzle 1.
+    LevelSaveInfoCls* firstBonus = nullptr;
+    for (const auto& rec : gm->LevelsSaveInfo)
+      if (rec->WorldName == "b1" && (!firstBonus || rec->LevelNumber < firstBonus->LevelNumber)) firstBonus = rec.get();
+    if (firstBonus) firstBonus->IsEnable = true;
+    if (GameManager) GameManager->SaveLevelInfo();
+    UpdateLevelsInfo();
+  }
+
+  plantSave_ThisWorldIsClosedStuff();
+}
+
+void LevelButtonManagerCls::UpdateLevelsInfo() {
+  GlobalManager* gm = GlobalManager::Instance();
+  if (!gm || !GameManager) return;
+  auto levels = GameManager->LevelTemplateInfos();
+  for (auto* b : LevelButtons) {
+    auto rec = GetLeveLSaveInfo(gm->LevelsSaveInfo, levels, b->LevelNumber);
+    if (!rec) continue;  // no such puzzle: the lookup has said so in the log
+    b->GreenCount = rec->GreenCount;
+    auto hidden = GameManager->HiddenBlockPos(b->LevelNumber);
+    b->HasHiddenBlock = hidden && !(*hidden == hx::Vec2i{0, 0});
+    b->HiddenBlockFound = rec->HiddenBlockFound;
+    b->SetColors();
+    if (rec->IsEnable)
+      b->Enable();
+    else
+      b->Disable();
+  }
+}
+
+std::vector<LevelButtonCls*> LevelButtonManagerCls::GetLevelButtonWithThisParent(const hx::GameObject* parent) const {
+  std::vector<LevelButtonCls*> out;
+  for (auto* b : LevelButtons)
+    if (b->gameObject().parent() == parent) out.push_back(b);
+  return out;
+}
+
+std::string LevelButtonManagerCls::GetWorldNameOfCurrentPage() const {
+  if (LevelButtonGroups.empty() || !PageSwiper_) return "";
+  const std::int32_t page = PageSwiper_->currentPage;
+  if (page < 0 || page >= static_cast<std::int32_t>(LevelButtonGroups.size())) return "";
+  auto buttons = LevelButtonGroups[page]->gameObject().getComponentsInChildren<LevelButtonCls>();
+  if (buttons.empty()) return "";
+  GlobalManager* gm = GlobalManager::Instance();
+  if (!gm) return "";
+  for (const auto& rec : gm->LevelsSaveInfo)
+    if (rec->LevelNumber == buttons.front()->LevelNumber) return rec->WorldName.value_or("");
+  return "";
+}
+
+void LevelButtonManagerCls::plantSave_ThisWorldIsClosedStuff() {
+  CurrentPageWorldName = GetWorldNameOfCurrentPage();
+  GlobalManager* gm = GlobalManager::Instance();
+  if (!gm) return;
+  ClosedWorldView v = ::plantSave_ThisWorldIsClosedStuff(SavedAchievmentsOrNew(), gm->LevelsSaveInfo,
+                                                         gm->CurrentCampain, CurrentPageWorldName);
+  currentPlant = v.currentPlant;
+  totalPlant = v.totalPlant;
+  if (LevelButtonThisWorldIsclosedCls* o = ThisWorldIsClosed) {
+    v.AchievementShown ? o->ShowAchievement() : o->HideAchievement();
+    if (o->CrystalC1) o->CrystalC1->setActive(v.CrystalC1Shown);
+    v.PlantShown ? o->ShowPlant() : o->HidePlant();
+    if (v.PlantText && o->PlantText) o->PlantText->text = *v.PlantText;
+    if (v.AchievementText && o->AchievementText) o->AchievementText->text = *v.AchievementText;
+    if (o->gameObject().activeSelf() != v.ThisWorldIsClosed) o->gameObject().setActive(v.ThisWorldIsClosed);
+  }
+  if (LevelSelectCanvas) {
+    if (LevelSelectCanvas->PlantSavedText) LevelSelectCanvas->PlantSavedText->text = v.PlantSavedText;
+    if (LevelSelectCanvas->PlantSavedTotalText) LevelSelectCanvas->PlantSavedTotalText->text = v.PlantSavedTotalText;
+  }
+}
+
+}  // namespace hexheal

@@ -1,0 +1,33 @@
+#pragma once
+// The overlay shown over a level-select page whose world is still closed: what the player still
+// needs (plants saved, or completed achievements for the secret worlds), or, on the first crystal
+// page, an explanation.
+
+#include "platform/component.h"
+
+namespace hx {
+class GameObject;
+class TextLabel;
+}  // namespace hx
+
+namespace hexheal {
+
+class LevelButtonThisWorldIsclosedCls : public hx::Component {
+ public:
+  hx::TextLabel* PlantText = nullptr;        // plants saved "/" plants needed
+  hx::TextLabel* AchievementText = nullptr;  // achievements completed "/" needed
+  hx::GameObject* AchievementIcon = nullptr;
+  hx::GameObject* CrystalC1 = nullptr;
+  hx::GameObject* PlantIcon = nullptr;
+
+  void ShowPlant() { SetPlant(true); }
+  void HidePlant() { SetPlant(false); }
+  void ShowAchievement() { SetAchievement(true); }
+  void HideAchievement() { SetAchievement(false); }
+
+ private:
+  void SetPlant(bool shown);
+  void SetAchievement(bool shown);
+};
+
+}  // namespace hexheal
