@@ -85,11 +85,11 @@ void buildInLevelCanvas(GameManagerCls& gm, MainSceneHud& hud) {
                          .gameObject();
     hud.HintButtonIcon = gm.HintButton->findChild("Icon")->getComponent<hx::ui::Image>();
 
-    hx::GameObject& drops = Element("Drops", frame, {0.5f, 0.5f}, {-110.f, 0.f}, {200.f, 130.f});
+    hx::GameObject& drops = Element("Drops", frame, {0.5f, 0.5f}, {-50.f, 0.f}, {200.f, 130.f});
     AddImage(Element("Icon", drops, {0.f, 0.5f}, {50.f, 0.f}, {90.f, 90.f}), "icons/Drop", hx::Color::white(), false);
     hud.AntiBacteriaRemaining = &label(drops, "AntiBacteriaRemaining", {1.f, 0.5f}, {-55.f, 0.f}, {110.f, 110.f}, 72.f);
 
-    hx::GameObject& crystals = Element("CrystalStuffInCanvas", frame, {0.5f, 0.5f}, {120.f, 0.f}, {200.f, 130.f});
+    hx::GameObject& crystals = Element("CrystalStuffInCanvas", frame, {0.5f, 0.5f}, {170.f, 0.f}, {200.f, 130.f});
     AddImage(Element("Icon", crystals, {0.f, 0.5f}, {50.f, 0.f}, {90.f, 90.f}), "icons/Crystal", hx::Color::white(), false);
     hud.CrystalRemaining = &label(crystals, "CrystalRemaining", {1.f, 0.5f}, {-55.f, 0.f}, {110.f, 110.f}, 72.f);
     gm.CrystalStuffInCanvas = &crystals;

@@ -103,28 +103,28 @@ const CellPtr& CellCatalogue::kindNamed(std::string_view name) const {
 }
 
 void CellCatalogue::useDefaultArt() {
-    DefaultRotColor = tile("DefaultRot", 0x3b3f46, "hex");
-    NormalRotColor = tile("NormalRot", 0x8e44ad, "hex");
-    AntiNormalRotColor = tile("AntiNormalRot", 0xd7b3f0, "hex");
-    AntiAntiDevilRotColor = tile("AntiAntiDevilRot", 0xffd27f, "hex");
-    GreenRotColor = tile("GreenRot", 0x4caf50, "plant");
-    AntiFastRotColor = tile("AntiFastRot", 0xffb3a7, "hex");
-    FastRotColor = tile("FastRot", 0xe53935, "hex");
-    StoneRotColor = tile("StoneRot", 0x9e9e9e, "stone");
-    StoneRot2Color = tile("StoneRot2", 0x7d7d7d, "stone");
-    StoneRot3Color = tile("StoneRot3", 0x5f5f5f, "stone");
-    AntiStoneRotColor = tile("AntiStoneRot", 0xe0e0e0, "hex");
-    DevilRotColor = tile("DevilRot", 0x1a1a1a, "hex");
-    AntiDevilRotColor = tile("AntiDevilRot", 0xfff176, "hex");
-    AntiDevilRotDeathColor = tile("AntiDevilRotDeath", 0xb8a94a, "stone");
-    Normal2RotColor = tile("Normal2Rot", 0x3949ab, "hex");
-    AntiNormal2RotColor = tile("AntiNormal2Rot", 0xb3c1f5, "hex");
-    CrystalRotColor = tile("CrystalRot", 0x4dd0e1, "crystal");
-    GridPreviewDropNotPossibleColor = tile("GridPreviewDropNotPossible", 0xff5252, "crystal");
-    GridPreviewDropossibleColor = tile("GridPreviewDropossible", 0x69f0ae, "crystal");
-    GreenRotMobileSprite = "plant-mobile";
-    StoneRotMobileSprite = "stone-mobile";
-    CrystalMobileSprite = "crystal-mobile";
+    DefaultRotColor = tile("DefaultRot", 0x3b3f46, "");
+    NormalRotColor = tile("NormalRot", 0x8e44ad, "");
+    AntiNormalRotColor = tile("AntiNormalRot", 0xd7b3f0, "");
+    AntiAntiDevilRotColor = tile("AntiAntiDevilRot", 0xffd27f, "");
+    GreenRotColor = tile("GreenRot", 0x4caf50, "tiles/GreenRot");
+    AntiFastRotColor = tile("AntiFastRot", 0xffb3a7, "");
+    FastRotColor = tile("FastRot", 0xe53935, "");
+    StoneRotColor = tile("StoneRot", 0x9e9e9e, "tiles/StoneRot");
+    StoneRot2Color = tile("StoneRot2", 0x7d7d7d, "tiles/StoneRot2");
+    StoneRot3Color = tile("StoneRot3", 0x5f5f5f, "tiles/StoneRot3");
+    AntiStoneRotColor = tile("AntiStoneRot", 0xe0e0e0, "");
+    DevilRotColor = tile("DevilRot", 0x1a1a1a, "");
+    AntiDevilRotColor = tile("AntiDevilRot", 0xfff176, "");
+    AntiDevilRotDeathColor = tile("AntiDevilRotDeath", 0xb8a94a, "tiles/AntiDevilRotDeath");
+    Normal2RotColor = tile("Normal2Rot", 0x3949ab, "");
+    AntiNormal2RotColor = tile("AntiNormal2Rot", 0xb3c1f5, "");
+    CrystalRotColor = tile("CrystalRot", 0x4dd0e1, "tiles/CrystalRot");
+    GridPreviewDropNotPossibleColor = tile("GridPreviewDropNotPossible", 0xff5252, "tiles/DropNotPossibleTile");
+    GridPreviewDropossibleColor = tile("GridPreviewDropossible", 0x69f0ae, "tiles/DropPossibleTile");
+    GreenRotMobileSprite = "sprites/GreenRotMobileSprite";
+    StoneRotMobileSprite = "sprites/StoneRotMobileSprite";
+    CrystalMobileSprite = "sprites/CrystalMobileSprite";
     AllTileBases = {DefaultRotColor,   GreenRotColor,      FastRotColor,         NormalRotColor,
                     StoneRotColor,     StoneRot2Color,     StoneRot3Color,       DevilRotColor,
                     Normal2RotColor,   AntiNormalRotColor, AntiFastRotColor,     AntiStoneRotColor,
