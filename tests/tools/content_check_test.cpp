@@ -174,6 +174,8 @@ struct Replay {
     int fps;
 };
 
+void PrintTo(const Replay& r, std::ostream* os) { *os << "puzzle " << r.number << " at " << r.fps << " fps"; }
+
 std::vector<Replay> replays() {
     std::vector<Replay> out;
     for (int n : shippedNumbers())

@@ -85,7 +85,7 @@ HAND = {1: tut_drop, 2: tut_plants, 3: tut_stones, 4: tut_few, 5: tut_kinds}
 
 # First puzzles taken from the proven proposals of one mix, with the lesson's message.
 LESSONS = {
-    16: ("NF", msg("Fast rot runs quickly and eats normal rot. Let it eat, then heal it all with one drop.",
+    16: ("NF", msg("Fast rot runs almost twice as fast as normal rot and eats it on its way. It needs a drop of its own.",
                    "tutorial_fast", True)),
     17: ("NW", msg("More rot is on its way: the countdown shows when it lands. Keep a drop for it.",
                    "tutorial_wave", True)),
@@ -115,8 +115,8 @@ WORLDS = [
 
 
 # Lowest difficulty of the puzzles after a world's lessons: each world starts harder than the one before.
-FLOORS = {"1": 0, "2": 30, "3": 40, "4": 55, "c1": 25, "c2": 40, "c3": 50, "c4": 60, "s1": 70, "s2": 80,
-          "s3": 90, "b1": 90}
+FLOORS = {"1": 0, "2": 30, "3": 40, "4": 55, "c1": 25, "c2": 40, "c3": 50, "c4": 55, "s1": 60, "s2": 65,
+          "s3": 70, "b1": 70}
 
 
 def pool_for(world, mixes, need, max_drops, solver, jobs, floor=0, lesson_mixes=(), seeds_per_mix=60):
@@ -129,7 +129,7 @@ def pool_for(world, mixes, need, max_drops, solver, jobs, floor=0, lesson_mixes=
         mix, size, seed = job
         doc = generate.make(mix, size, seed, 9000, world, max_drops)
         with tempfile.TemporaryDirectory() as tmp:
-            got = generate.prove_min(solver, doc, max_drops, tmp)
+            got = generate.prove_min(solver, doc, max_drops, tmp, mix=mix)
             if not got:
                 return None
             drops, rep, path = got
@@ -205,7 +205,7 @@ def main():
                         print("hand-made puzzle %d not proven: %s" % (n, rep.get("failure")), flush=True)
         lessons = [n for n in numbers if n in LESSONS]
         free = [n for n in numbers if n not in docs and n not in LESSONS]
-        pool = pool_for(world, mixes + [(LESSONS[n][0], 4) for n in lessons], int(len(free) * 1.5) + 1,
+        pool = pool_for(world, mixes + [(LESSONS[n][0], 4) for n in lessons], int(len(free) * 1.25) + 1,
                         max_drops, solver, a.jobs, FLOORS.get(world, 0), [LESSONS[n][0] for n in lessons])
         pool.sort(key=lambda r: r[0])
         used = set()
@@ -223,7 +223,10 @@ def main():
         floor = max([docs[n].get("difficulty", 0) for n in docs] + [FLOORS.get(world, 0)])
         above = [i for i in rest if pool[i][0] >= floor] or rest
         k = len(free)
-        if len(above) >= k:
+        if world[0] in "sb" and len(above) >= k:
+            # The secret and bonus worlds take the hardest proposals of their pools.
+            chosen = sorted(above, key=lambda i: pool[i][0])[-k:]
+        elif len(above) >= k:
             chosen = [above[round(j * (len(above) - 1) / max(1, k - 1))] for j in range(k)] if k > 1 else above[-1:]
             chosen = sorted(set(chosen), key=lambda i: pool[i][0])
             extra = [i for i in above if i not in chosen]

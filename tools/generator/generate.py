@@ -78,9 +78,11 @@ def make(mix, size, seed, number=1, world="1", max_drops=4):
     return doc
 
 
-def prove_min(solver, doc, max_drops, workdir, extra=()):
+def prove_min(solver, doc, max_drops, workdir, extra=(), mix=""):
     """The fewest drops that win perfectly: one search with every drop allowed, then fewer while that proves.
     Returns (drops, report, path) of the last proof, or None."""
+    if mix and not has_mix(doc, mix, proposal=True):
+        return None
     path = os.path.join(workdir, "%d.json" % doc["number"])
     best = None
     b = max_drops
@@ -104,7 +106,23 @@ def prove_min(solver, doc, max_drops, workdir, extra=()):
     return drops, rep, path
 
 
+def has_mix(doc, mix, proposal=False):
+    """Every mechanic of the mix is really in the puzzle."""
+    tokens = {t for r in doc["rows"] for t in r.split()}
+    need = {"N": {"N"}, "M": {"M"}, "F": {"F"}, "V": {"V"}, "S": {"S", "S2", "S3"}, "P": {"P1", "P2", "P3"}}
+    for k, toks in need.items():
+        if k in mix and not tokens & toks:
+            return False
+    if "W" in mix and not any(w[2] > 0 for w in doc.get("waves", [])):
+        return False
+    if "C" in mix and not (doc.get("crystalCount", 0) > 0 and (proposal or any(h[3] >= 1 for h in doc.get("hints", [])))):
+        return False
+    return True
+
+
 def interesting(doc, drops, mix):
+    if not has_mix(doc, mix):
+        return False
     comps = seed_components(doc)
     timed = any(k in mix for k in "WCFVP")
     return drops >= 1 and (comps > drops or (timed and comps >= drops))
@@ -130,7 +148,7 @@ def main():
     def attempt(seed):
         doc = make(a.mix, a.size, seed, 9000 + seed, a.world, a.max_drops)
         with tempfile.TemporaryDirectory() as tmp:
-            got = prove_min(solver, doc, a.max_drops, tmp)
+            got = prove_min(solver, doc, a.max_drops, tmp, mix=a.mix)
             if not got:
                 return None
             drops, rep, path = got

@@ -15,7 +15,7 @@ namespace hexheal::solver {
 
 struct SolverOptions {
     int budget = 6000;                         // at most this many search runs
-    double seconds = 120.0;                    // length of one run (game seconds)
+    double seconds = 40.0;                     // length of one run (game seconds)
     std::vector<double> checkFps{30.0, 60.0, 144.0};
     int jitterSamples = 40;                    // perturbed replays for the difficulty figure
     float jitter = 0.4f;                       // each drop moved by up to this many seconds
