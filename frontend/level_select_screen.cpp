@@ -129,7 +129,8 @@ LevelButtonThisWorldIsclosedCls& MakeClosedOverlay(hx::GameObject& parent) {
   hx::GameObject& o = hx::GameObject::create("ThisWorldIsClosed", &parent);
   o.transform().setLocalPosition({0.f, 0.6f, 0.f});
   auto& overlay = o.addComponent<LevelButtonThisWorldIsclosedCls>();
-  auto& shade = Sprite(o, "Shade", "", {0.f, 0.f, 0.f}, {15.f, 14.f}, 29);
+  // A picture name the manifest does not know draws a flat rectangle of the colour.
+  auto& shade = Sprite(o, "Shade", "FlatShade", {0.f, 0.f, 0.f}, {16.f, 15.f}, 29);
   shade.color = {0.02f, 0.05f, 0.07f, 0.78f};
   Sprite(o, "Picture", "ThisWorldIsClosed", {0.f, 2.2f, 0.f}, {6.f, 6.f}, 30);
   overlay.PlantIcon = &Sprite(o, "PlantIcon", "Plant", {-1.9f, -2.4f, 0.f}, {1.3f, 1.3f}, 31).gameObject();
@@ -209,11 +210,11 @@ LevelSelectScreen buildLevelSelectScreen(hx::GameObject* parent, LevelHost& host
   AddImage(counter, "Panel", {1.f, 1.f, 1.f, 0.9f}, false);
   hx::GameObject& plantIcon = Element("Icon", counter, {0.f, 0.5f}, {80.f, 0.f}, {90.f, 90.f});
   AddImage(plantIcon, "Plant", hx::Color::white(), false);
-  hx::GameObject& saved = Element("PlantSavedText", counter, {0.5f, 0.5f}, {40.f, 0.f}, {160.f, 100.f}, {1.f, 0.5f});
+  hx::GameObject& saved = Element("PlantSavedText", counter, {0.5f, 0.5f}, {22.f, 0.f}, {160.f, 100.f}, {1.f, 0.5f});
   lsc.PlantSavedText = &AddText(saved, "0", 64.f, kInk, hx::ui::TextAnchor::MiddleRight);
-  hx::GameObject& total = Element("PlantSavedTotalText", counter, {0.5f, 0.5f}, {50.f, 0.f}, {170.f, 100.f}, {0.f, 0.5f});
+  hx::GameObject& total = Element("PlantSavedTotalText", counter, {0.5f, 0.5f}, {62.f, 0.f}, {170.f, 100.f}, {0.f, 0.5f});
   lsc.PlantSavedTotalText = &AddText(total, "0", 64.f, kDimInk, hx::ui::TextAnchor::MiddleLeft);
-  hx::GameObject& slash = Element("Slash", counter, {0.5f, 0.5f}, {45.f, 0.f}, {40.f, 100.f});
+  hx::GameObject& slash = Element("Slash", counter, {0.5f, 0.5f}, {42.f, 0.f}, {40.f, 100.f});
   AddText(slash, "/", 64.f, kDimInk);
 
   MakeIconButton("BackToMenuScene", h, {0.f, 1.f}, {110.f, -120.f}, 150.f, "Back", [a = actions.BackToMenu] {

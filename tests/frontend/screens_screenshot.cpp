@@ -2,18 +2,27 @@
 // the layout on a phone-shaped screen.
 //
 //   screens_screenshot OUT.png SCREEN [--size WxH] [--frames N]
-//   SCREEN: menu, options, credits, select, first, story:N
+//   SCREEN: menu, options, credits, select, first, story:N, levels:CAMPAIGN:PAGE (CAMPAIGN 1 to 4)
 //
 // Saves go to a fresh folder under the system's temporary folder unless HEXHEAL_DATA_DIR is set.
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
+#include "frontend/level_button_manager.h"
+#include "frontend/level_select_screen.h"
 #include "frontend/menu_scene.h"
+#include "platform/camera.h"
+#include "platform/files.h"
+#include "progression/global_manager.h"
+#include "progression/level_host.h"
 #include "frontend/page_swiper.h"
 #include "frontend/saved_state.h"
 #include "platform/content_manifest.h"
@@ -21,6 +30,42 @@
 #include "platform/game_object.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui/canvas.h"
+
+namespace {
+
+// Stands in for the main scene's controller: the puzzle list of content/Levels, some progress.
+struct ShotController : LevelHost {
+  std::vector<LevelTemplateInfo> levels;
+  InterstitialPacing pacing;
+  bool IsMassageWindowActive() const override { return false; }
+  void ShowMassage(std::vector<MassageRequest>) override {}
+  void SaveAchievmentInfo() override {}
+  void OpenNewWorld() override {}
+  bool IsInLevelSelect() const override { return true; }
+  bool IsRateWindowActive() const override { return false; }
+  bool IsStoryViewActive() const override { return false; }
+  void SetLevel(std::int32_t, const std::string&) override {}
+  bool SaveLevelInfo() override { return true; }
+  std::span<const LevelTemplateInfo> LevelTemplateInfos() const override { return levels; }
+  std::optional<hx::Vec2i> HiddenBlockPos(std::int32_t n) const override {
+    return n % 4 == 2 ? hx::Vec2i{2, 3} : hx::Vec2i{0, 0};
+  }
+  InterstitialPacing& InterstitialAdPacing() override { return pacing; }
+};
+
+void loadLevels(ShotController& c) {
+  for (const auto& e : std::filesystem::directory_iterator(hx::contentPath("Levels"))) {
+    auto text = hx::readWholeFile(e.path().string());
+    if (!text) continue;
+    auto j = nlohmann::json::parse(*text, nullptr, false);
+    if (j.is_discarded() || !j.contains("number") || !j.contains("world")) continue;
+    c.levels.push_back({std::to_string(j["number"].get<int>()), j["world"].get<std::string>()});
+  }
+  std::sort(c.levels.begin(), c.levels.end(),
+            [](const auto& a, const auto& b) { return std::stoi(a.objectName) < std::stoi(b.objectName); });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -54,7 +99,44 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  hexheal::MenuSceneCls& menu = hexheal::buildMenuScene();
+  ShotController controller;
+  if (screen.rfind("levels:", 0) == 0) {
+    int campaign = 1, page = 0;
+    std::sscanf(screen.c_str(), "levels:%d:%d", &campaign, &page);
+    loadLevels(controller);
+    GlobalManager* gm = GlobalManager::Instance();
+    gm->AchievmentsSave = std::make_shared<AchievmentSaveCls>();
+    gm->CurrentCampain = static_cast<GlobalManager::Campaign>(campaign);
+    makeAllLevelSavesInfos(gm->LevelsSaveInfo, controller.levels);
+    int k = 0;
+    for (const auto& r : gm->LevelsSaveInfo) {  // some progress to look at
+      r->IsEnable = k < 9;
+      r->GreenCount = k < 8 ? (k * 7) % 4 : 0;
+      r->HiddenBlockFound = k % 3 == 0;
+      ++k;
+    }
+    auto& cam = hx::GameObject::create("Main Camera");
+    cam.addComponent<hx::Camera>();
+    static hexheal::LevelSelectScreen ls = hexheal::buildLevelSelectScreen(nullptr, controller, controller.levels, {});
+    gm->AchievmentsSave->VeryFirstTimeLevelSelect = false;
+    auto* manager = ls.SetButtonManager(gm->CurrentCampain);
+    manager->Init();
+    manager->UpdateLevelsInfo();
+    ls.Show(*manager);
+    ls.PageSwiper->GoToPage(page);
+  }
+  hexheal::MenuSceneCls* menuPtr = screen.rfind("levels:", 0) == 0 ? nullptr : &hexheal::buildMenuScene();
+  if (!menuPtr) {
+    int rc = 0;
+    app.run(frames, 1.0 / 60.0, {}, [&](std::int64_t k) {
+      if (k + 1 != frames) return;
+      std::string error;
+      if (!app.saveScreenshot(out, &error)) rc = 1;
+    });
+    engine.destroyAllObjects(false);
+    return rc;
+  }
+  hexheal::MenuSceneCls& menu = *menuPtr;
   if (screen != "first")
     if (auto* save = hexheal::SavedAchievments()) save->VeryFirstTimeGamePlayed = false;
   if (screen == "options") menu.OpenOptions();
