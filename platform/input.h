@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "platform/engine.h"
+
 #include "platform/math.h"
 #include "platform/ref.h"
 
@@ -41,6 +43,11 @@ public:
     Vec2 pointerScreenPosition() const { return screen_; }
     Vec3 pointerWorldPosition() const { return world_; }
     bool pointerHeld() const { return held_; }
+    // Where the current (or last) press began, and whether a press began in this frame's input step.
+    // Screens that follow a press which another object received (a page swiper under its buttons)
+    // read these instead of the captured object's drag events.
+    Vec2 pressScreenPosition() const { return pressScreen_; }
+    bool pressedThisFrame() const { return pressFrame_ == engine_.frameCount() && pressFrame_ >= 0; }
     GameObject* capturedObject() const { return captured_.get(); }
 
     void addRaycaster(PointerRaycaster* r) { raycasters_.push_back(r); }

@@ -50,6 +50,20 @@ TEST(Input, APressIsCapturedByItsObjectUntilRelease) {
               (std::vector<std::string>{"down", "exit", "begin", "move", "drag", "drag", "up@9", "end from 1"}));
 }
 
+TEST(Input, ThePressPositionAndFrameCanBeReadByAnyone) {
+    hx::Engine engine;
+    auto& input = engine.input();
+    engine.frame(0.1);
+    EXPECT_FALSE(input.pressedThisFrame());
+    input.pushWorld(PointerPhase::Down, {2.f, 3.f, 0.f});
+    input.pushWorld(PointerPhase::Up, {4.f, 3.f, 0.f});
+    engine.frame(0.1);
+    EXPECT_TRUE(input.pressedThisFrame());  // even when pressed and released within the frame
+    EXPECT_EQ(input.pressScreenPosition(), (hx::Vec2{2.f, 3.f}));  // no camera: screen is world
+    engine.frame(0.1);
+    EXPECT_FALSE(input.pressedThisFrame());
+}
+
 TEST(Input, PressesOutsideEveryColliderReachNobody) {
     hx::Engine engine;
     auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {2.f, 2.f});
