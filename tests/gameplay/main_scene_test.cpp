@@ -1,0 +1,623 @@
+// The main scene built whole, as the game and the headless runner build it: previews and their pool, the
+// win flow and its window, the message window, hints, in-puzzle sound, the music restore and camera fitting.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "gameplay/audio_manager.h"
+#include "gameplay/camera_fitting.h"
+#include "gameplay/hint_manager.h"
+#include "gameplay/level_abs.h"
+#include "gameplay/level_list.h"
+#include "gameplay/main_scene.h"
+#include "gameplay/massage.h"
+#include "gameplay/won.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/game_object.h"
+#include "platform/hex_tilemap.h"
+#include "platform/sprite_renderer.h"
+#include "platform/text_label.h"
+#include "platform/time.h"
+#include "progression/global_manager.h"
+#include "progression/level_save_info.h"
+#include "progression/save_load.h"
+#include "simulation/pool.h"
+#include "simulation/preview_birth.h"
+#include "simulation/preview_birth_for_waves.h"
+#include "simulation/preview_death.h"
+#include "simulation/tile_block_manager.h"
+
+namespace hexheal {
+namespace {
+
+constexpr double kDt = 1.0 / 60.0;
+
+class MainSceneTest : public ::testing::Test {
+protected:
+    hx::Engine engine;
+    std::optional<MainScene> scene;
+    GameManagerCls* gm = nullptr;
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("hexheal-main-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        hx::setPersistentDataPath(dir.string());
+    }
+    void TearDown() override {
+        engine.destroyAllObjects(false);
+        std::filesystem::remove_all(dir);
+    }
+
+    void start(std::vector<std::string> puzzles) {
+        MainSceneOptions o;
+        o.levels = [puzzles] {
+            std::vector<LevelTemplate> out;
+            for (const auto& text : puzzles) {
+                std::string error;
+                auto p = parsePuzzleFile(text, "t.json", &error);
+                EXPECT_TRUE(p) << error;
+                if (p) out.push_back(makePuzzleTemplate(std::make_shared<const PuzzleFile>(*p)));
+            }
+            return out;
+        };
+        o.clips = [](const std::string& field) {
+            auto c = std::make_shared<hx::AudioClip>();
+            c->name = field;
+            c->length = 1.0;
+            return c;
+        };
+        std::string error;
+        scene = buildMainScene(o, &error);
+        ASSERT_TRUE(scene) << error;
+        gm = scene->gameManager;
+        frame();
+    }
+    void frame() { engine.frame(kDt); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) frame();
+    }
+    void closeMessages() {
+        while (gm->massageWindowShowing()) scene->massageWindow->NextOrCloseMassage();
+    }
+    TileBlockManagerCls& grid() { return *gm->currentLevel()->BlockManager; }
+    TileBlockCls& block(int x, int y) { return *grid().blockAt(x, y); }
+    const std::vector<hx::RecordingAudioBackend::Event>& sounds() {
+        return static_cast<hx::RecordingAudioBackend&>(engine.audio()).events();
+    }
+    int played(const std::string& clip) {
+        int n = 0;
+        for (const auto& e : sounds()) n += e.clip == clip;
+        return n;
+    }
+    const hx::RecordingAudioBackend::Event* lastPlay(const std::string& clip) {
+        const hx::RecordingAudioBackend::Event* found = nullptr;
+        for (const auto& e : sounds())
+            if (e.clip == clip) found = &e;
+        return found;
+    }
+    AchievmentSaveCls& global() { return *GlobalManager::Instance()->AchievmentsSave; }
+};
+
+// ---------------------------------------------------------------- previews and their pool
+
+TEST_F(MainSceneTest, ThePoolHoldsFiveHundredOfEachAndGetsThemBackFromADeletedPuzzle) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ _ _ _ N"]})"});
+    PoolCls& pool = *gm->Pool;
+    const std::string birth = gm->PreviewBirthTemplate.name(), death = gm->PreviewDeathTemplate.name();
+    EXPECT_EQ(pool.ObjectPoolCount(birth), 500);
+    EXPECT_EQ(pool.ObjectPoolCount(death), 500);
+    gm->SetLevel(5, "5");
+    frames(3);
+    EXPECT_LT(pool.ObjectPoolCount(birth), 500);  // the rot's claims show growth previews
+    gm->ToMenu();
+    EXPECT_EQ(pool.ObjectPoolCount(birth), 500);
+    EXPECT_EQ(pool.ObjectPoolCount(death), 500);
+    EXPECT_EQ(pool.Pop("no such template"), nullptr);
+    EXPECT_EQ(pool.ObjectPoolCount("no such template"), 0);
+}
+
+TEST_F(MainSceneTest, AClaimGrowsAPreviewFromAQuarterOfTheWayTowardTheClaimer) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["N _ G"]})"});
+    gm->SetLevel(5, "5");
+    frame();  // the rot arrives and claims its neighbour for 0.8 s from now
+    TileBlockCls& b = block(1, 0);
+    ASSERT_EQ(b.CellToBe->Name, "NormalRot");
+    PreviewAbs* p = b.PreviewBirth.get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->LifeTime, 0.8f);
+    EXPECT_FLOAT_EQ(p->transform().localScale().x, 0.2f);
+    const hx::Vec3 P = b.WorldPosition, Q = block(0, 0).WorldPosition;
+    EXPECT_NEAR(p->transform().position().x, P.x + (Q.x - P.x) / 4.f, 1e-5);
+    EXPECT_NEAR(p->transform().position().y, P.y + (Q.y - P.y) / 4.f, 1e-5);
+    // It grows to the template's size and slides onto the block over its life.
+    frames(24);
+    EXPECT_GT(p->transform().localScale().x, 0.6f);
+    EXPECT_GT(p->transform().position().x, P.x + (Q.x - P.x) / 4.f);
+    // The block changed over after 0.8 s; the preview ends after its own life and goes back to the pool.
+    frames(30);
+    EXPECT_EQ(b.CurrentCell->Name, "NormalRot");
+    EXPECT_FALSE(p->gameObject().activeSelf());
+    EXPECT_EQ(p->gameObject().parent(), &gm->Pool->gameObject());
+}
+
+TEST_F(MainSceneTest, ALaterClaimOfAnotherKindReplacesTheGrowthPreview) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["N _ F"], "waves": [[2, 0, 0.3]]})"});
+    gm->SetLevel(5, "5");
+    frame();
+    PreviewAbs* first = block(1, 0).PreviewBirth.get();
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(first->CellToBe->Name, "NormalRot");
+    while (block(2, 0).CurrentCell->Name != "FastRot") frame();
+    frame();  // the claimed block's next step sees the new pending kind
+    PreviewAbs* second = block(1, 0).PreviewBirth.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->CellToBe->Name, "FastRot");
+    EXPECT_NEAR(second->LifeTime, 0.45f - kDt, 1e-5);  // made one step after the claim, whose block comes later
+    EXPECT_TRUE(first->PreMatureDeath);
+    frame();
+    EXPECT_FALSE(first->gameObject().activeSelf());  // back in the pool at its next step
+}
+
+TEST_F(MainSceneTest, AHealingCellThatDiesLeavesAShrinkingDeathPreview) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ S"]})"});
+    gm->SetLevel(5, "5");
+    frame();
+    TileBlockCls& b = block(1, 0);
+    b.CellToBe = gm->AntiNormalRot;
+    b.TimeForCellToChange = hx::Time::time();
+    frame();
+    ASSERT_EQ(b.CurrentCell->Name, "AntiNormalRot");
+    PreviewAbs* p = nullptr;
+    for (int i = 0; i < 30 && !p; ++i) {
+        frame();
+        p = b.PreviewDeath.get();
+    }
+    ASSERT_NE(p, nullptr);
+    EXPECT_FLOAT_EQ(p->LifeTime, 0.27f);
+    EXPECT_FLOAT_EQ(p->transform().localScale().x, 1.f);
+    EXPECT_FLOAT_EQ(p->scaleDif.x, 0.8f);  // it ends at a fifth of its size
+    float last = 1.f;
+    while (p->gameObject().activeSelf()) {
+        last = p->transform().localScale().x;
+        frame();
+    }
+    EXPECT_LT(last, 0.35f);
+    EXPECT_GE(last, 0.2f);
+}
+
+TEST(WavePreview, CountsDownInWholeSeconds) {
+    struct Case {
+        float left;
+        const char* text;
+    };
+    for (const Case& c : {Case{3.6f, "4"}, Case{0.2f, ""}, Case{0.25f, "0"}, Case{2.5f, "2"}, Case{3.5f, "4"},
+                          Case{-1.f, ""}})
+        EXPECT_EQ(PreviewBirthForWavesCls::countdownText(c.left), c.text) << c.left;
+}
+
+TEST_F(MainSceneTest, AWaveStillToComeShowsAPreviewWithItsCountdown) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ _ N"], "waves": [[3, 0, 3.6]]})"});
+    gm->SetLevel(5, "5");
+    frames(2);
+    auto previews = gm->currentLevel()->gameObject().getComponentsInChildren<PreviewBirthForWavesCls>();
+    ASSERT_EQ(previews.size(), 1u);
+    ASSERT_NE(previews[0]->TimerText, nullptr);
+    EXPECT_EQ(previews[0]->TimerText->text, "4");
+    frames(60 * 4);
+    EXPECT_TRUE(gm->currentLevel()->gameObject().getComponentsInChildren<PreviewBirthForWavesCls>().empty());
+    EXPECT_EQ(block(3, 0).CurrentCell->Name, "NormalRot");
+}
+
+// ---------------------------------------------------------------- win flow
+
+const char* kThreePlants = R"({"number": 7, "world": "1", "brushCount": 2, "rows": ["G _ G _ G"]})";
+const char* kNext = R"({"number": 8, "world": "1", "brushCount": 2, "rows": ["G _ G _ G"]})";
+const char* kOtherWorld = R"({"number": 9, "world": "2", "brushCount": 2, "rows": ["G _ G _ G"]})";
+
+TEST_F(MainSceneTest, AWinKeepsTheBestRatingAndIsWrittenToBothFiles) {
+    start({kThreePlants, kNext});
+    gm->SetLevel(7, "7");
+    frame();
+    grid().BlockesCleaned = 40;
+    gm->Won(2, 3);
+    auto record = gm->GetLeveLSaveInfo(7);
+    EXPECT_EQ(record->GreenCount, 2);
+    EXPECT_EQ(record->MostDropsRemainingWhenWinning, 2);
+    const auto firstDate = record->LastWinDate.raw();
+    EXPECT_NE(firstDate, DateTime{}.raw());
+    EXPECT_EQ(global().CleanedBlocksCountInwinningGames, 40);
+    EXPECT_TRUE(gm->GetLeveLSaveInfo(8)->IsEnable);
+    EXPECT_EQ(gm->NewlyEnabledLevelNumber, 8);
+    EXPECT_FALSE(gm->InLevelButtonsShown);
+
+    gm->ResetButton();
+    frame();
+    gm->AntiBacteriaRemaining.text = "1";
+    gm->Won(1, 3);
+    EXPECT_EQ(record->GreenCount, 2);                   // the best rating stays
+    EXPECT_EQ(record->MostDropsRemainingWhenWinning, 2);  // and the most drops left
+    EXPECT_GE(record->LastWinDate.raw(), firstDate);
+
+    // Both files hold the win.
+    auto levels = loadLevelSavesFile(dir.string() + "/OruLevelsInfoSave173.dat");
+    bool seen = false;
+    for (const auto& r : levels)
+        if (r && r->LevelNumber == 7) {
+            seen = true;
+            EXPECT_EQ(r->GreenCount, 2);
+        }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(loadAchievmentsFile(dir.string() + "/OruAchievmentSave173.dat").CleanedBlocksCountInwinningGames,
+              80);  // 40 from each win (the reset is a fresh copy, the count was set once)
+}
+
+TEST_F(MainSceneTest, TheLastPuzzleOfAWorldOpensNoOtherButSavesTheRecords) {
+    start({kThreePlants, kOtherWorld});
+    gm->SetLevel(7, "7");
+    frame();
+    std::filesystem::remove(dir / "OruLevelsInfoSave173.dat");
+    gm->openNextLevel();
+    EXPECT_FALSE(gm->GetLeveLSaveInfo(9)->IsEnable);
+    EXPECT_EQ(gm->NewlyEnabledLevelNumber, -1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "OruLevelsInfoSave173.dat"));
+}
+
+TEST_F(MainSceneTest, TheWinWindowAppearsAtTheEndOfTheFrameAndLightsThePlantsInTurn) {
+    start({kThreePlants});
+    gm->SetLevel(7, "7");
+    frame();
+    WonCls& won = *scene->wonWindow;
+    gm->Won(3, 3);
+    EXPECT_FALSE(gm->winWindowShowing());  // until the end of the frame
+    const auto* win = lastPlay("WinClip");
+    ASSERT_NE(win, nullptr);
+    EXPECT_EQ(win->params.delay, 0.0);
+    frame();
+    EXPECT_TRUE(gm->winWindowShowing());
+    EXPECT_EQ(won.Plant1->color.a, 0.3f);
+    // A perfect first puzzle of the only world opens the next world: its message holds the timeline.
+    ASSERT_TRUE(gm->massageWindowShowing());
+    frames(120);
+    EXPECT_EQ(won.Plant1->color.a, 0.3f);
+    closeMessages();
+    // No hidden block: the plant steps start 1 s earlier (0.5 s, 1 s, ...), the perfect icon at 3.6 s.
+    frames(62);  // past 1.0 s
+    EXPECT_EQ(won.Plant1->color.a, 1.f);
+    EXPECT_EQ(won.Plant2->color.a, 0.3f);
+    EXPECT_EQ(played("LeafExplosion1Clip"), 1);
+    frames(60 * 3);
+    EXPECT_EQ(won.Plant3->color.a, 1.f);
+    EXPECT_EQ(won.Perfect->color.a, 1.f);
+    EXPECT_EQ(played("PerfectExplosionClip"), 1);
+    EXPECT_FALSE(won.HiddenBlock->gameObject().activeSelf());
+    // Play again: a fresh copy, the window goes.
+    gm->ResetButton();
+    EXPECT_FALSE(gm->winWindowShowing());
+    EXPECT_TRUE(gm->InLevelButtonsShown);
+}
+
+TEST_F(MainSceneTest, AHiddenBlockFoundInThisPlayDelaysTheWholeTimelineByASecond) {
+    start({R"({"number": 7, "world": "1", "brushCount": 2, "rows": ["G _ G _ G"], "hiddenBlock": [1, 0]})"});
+    gm->SetLevel(7, "7");
+    frame();
+    grid().justFoundHiddenBlock = true;
+    gm->Won(1, 3);
+    WonCls& won = *scene->wonWindow;
+    EXPECT_EQ(lastPlay("WinClip")->params.delay, 1.0);
+    EXPECT_FLOAT_EQ(won.ev[1].StartTime, 1.5f);
+    EXPECT_TRUE(gm->GetLeveLSaveInfo(7)->HiddenBlockFound);
+    frame();
+    closeMessages();  // the first-try achievement
+    frames(61);  // 1 s: nothing yet but the hidden-block icon (step 0 at 0.5 s) with its burst
+    EXPECT_EQ(won.HiddenBlock->color.a, 1.f);
+    EXPECT_EQ(won.Plant1->color.a, 0.3f);
+    frames(60);  // 2 s
+    EXPECT_EQ(won.Plant1->color.a, 1.f);
+    EXPECT_EQ(gm->HiddenBlockText.text, "1/24");
+}
+
+TEST_F(MainSceneTest, AHiddenBlockFoundBeforeLightsAtOnceWithoutABurst) {
+    start({R"({"number": 7, "world": "1", "brushCount": 2, "rows": ["G _ G _ G"], "hiddenBlock": [1, 0]})"});
+    gm->GetLeveLSaveInfo(7)->HiddenBlockFound = true;
+    gm->SetLevel(7, "7");
+    frame();
+    gm->Won(3, 3);
+    frame();
+    frame();
+    WonCls& won = *scene->wonWindow;
+    EXPECT_EQ(won.HiddenBlock->color.a, 1.f);  // step 0 at -0.5 s
+    EXPECT_TRUE(won.ev[0].Happened);
+    EXPECT_EQ(played("LeafExplosion3Clip"), 0);
+    EXPECT_FLOAT_EQ(won.ev[1].StartTime, 0.5f);
+}
+
+TEST_F(MainSceneTest, ContinueWaitsForAnOpenMessage) {
+    start({kThreePlants});
+    gm->SetLevel(7, "7");
+    frame();
+    gm->Won(3, 3);
+    frame();
+    scene->massageWindow->ShowMassage({MassageInfo("", "World 2 opened", false)});
+    gm->ToMenu();
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::Playing);
+    EXPECT_NE(gm->currentLevel(), nullptr);
+    closeMessages();
+    gm->ToMenu();
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+    EXPECT_EQ(gm->currentLevel(), nullptr);
+    EXPECT_FALSE(gm->winWindowShowing());
+}
+
+// ---------------------------------------------------------------- message window
+
+TEST_F(MainSceneTest, MessagesQueueBehindTheOpenOneAndTheButtonShowsNextThenClose) {
+    start({kThreePlants});
+    MassageCls& w = *scene->massageWindow;
+    w.ShowMassage({MassageInfo("pictures/AchievementAchievevedMassageSprite", "achievement", false)});
+    EXPECT_EQ(w.Ok_NextImage, w.OkImage);
+    w.ShowMassage({MassageInfo("pictures/World2Sprite", "world", false)});
+    EXPECT_EQ(w.Ok_NextImage, w.NextImage);
+    EXPECT_EQ(w.TextMassage.text, "achievement");
+    w.NextOrCloseMassage();
+    EXPECT_EQ(w.TextMassage.text, "world");
+    EXPECT_EQ(w.MassageImage, "pictures/World2Sprite");
+    EXPECT_EQ(w.Ok_NextImage, w.OkImage);
+    EXPECT_EQ(played("MassageClip"), 1);  // one opening
+    w.NextOrCloseMassage();
+    EXPECT_FALSE(w.isOpen());
+}
+
+TEST_F(MainSceneTest, ClosingTheWindowPutsBackTheLoseSequencesDoubleSpeedAndTheWaveSounds) {
+    start({kThreePlants});
+    gm->SetLevel(7, "7");
+    frame();
+    hx::Time::setTimeScale(2.f);
+    scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
+    EXPECT_EQ(scene->audio->WavesVolumeCoe, 0.f);
+    frames(3);
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+    closeMessages();
+    EXPECT_EQ(hx::Time::timeScale(), 2.f);
+    EXPECT_EQ(scene->audio->WavesVolumeCoe, 1.f);
+}
+
+TEST_F(MainSceneTest, ProgressionMessagesFindTheirPicturesByFieldName) {
+    start({kThreePlants});
+    gm->ShowMassage({{"World2Sprite", "Second world opened", false}});
+    EXPECT_EQ(scene->massageWindow->MassageImage, "pictures/World2Sprite");
+    EXPECT_TRUE(gm->IsMassageWindowActive());
+}
+
+// ---------------------------------------------------------------- hints
+
+TEST_F(MainSceneTest, SpendingHintsLeavesNoneAndTheUseButtonOff) {
+    start({kThreePlants, kNext});
+    HintManagerCls& h = *scene->hints;
+    gm->SetLevel(7, "7");
+    frame();
+    EXPECT_EQ(h.HintsRemaining.text, "Hints Remaning: 2");
+    gm->HintButton_();
+    EXPECT_TRUE(gm->hintWindowShowing());
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+    EXPECT_FALSE(gm->InLevelButtonsShown);
+    h.Use1Hint();
+    EXPECT_FALSE(gm->hintWindowShowing());
+    EXPECT_TRUE(gm->currentLevel()->IsHintBeignShowen);  // a hint run started at once
+    EXPECT_TRUE(gm->GetLeveLSaveInfo(7)->HintEnabled);
+    gm->SetLevel(8, "8");
+    frame();
+    gm->HintButton_();
+    h.Use1Hint();
+    frame();
+    EXPECT_EQ(global().RemainingHints, 0);
+    EXPECT_EQ(h.HintsRemaining.text, "Hints Remaning: 0");
+    EXPECT_EQ(h.UseHintButton, h.UseHintButtonOff);
+    // A third press of use does nothing.
+    gm->SetLevel(7, "");
+    closeMessages();  // the fifth start in a row advises the hint
+    gm->GetLeveLSaveInfo(7)->HintEnabled = false;
+    gm->HintButton_();
+    h.Use1Hint();
+    EXPECT_TRUE(gm->hintWindowShowing());
+    EXPECT_EQ(global().RemainingHints, 0);
+    EXPECT_EQ(loadAchievmentsFile(dir.string() + "/OruAchievmentSave173.dat").RemainingHints, 0);
+}
+
+TEST_F(MainSceneTest, HintsEnabledByDefaultStartAHintRunWithoutTheWindow) {
+    start({R"({"number": 3, "world": "1", "brushCount": 1, "rows": ["G _ N"], "hintEnableByDefault": true})"});
+    gm->SetLevel(3, "3");
+    frame();
+    gm->HintButton_();
+    EXPECT_FALSE(gm->hintWindowShowing());
+    EXPECT_TRUE(gm->currentLevel()->IsHintBeignShowen);
+    EXPECT_EQ(global().RemainingHints, 2);
+}
+
+TEST_F(MainSceneTest, ClosingTheHintWindowRestoresTheTimeScaleItFound) {
+    start({R"({"number": 12, "world": "c1", "brushCount": 1, "crystalCount": 1, "rows": ["G _ N"]})"});
+    gm->SetLevel(12, "12");
+    frame();
+    ASSERT_EQ(hx::Time::timeScale(), 0.f);  // placing crystals
+    gm->HintButton_();
+    scene->hints->CancelHintWindow();
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+    EXPECT_TRUE(gm->InLevelButtonsShown);
+    EXPECT_EQ(played("ButtonClickClip"), 2);  // the hint button, and closing without a hint spent
+}
+
+TEST_F(MainSceneTest, TheHintButtonWaitsForTheMessageAndWinWindows) {
+    start({kThreePlants});
+    gm->SetLevel(7, "7");
+    frame();
+    scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
+    gm->HintButton_();
+    EXPECT_FALSE(gm->hintWindowShowing());
+    closeMessages();
+    gm->Won(3, 3);
+    frame();
+    gm->HintButton_();
+    EXPECT_FALSE(gm->hintWindowShowing());
+}
+
+// ---------------------------------------------------------------- sound
+
+TEST(WaveVolume, FollowsTheBlockCount) {
+    struct Case {
+        int count, min, max;
+        float volume;
+    };
+    for (const Case& c : {Case{-3, 1, 70, 0.01f}, Case{0, 1, 70, 0.f}, Case{1, 1, 70, 0.01f}, Case{35, 1, 70, 0.5f},
+                          Case{70, 1, 70, 1.f}, Case{500, 1, 70, 1.f}, Case{150, 1, 300, 0.5f}})
+        EXPECT_FLOAT_EQ(AudioManagerCls::setVolumeForRotWave(c.count, c.min, c.max), c.volume) << c.count;
+}
+
+TEST_F(MainSceneTest, WaveSoundsFollowThePuzzleAndAreSilentOnLevelSelectAndBehindMessages) {
+    start({kThreePlants});
+    AudioManagerCls& a = *scene->audio;
+    ASSERT_EQ(a.RotWaves.size(), 4u);
+    ASSERT_NE(a.BadRotAudioSource, nullptr);
+    gm->SetLevel(7, "7");
+    frame();
+    grid().RotCounter["AntiNormalRot"] = 35;
+    grid().RotCounter["NormalRot"] = 1;
+    frame();
+    EXPECT_FLOAT_EQ(a.RotWaves["AntiNormalRot"]->volume(), 0.5f);
+    EXPECT_FLOAT_EQ(a.RotWaves["AntiFastRot"]->volume(), 0.f);
+    EXPECT_NEAR(a.BadRotAudioSource->volume(), 0.155f, 1e-6);
+    grid().RotCounter["NormalRot"] = 150;
+    frame();
+    EXPECT_NEAR(a.BadRotAudioSource->volume(), 0.4f, 1e-6);
+    scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
+    frame();
+    EXPECT_FLOAT_EQ(a.RotWaves["AntiNormalRot"]->volume(), 0.f);
+    closeMessages();
+    gm->ToMenu();
+    frame();
+    EXPECT_FLOAT_EQ(a.RotWaves["AntiNormalRot"]->volume(), 0.f);
+    EXPECT_FLOAT_EQ(a.BadRotAudioSource->volume(), 0.f);
+}
+
+TEST_F(MainSceneTest, AMusicRestoreClimbsBackToTheSavedVolumeAndASecondRequestIsDropped) {
+    start({kThreePlants});
+    hx::AudioSource& music = *scene->audio->BackgroundMusic;
+    global().MusicVolume = 0.8f;
+    music.setVolume(0.24f);
+    gm->startMusicRestore(1.f);
+    gm->startMusicRestore(0.f);  // dropped: a restore runs
+    frames(30);
+    EXPECT_FLOAT_EQ(music.volume(), 0.24f);  // still waiting for its 1 s
+    frames(60 * 2);
+    EXPECT_FLOAT_EQ(music.volume(), 0.8f);
+    EXPECT_FALSE(gm->increaseMusicVolumeToOriginalInProgress);
+}
+
+TEST_F(MainSceneTest, ALossLowersTheMusicAndRestartsThePuzzle) {
+    start({R"({"number": 5, "world": "1", "brushCount": 0, "rows": ["G N"]})"});
+    hx::AudioSource& music = *scene->audio->BackgroundMusic;
+    gm->SetLevel(5, "5");
+    const LevelAbs* first = gm->currentLevel();
+    const float before = music.volume();
+    while (!gm->currentLevel()->watingForDelayedReset) frame();
+    EXPECT_FLOAT_EQ(music.volume(), before * 0.3f);
+    EXPECT_EQ(played("LoseClip"), 1);
+    EXPECT_EQ(gm->GetLeveLSaveInfo(5)->LoseCount, 1);
+    while (gm->currentLevel() == first) frame();
+    EXPECT_EQ(hx::Time::timeScale(), 1.f);
+}
+
+// ---------------------------------------------------------------- level select
+
+TEST_F(MainSceneTest, TheLevelListOpensTheFirstPuzzleOfAnOpenedWorldOnly) {
+    start({kThreePlants, kNext, kOtherWorld});
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+    auto* list = hx::findObjectOfType<LevelListCls>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->gameObject().activeSelf());
+    EXPECT_TRUE(list->isOpen(7));
+    EXPECT_FALSE(list->isOpen(8));
+    EXPECT_FALSE(list->isOpen(9));  // world 2 is closed on a new save
+    list->Tap(8);
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+    list->Tap(7);
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::Playing);
+    EXPECT_EQ(gm->LevelName.text, "Puzzle 7");
+    EXPECT_FALSE(list->gameObject().activeSelf());
+}
+
+// ---------------------------------------------------------------- camera fitting
+
+class CameraFitting : public ::testing::Test {
+protected:
+    hx::Engine engine;
+    hx::Camera* camera = nullptr;
+    hx::HexTilemap* map = nullptr;
+    void SetUp() override {
+        camera = &hx::GameObject::create("Main Camera").addComponent<hx::Camera>();
+        auto& g = hx::GameObject::create("Grid");
+        g.addComponent<hx::HexGridLayout>();
+        map = &hx::GameObject::create("Tilemap", &g).addComponent<hx::HexTilemap>();
+    }
+};
+
+TEST_F(CameraFitting, ATallScreenIsFittedByTheGridsWidth) {
+    engine.setScreenSize({1080.f, 1920.f});
+    // 5 x 4 cells: the last row is odd, so its centre already sits half a column right.
+    const float W = 4.5f, H = 3.f * hx::HexGridLayout::kRowStep, cw = W / 5.f;
+    const CameraFit fit = fitCameraToGrid(*camera, *map, 5, 4, 110.f, 70.f);
+    const float aspect = 1080.f / 1920.f;
+    EXPECT_NEAR(fit.orthographicSize, (W + 3.f * cw) / (2.f * aspect), 1e-4);  // 6.4
+    EXPECT_NEAR(fit.orthographicSize, 6.4f, 1e-4);
+    // The frame and the label are measured at the first fit's size (half height W / 2 / aspect = 4).
+    const float worldPerPixel = 8.f / 1920.f;
+    const float I = 1.35f * 110.f * worldPerPixel, Q = 1.35f * 70.f * worldPerPixel;
+    EXPECT_NEAR(fit.x, W / 2.f, 1e-5);
+    EXPECT_NEAR(fit.y, (H - 0.5f * cw - I + Q) / 2.f, 1e-4);
+    EXPECT_NEAR(camera->transform().position().z, -10.f, 1e-6);
+}
+
+TEST_F(CameraFitting, AnOddRowCountIsMeasuredHalfAColumnWider) {
+    engine.setScreenSize({1080.f, 1920.f});
+    const CameraFit fit = fitCameraToGrid(*camera, *map, 5, 3, 110.f, 70.f);
+    const float W = 4.f + 0.4f, cw = W / 5.f;
+    EXPECT_NEAR(fit.x, W / 2.f, 1e-5);
+    EXPECT_NEAR(fit.orthographicSize, (W + 3.f * cw) / (2.f * (1080.f / 1920.f)), 1e-4);
+}
+
+TEST_F(CameraFitting, AWideScreenIsFittedByTheHeightAndThePreviousCameraDoesNotMatter) {
+    engine.setScreenSize({1920.f, 1080.f});
+    camera->orthographicSize = 42.f;
+    camera->transform().setPosition({7.f, -3.f, -10.f});
+    const CameraFit a = fitCameraToGrid(*camera, *map, 5, 4, 110.f, 70.f);
+    const float H = 3.f * hx::HexGridLayout::kRowStep, cw = 0.9f;
+    const float worldPerPixel = H / 1080.f;  // first fit: half height H / 2
+    const float I = 2.4f * 110.f * worldPerPixel, Q = 2.4f * 70.f * worldPerPixel;
+    EXPECT_NEAR(a.orthographicSize, (H + 3.5f * cw + I + Q) / 2.f, 1e-4);
+    const CameraFit b = fitCameraToGrid(*camera, *map, 5, 4, 110.f, 70.f);
+    EXPECT_FLOAT_EQ(a.orthographicSize, b.orthographicSize);
+    EXPECT_FLOAT_EQ(a.y, b.y);
+}
+
+TEST_F(MainSceneTest, StartingAPuzzleFitsTheCameraToItsGrid) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ _ _ N", "G _ _ _ N", "G _ _ _ N", "G _ _ _ N"]})"});
+    gm->SetLevel(5, "5");
+    hx::Camera* cam = hx::Camera::main();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_NEAR(cam->transform().position().x, 2.25f, 1e-4);
+    // The interface's own frame and label rectangles are what is reserved below and above the grid.
+    const hx::Vec3 bottom = cam->screenToWorld({0.f, 0.f});
+    EXPECT_LT(bottom.y, -1.f);
+    EXPECT_NEAR(cam->orthographicSize, 6.4f, 0.05f);
+}
+
+}  // namespace
+}  // namespace hexheal

@@ -1,0 +1,83 @@
+// The small timed components: countdown, fade in and out, turning glow.
+
+#include <gtest/gtest.h>
+
+#include "gameplay/fade_in_show_fade_out.h"
+#include "gameplay/glow.h"
+#include "gameplay/timer.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/time.h"
+#include "platform/ui/image.h"
+
+namespace hexheal {
+namespace {
+
+TEST(Timer, ShowsTruncatedWholeSecondsAndStopsAtZero) {
+    hx::Engine engine;
+    TextLabel text;
+    auto& t = hx::GameObject::create("Timer").addComponent<TimerCls>();
+    t.TimeTotal = 10.f;
+    t.TextBoxGUI = &text;
+    engine.frame(0.1);
+    EXPECT_EQ(text.text, "9");  // the step comes off before the text is set, and 9.9 shows as 9
+    for (int i = 0; i < 120; ++i) engine.frame(0.1);
+    EXPECT_EQ(text.text, "0");
+    EXPECT_TRUE(t.isPuased);
+    EXPECT_EQ(t.TimeRemaining, 0.f);
+    t.RestartTimer();
+    EXPECT_FALSE(t.isPuased);
+    EXPECT_EQ(t.TimeRemaining, 10.f);
+    t.StopTimer();
+    engine.frame(0.1);
+    EXPECT_EQ(text.text, "10");
+}
+
+TEST(Timer, StandsStillWhileTheGameIsPaused) {
+    hx::Engine engine;
+    TextLabel text;
+    auto& t = hx::GameObject::create("Timer").addComponent<TimerCls>();
+    t.TimeTotal = 5.f;
+    t.TextBoxGUI = &text;
+    engine.frame(0.5);
+    EXPECT_EQ(t.TimeRemaining, 4.5f);
+    hx::Time::setTimeScale(0.f);
+    for (int i = 0; i < 20; ++i) engine.frame(0.5);
+    EXPECT_EQ(t.TimeRemaining, 4.5f);
+    EXPECT_EQ(text.text, "4");
+}
+
+TEST(Fade, AHalfSecondFadeInReachesAQuarterOfTheColour) {
+    hx::Engine engine;
+    auto& o = hx::GameObject::create("Fade");
+    auto& img = o.addComponent<hx::ui::Image>();
+    img.color = {0.8f, 0.4f, 1.f, 1.f};
+    auto& f = o.addComponent<FadeInShowFadeOutCls>();
+    f.Image_ = &img;
+    f.FadeInTime = 0.5f;
+    f.FadeOutTime = 1.f;
+    f.TotalTime = 3.f;
+    engine.frame(0.01);
+    // From black, each frame adds FadeInTime x the frame's step of the colour.
+    EXPECT_NEAR(img.color.r, 0.5f * 0.01f * 0.8f, 1e-6);
+    for (int i = 0; i < 49; ++i) engine.frame(0.01);  // 0.5 s of fade-in
+    EXPECT_NEAR(img.color.r, 0.25f * 0.8f, 0.01f);
+    EXPECT_NEAR(img.color.b, 0.25f, 0.01f);
+    EXPECT_EQ(img.color.a, 1.f);
+    for (int i = 0; i < 400; ++i) engine.frame(0.01);  // past the total time: black, and lower still
+    EXPECT_LE(img.color.r, 0.f);
+}
+
+TEST(Glow, TurnsAHundredDegreesASecondOfGameTime) {
+    hx::Engine engine;
+    auto& o = hx::GameObject::create("Glow");
+    o.addComponent<GlowCls>();
+    for (int i = 0; i < 4; ++i) engine.frame(0.25);
+    EXPECT_NEAR(o.transform().localRotationZ(), 100.f, 1e-3);
+    hx::Time::setTimeScale(0.f);
+    for (int i = 0; i < 4; ++i) engine.frame(0.25);
+    EXPECT_NEAR(o.transform().localRotationZ(), 100.f, 1e-3);
+}
+
+}  // namespace
+}  // namespace hexheal
