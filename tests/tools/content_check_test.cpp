@@ -167,6 +167,21 @@ TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
     EXPECT_GE(spare, 10) << "the one-drop-to-spare achievement needs 10 puzzles with a drop to spare";
 }
 
+TEST(ContentCampaign, DifficultyRisesWithinEachWorld) {
+    const auto all = loadAll(nullptr);
+    for (const auto& w : kWorlds) {
+        int last = -1, lastNumber = 0;
+        for (int n = w.first; n <= w.last; ++n) {
+            auto it = all.find(n);
+            if (it == all.end()) continue;
+            EXPECT_GE(it->second.difficulty, last)
+                << "puzzle " << n << " is easier than puzzle " << lastNumber << " before it in world " << w.world;
+            last = it->second.difficulty;
+            lastNumber = n;
+        }
+    }
+}
+
 // ---- replays ----------------------------------------------------------------------------------------
 
 struct Replay {

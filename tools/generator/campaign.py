@@ -178,7 +178,7 @@ def main():
         return
     solver = generate.solver_path(a.solver)
     if a.finalize:
-        finalize(solver)
+        finalize(solver, set(a.worlds.split(",")) if a.worlds else None)
         return
     os.makedirs(LEVELS, exist_ok=True)
     only = set(a.worlds.split(",")) if a.worlds else None
@@ -273,7 +273,7 @@ def healed_cells(sim, path, fps):
     return cells if won else None
 
 
-def finalize(solver):
+def finalize(solver, only=None):
     """Numbers each world's puzzles by rising difficulty (lessons first), gives 12 puzzles a drop to spare and
     24 puzzles a hidden block on a cell their perfect answer heals."""
     sim = sim_path(solver)
@@ -283,6 +283,8 @@ def finalize(solver):
             d = hexgen.load(os.path.join(LEVELS, name))
             docs[d["number"]] = d
     for world, numbers, component, mixes, max_drops in WORLDS:
+        if only and world not in only:
+            continue
         numbers = [n for n in numbers if n in docs]
         # Lessons taken from proposals (not the hand-made ones) may swap places so that difficulty rises.
         picked = [n for n in numbers if n in LESSONS]
