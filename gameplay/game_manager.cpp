@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "frontend/page_swiper.h"
+#include "frontend/rate.h"
 #include "frontend/utility.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/camera_fitting.h"
@@ -58,13 +60,6 @@ GameManagerCls::GameManagerCls(LevelSource levels)
 
 GameManagerCls::~GameManagerCls() = default;
 
-std::vector<LevelTemplateInfo> GameManagerCls::templateInfos() const {
-    std::vector<LevelTemplateInfo> out;
-    out.reserve(Levels.size());
-    for (const LevelTemplate& t : Levels) out.push_back({t.objectName, t.WorldName});
-    return out;
-}
-
 void GameManagerCls::onCreate() {
     // The authored art of the scene: the source tiles and sprites the catalogue reads.
     useDefaultArt();
@@ -72,12 +67,13 @@ void GameManagerCls::onCreate() {
     if (GlobalManager* g = GlobalManager::Instance()) g->Platform = GlobalManager::Platforms::Android_IOS;
     if (CanvasHint) CanvasHint->setActive(false);
     Levels = levelSource_ ? levelSource_() : loadPuzzleTemplates(hx::contentPath("Levels"));
+    levelInfos_.clear();
+    for (const LevelTemplate& t : Levels) levelInfos_.push_back({t.objectName, t.WorldName});
     if (!SaveLoadManager) SaveLoadManager = gameObject().getComponent<SaveLoadCls>();
     if (SaveLoadManager) {
         SaveLoadManager->LoadLevelInfo();
         if (GlobalManager* g = GlobalManager::Instance()) {
-            auto infos = templateInfos();
-            makeAllLevelSavesInfos(g->LevelsSaveInfo, infos);
+            makeAllLevelSavesInfos(g->LevelsSaveInfo, templateInfos());
         }
         SaveLoadManager->LoadAchievmentInfo();
     }
@@ -101,9 +97,7 @@ void GameManagerCls::onStart() {
     if (GlobalManager* g = GlobalManager::Instance()) campaign = static_cast<int>(g->CurrentCampain);
     if (auto it = LevelButtonManagers.find(campaign); it != LevelButtonManagers.end())
         LevelButtonManagerCurrent = it->second;
-    if (LevelSelectBackground)
-        if (auto it = CampaignBackgrounds.find(campaign); it != CampaignBackgrounds.end())
-            if (auto* s = LevelSelectBackground->getComponent<hx::SpriteRenderer>()) s->sprite = it->second;
+    if (LevelButtonManagerCurrent.Select) LevelButtonManagerCurrent.Select();
     if (LevelButtonManagerCurrent.Init) LevelButtonManagerCurrent.Init();
     UpdateAchievments();
     if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
@@ -112,14 +106,53 @@ void GameManagerCls::onStart() {
 }
 
 void GameManagerCls::ShowLevelButtonManager() {
-    GameState = GameStates::LevelSelect;
-    TooManyTimesLoseCount = 0;
-    if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = {0.f, 0.02352941f, 0.0509f, 1.f};
     CameraBackgroundColor = {0.f, 0.02352941f, 0.0509f, 1.f};
+    if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;
+    startMusicRestore(0.5f);
     if (LevelSelectBackground) LevelSelectBackground->setActive(true);
     if (InLevelCanvas) InLevelCanvas->setActive(false);
     if (YouWon) YouWon->gameObject().setActive(false);
+    TooManyTimesLoseCount = 0;
+    GameState = GameStates::LevelSelect;
+    MassageNotToShowAgainAfterReStart.clear();
+    // The screen's own part: its canvas and pages, the camera for level select, time scale 1.
     if (LevelButtonManagerCurrent.Show) LevelButtonManagerCurrent.Show();
+    hx::Time::setTimeScale(1.f);
+    if (NewlyEnabledLevelNumber != -1) {
+        hx::GameObject* button = LevelButtonManagerCurrent.ButtonFor ? LevelButtonManagerCurrent.ButtonFor(NewlyEnabledLevelNumber) : nullptr;
+        if (button)
+            if (hx::GameObject* e = spawnCopy(ParticleForNewlyEnabledLevel, button->transform().position(), button))
+                LevelSelectParticleHolder.emplace_back(e);
+        NewlyEnabledLevelNumber = -1;
+        if (AudioManager) PlayClipAndThenKillIt("NewLevelOpenedClip", &AudioManager->gameObject(), true, false, 0.f, 1.f, 1.f);
+    }
+    storyAndRateTriggers();
+}
+
+void GameManagerCls::storyAndRateTriggers() {
+    GlobalManager* g = GlobalManager::Instance();
+    if (!g || !g->AchievmentsSave) return;
+    const LevelSelectReturn r = StoryAndRateTriggers(*g->AchievmentsSave, g->LevelsSaveInfo, CurrentActiveLevelNumber);
+    if (r.SaveAchievmentInfo) SaveAchievmentInfo();
+    if (r.OpenStoryViewAtPage && CanvasStoryViewCurrent) {
+        CanvasStoryViewCurrent->setActive(true);
+        if (auto* swiper = CanvasStoryViewCurrent->getComponentInChildren<PageSwiperCls>()) swiper->GoToPage(*r.OpenStoryViewAtPage);
+    }
+    if (r.ShowRateWindow && RateWindow && RateWindow->gameObject().parent()) RateWindow->gameObject().parent()->setActive(true);
+}
+
+bool GameManagerCls::IsRateWindowActive() const {
+    hx::GameObject* window = RateWindow ? RateWindow->gameObject().parent() : nullptr;
+    return window && window->activeInHierarchy();
+}
+
+bool GameManagerCls::IsStoryViewActive() const { return CanvasStoryViewCurrent && CanvasStoryViewCurrent->activeInHierarchy(); }
+
+std::optional<hx::Vec2i> GameManagerCls::HiddenBlockPos(std::int32_t levelNumber) const {
+    const std::string name = std::to_string(levelNumber);
+    for (const LevelTemplate& t : Levels)
+        if (t.objectName == name && t.file) return t.file->hiddenBlock;
+    return std::nullopt;
 }
 
 void GameManagerCls::HideLevelButtonManager() {
@@ -382,8 +415,7 @@ void GameManagerCls::SetHiddenBlockText() {
 std::shared_ptr<LevelSaveInfoCls> GameManagerCls::GetLeveLSaveInfo(int levelNumber) {
     GlobalManager* g = GlobalManager::Instance();
     if (!g) return nullptr;
-    auto infos = templateInfos();
-    return ::GetLeveLSaveInfo(g->LevelsSaveInfo, infos, levelNumber);
+    return ::GetLeveLSaveInfo(g->LevelsSaveInfo, templateInfos(), levelNumber);
 }
 
 bool GameManagerCls::SaveLevelInfo() { return SaveLoadManager && SaveLoadManager->SaveLevelInfo(); }
@@ -410,8 +442,7 @@ void GameManagerCls::ShowMassage(std::vector<MassageRequest> massages) {
 void GameManagerCls::OpenNewWorld() {
     GlobalManager* g = GlobalManager::Instance();
     if (!g || !g->AchievmentsSave) return;
-    auto infos = templateInfos();
-    const std::vector<WorldOpening> opened = ::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, infos);
+    const std::vector<WorldOpening> opened = ::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, templateInfos());
     if (opened.empty()) return;
     std::vector<MassageRequest> messages;
     for (const WorldOpening& w : opened) messages.push_back(w.Massage());

@@ -18,7 +18,8 @@
 #include "platform/ref.h"
 #include "platform/routine.h"
 #include "progression/level_save_lookup.h"
-#include "progression/progression_host.h"
+#include "progression/level_host.h"
+#include "progression/level_select_rules.h"
 #include "simulation/game_manager_base.h"
 
 class SaveLoadCls;
@@ -45,16 +46,19 @@ class MassageCls;
 class WonCls;
 class RateCls;
 
-// The level-select screen of the current campaign as the controller drives it. The level-select pages
-// are built elsewhere; they hand the controller these operations.
+// One campaign's level-select screen as the controller drives it. The level-select pages are built by
+// the front end; the scene builder hands the controller these operations.
 struct LevelButtonManager {
+    std::function<void()> Select;  // made the current campaign's screen (its pages and background)
     std::function<void()> Init;
     std::function<void()> UpdateLevelsInfo;
     std::function<void()> Show;  // the pages and their canvas shown
     std::function<void()> Hide;
+    // The first level button of a puzzle, or null.
+    std::function<hx::GameObject*(int)> ButtonFor;
 };
 
-class GameManagerCls : public GameManagerBase, public ProgressionHost {
+class GameManagerCls : public GameManagerBase, public LevelHost {
 public:
     enum class GameStates { Playing = 1, LevelSelect = 2 };
     using LevelSource = std::function<std::vector<LevelTemplate>()>;
@@ -68,7 +72,7 @@ public:
     void onDisable() override;
     void onStart() override;
 
-    void SetLevel(int id, const std::string& levelname_);
+    void SetLevel(int id, const std::string& levelname_) override;
     void DeleteCurrentLevel();
     void CleanTheSlate(int brushesCount, int crystalremaining);
     void ShowHideInLevelCanvasElements(bool visible);
@@ -103,7 +107,7 @@ public:
 
     // The save record of a puzzle (made when missing), or null when no such puzzle exists.
     std::shared_ptr<LevelSaveInfoCls> GetLeveLSaveInfo(int levelNumber);
-    bool SaveLevelInfo();
+    bool SaveLevelInfo() override;
 
     // The picture the scene holds under a field name ("World2Sprite", "TooManyTimesLoseMassageSprite").
     SpriteRef pictureNamed(const std::string& field) const;
@@ -128,6 +132,14 @@ public:
     void SaveAchievmentInfo() override;
     void OpenNewWorld() override;
 
+    // --- LevelHost (the level-select screen) ---
+    bool IsInLevelSelect() const override { return GameState == GameStates::LevelSelect; }
+    bool IsRateWindowActive() const override;
+    bool IsStoryViewActive() const override;
+    std::span<const LevelTemplateInfo> LevelTemplateInfos() const override { return levelInfos_; }
+    std::optional<hx::Vec2i> HiddenBlockPos(std::int32_t levelNumber) const override;
+    InterstitialPacing& InterstitialAdPacing() override { return interstitialPacing_; }
+
     // --- the scene (set by the scene builder; each may be missing) ---
     std::vector<LevelTemplate> Levels;
     HintManagerCls* HintManager = nullptr;
@@ -145,15 +157,12 @@ public:
     hx::GameObject* MenuButton = nullptr;
     hx::GameObject* HintButton = nullptr;
     hx::GameObject* CanvasHint = nullptr;
+    hx::GameObject* CanvasStoryViewCurrent = nullptr;  // the story viewer, when the scene has one
     WonCls* YouWon = nullptr;
     MassageCls* MassageWindow = nullptr;
     LevelButtonManager LevelButtonManagerCurrent;
     // Each campaign's level-select pages; the chosen campaign's become the current ones on the first frame.
     std::map<int, LevelButtonManager> LevelButtonManagers;
-    // Drawn level-select background per campaign (Orus 1, SecretLevel 2, Crystal 3, Bonus 4).
-    std::map<int, std::string> CampaignBackgrounds{
-        {1, "backgrounds/OrusBackground"}, {2, "backgrounds/SecretBackground"},
-        {3, "backgrounds/CrystalBackground"}, {4, "backgrounds/BonusBackground"}};
     // The count of found hidden blocks on the achievement panel.
     TextLabel HiddenBlockText;
     // Scene pictures by field name (world-opened, achievement and message pictures).
@@ -179,8 +188,6 @@ public:
     hx::Color CameraBackgroundColor = hx::Color::black();
     // Pointer overlay: when the puzzle in play started (game clock).
     float MouseTimerStartTime = 0.f;
-    int InterstitialAd_LevelOpenedCounter = 0;
-    int InterstitialAd_ShowAdPerOpens = 3;
     int currentPlant = 0;
     int neededPlant = 0;
     bool increaseMusicVolumeToOriginalInProgress = false;
@@ -191,8 +198,12 @@ public:
     bool BannerShown = false;
 
 private:
-    std::vector<LevelTemplateInfo> templateInfos() const;
+    const std::vector<LevelTemplateInfo>& templateInfos() const { return levelInfos_; }
+    void storyAndRateTriggers();
     LevelSource levelSource_;
+    std::vector<LevelTemplateInfo> levelInfos_;
+    // The advertising pace of level openings (InterstitialAd_ShowAdPerOpens, InterstitialAd_LevelOpenedCounter).
+    InterstitialPacing interstitialPacing_;
     std::unique_ptr<ErrorReportHook> errorHook_;
 };
 

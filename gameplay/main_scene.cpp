@@ -1,12 +1,13 @@
 #include "gameplay/main_scene.h"
 
-#include "frontend/screen_fitting.h"
+#include "frontend/level_button.h"
+#include "frontend/level_button_manager.h"
+#include "frontend/level_select_screen.h"
 #include "frontend/ui_build.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/effect_templates.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
-#include "gameplay/level_list.h"
 #include "gameplay/main_scene_hud.h"
 #include "gameplay/massage.h"
 #include "gameplay/won.h"
@@ -24,6 +25,7 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "progression/achievment_manager.h"
+#include "progression/global_manager.h"
 #include "progression/save_load.h"
 #include "reporting/my_analytics.h"
 #include "simulation/brush_shapes.h"
@@ -198,13 +200,6 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     scene.camera = &camObject.addComponent<hx::Camera>();
     camObject.transform().setPosition({0.f, 0.f, -10.f});
 
-    // The level-select background, behind everything, stretched over the view.
-    hx::GameObject& background = hx::GameObject::create("LevelSelectBackground");
-    auto& bg = background.addComponent<hx::SpriteRenderer>();
-    bg.sprite = "backgrounds/OrusBackground";
-    bg.sortingOrder = -100;
-    background.addComponent<FitScreenCls>();
-
     hx::GameObject& gmObject = hx::GameObject::create("GameManager");
     gmObject.addComponent<SaveLoadCls>();
     auto& analytics = gmObject.addComponent<MyAnalyticsCls>();
@@ -217,7 +212,6 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     achievements.GameManager = &gm;
     gm.AchievmentManager = &achievements;
     gm.MyAnalyticsServer = &analytics;
-    gm.LevelSelectBackground = &background;
 
     // Templates.
     gm.PortalVisualTemplate = effect_templates::PortalVisualTemplate();
@@ -274,12 +268,35 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     scene.wonWindow = &buildWinWindow(gm);
     gm.YouWon = scene.wonWindow;
 
-    if (options.levelList) {
-        LevelListCls& list = buildLevelList(gm);
-        gm.LevelButtonManagers[1] = gm.LevelButtonManagers[2] = gm.LevelButtonManagers[3] = gm.LevelButtonManagers[4] =
-            list.manager();
-    }
     hx::Engine::current().endConstruction();  // the controller's creation hook: catalogue, puzzles, saves
+
+    // The level-select screen of the four campaigns, made for the puzzles just loaded.
+    if (options.levelSelect) {
+        LevelSelectActions actions;
+        actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
+        auto screen = std::make_shared<LevelSelectScreen>(buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions));
+        gm.LevelSelectBackground = screen->LevelSelectBackground;
+        const std::pair<GlobalManager::Campaign, LevelButtonManagerCls*> managers[] = {
+            {GlobalManager::Campaign::Orus, screen->LevelButtonManagerOrus},
+            {GlobalManager::Campaign::SecretLevel, screen->LevelButtonManagerSecretLevels},
+            {GlobalManager::Campaign::Crystal, screen->LevelButtonManagerCrystal},
+            {GlobalManager::Campaign::Bonus, screen->LevelButtonManagerBonus}};
+        for (auto [campaign, m] : managers) {
+            if (!m) continue;
+            LevelButtonManager ops;
+            ops.Select = [screen, campaign] { screen->SetButtonManager(campaign); };
+            ops.Init = [m] { m->Init(); };
+            ops.UpdateLevelsInfo = [m] { m->UpdateLevelsInfo(); };
+            ops.Show = [screen, m] { screen->Show(*m); };
+            ops.Hide = [screen, m] { screen->Hide(*m); };
+            ops.ButtonFor = [m](int n) -> hx::GameObject* {
+                for (LevelButtonCls* b : m->LevelButtons)
+                    if (b && b->LevelNumber == n) return &b->gameObject();
+                return nullptr;
+            };
+            gm.LevelButtonManagers[static_cast<int>(campaign)] = std::move(ops);
+        }
+    }
 
     // The brush previews are painted with the catalogue's tiles, which exist now.
     buildGridPreviews(holder, *shapes, gm);

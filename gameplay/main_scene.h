@@ -43,8 +43,8 @@ struct MainSceneOptions {
     // Where the sound manager's clips come from, by field name ("WinClip"); empty: the content manifest's
     // sounds through the clip library.
     std::function<hx::ClipRef(const std::string&)> clips;
-    // Builds the simple level list as the level-select screen (when no other screen is given).
-    bool levelList = true;
+    // Builds the level-select screen of the four campaigns (its pages of level buttons).
+    bool levelSelect = true;
     // Called after the scene is built and before its first frame, to add screens (the level-select pages,
     // the achievement panel) and wire them to the controller.
     std::function<void(MainScene&)> extend;

@@ -10,7 +10,6 @@
 #include "gameplay/camera_fitting.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
-#include "gameplay/level_list.h"
 #include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
 #include "gameplay/won.h"
@@ -511,6 +510,7 @@ TEST_F(MainSceneTest, AMusicRestoreClimbsBackToTheSavedVolumeAndASecondRequestIs
     start({kThreePlants});
     hx::AudioSource& music = *scene->audio->BackgroundMusic;
     global().MusicVolume = 0.8f;
+    while (gm->increaseMusicVolumeToOriginalInProgress) frame();  // the one level select started
     music.setVolume(0.24f);
     gm->startMusicRestore(1.f);
     gm->startMusicRestore(0.f);  // dropped: a restore runs
@@ -537,21 +537,41 @@ TEST_F(MainSceneTest, ALossLowersTheMusicAndRestartsThePuzzle) {
 
 // ---------------------------------------------------------------- level select
 
-TEST_F(MainSceneTest, TheLevelListOpensTheFirstPuzzleOfAnOpenedWorldOnly) {
+TEST_F(MainSceneTest, TheFirstFrameShowsLevelSelectAndAButtonStartsItsPuzzle) {
     start({kThreePlants, kNext, kOtherWorld});
+    frame();
     EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
-    auto* list = hx::findObjectOfType<LevelListCls>();
-    ASSERT_NE(list, nullptr);
-    EXPECT_TRUE(list->gameObject().activeSelf());
-    EXPECT_TRUE(list->isOpen(7));
-    EXPECT_FALSE(list->isOpen(8));
-    EXPECT_FALSE(list->isOpen(9));  // world 2 is closed on a new save
-    list->Tap(8);
-    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
-    list->Tap(7);
-    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::Playing);
-    EXPECT_EQ(gm->LevelName.text, "Puzzle 7");
-    EXPECT_FALSE(list->gameObject().activeSelf());
+    ASSERT_TRUE(gm->LevelButtonManagerCurrent.ButtonFor);
+    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(7);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->activeInHierarchy());
+    ASSERT_NE(gm->LevelSelectBackground, nullptr);
+    EXPECT_TRUE(gm->LevelSelectBackground->activeSelf());
+    EXPECT_EQ(gm->HiddenBlockPos(7), hx::Vec2i(0, 0));
+    EXPECT_FALSE(gm->HiddenBlockPos(70));
+    gm->SetLevel(7, "7");
+    EXPECT_FALSE(gm->LevelSelectBackground->activeSelf());
+    EXPECT_FALSE(button->activeInHierarchy());
+    EXPECT_FALSE(gm->IsInLevelSelect());
+    gm->ToMenu();
+    EXPECT_TRUE(button->activeInHierarchy());
+    EXPECT_TRUE(gm->IsInLevelSelect());
+}
+
+TEST_F(MainSceneTest, ANewlyOpenedPuzzleIsCelebratedOnLevelSelect) {
+    start({kThreePlants, kNext});
+    frame();
+    gm->SetLevel(7, "7");
+    frame();
+    gm->Won(2, 3);
+    EXPECT_EQ(gm->NewlyEnabledLevelNumber, 8);
+    closeMessages();
+    gm->ToMenu();
+    EXPECT_EQ(gm->NewlyEnabledLevelNumber, -1);
+    ASSERT_EQ(gm->LevelSelectParticleHolder.size(), 1u);
+    EXPECT_EQ(played("NewLevelOpenedClip"), 1);
+    gm->SetLevel(8, "8");
+    EXPECT_TRUE(gm->LevelSelectParticleHolder.empty());
 }
 
 // ---------------------------------------------------------------- camera fitting
