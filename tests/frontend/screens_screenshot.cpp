@@ -2,7 +2,8 @@
 // the layout on a phone-shaped screen.
 //
 //   screens_screenshot OUT.png SCREEN [--size WxH] [--frames N]
-//   SCREEN: menu, options, credits, select, first, story:N, levels:CAMPAIGN:PAGE (CAMPAIGN 1 to 4)
+//   SCREEN: menu, options, credits, select, first, story:N, levels:CAMPAIGN:PAGE (CAMPAIGN 1 to 4),
+//           panel (the achievement panel over level select, with some progress)
 //
 // Saves go to a fresh folder under the system's temporary folder unless HEXHEAL_DATA_DIR is set.
 
@@ -16,11 +17,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "frontend/achievments_panel.h"
 #include "frontend/level_button_manager.h"
 #include "frontend/level_select_screen.h"
 #include "frontend/menu_scene.h"
 #include "platform/camera.h"
 #include "platform/files.h"
+#include "progression/achievment_manager.h"
 #include "progression/global_manager.h"
 #include "progression/level_host.h"
 #include "frontend/page_swiper.h"
@@ -30,6 +33,7 @@
 #include "platform/game_object.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/text.h"
 
 namespace {
 
@@ -100,7 +104,8 @@ int main(int argc, char** argv) {
   }
 
   ShotController controller;
-  if (screen.rfind("levels:", 0) == 0) {
+  const bool levelSelect = screen.rfind("levels:", 0) == 0 || screen == "panel";
+  if (levelSelect) {
     int campaign = 1, page = 0;
     std::sscanf(screen.c_str(), "levels:%d:%d", &campaign, &page);
     loadLevels(controller);
@@ -124,8 +129,35 @@ int main(int argc, char** argv) {
     manager->UpdateLevelsInfo();
     ls.Show(*manager);
     ls.PageSwiper->GoToPage(page);
+    if (screen == "panel") {
+      // Progress to look at: some achievements, the first secret world open, counts under way.
+      AchievmentSaveCls& a = *gm->AchievmentsSave;
+      a.VeryFirstTimeAchievmentPanel = false;
+      a.CleanedBlocksCountInwinningGames = 31250;
+      a.SecretLevelSet1Opened = true;
+      int n = 0;
+      for (const auto& r : gm->LevelsSaveInfo) {
+        r->GreenCount = n < 40 ? 3 : n < 52 ? 2 : 0;
+        r->LoseCount = n < 4 ? 0 : 1;
+        r->MostDropsRemainingWhenWinning = n % 5 == 0 ? 1 : 0;
+        r->HiddenBlockFound = n % 6 == 0;
+        ++n;
+      }
+      auto& managerObject = hx::GameObject::create("AchievmentManager");
+      auto& achievements = managerObject.addComponent<AchievmentManagerCls>();
+      achievements.GameManager = &controller;
+      static hexheal::AchievmentsPanelScreen panel = hexheal::buildAchievmentsPanel(
+          nullptr, achievements,
+          {{}, [manager] {
+             return std::vector<hx::GameObject*>{&ls.LevelSelectCanvas->gameObject(), &manager->gameObject()};
+           }});
+      panel.ShowAchievments();
+      int found = 0;
+      for (const auto& r : gm->LevelsSaveInfo) found += r->HiddenBlockFound ? 1 : 0;
+      panel.Panel->HiddenBlockText->text = std::to_string(found) + "/24";  // what the controller writes
+    }
   }
-  hexheal::MenuSceneCls* menuPtr = screen.rfind("levels:", 0) == 0 ? nullptr : &hexheal::buildMenuScene();
+  hexheal::MenuSceneCls* menuPtr = levelSelect ? nullptr : &hexheal::buildMenuScene();
   if (!menuPtr) {
     int rc = 0;
     app.run(frames, 1.0 / 60.0, {}, [&](std::int64_t k) {
