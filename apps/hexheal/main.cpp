@@ -1,6 +1,7 @@
 // hexheal: the game in a window.
 //
-//   hexheal [--puzzle N]                       shows puzzle N (default 1) in a 540 x 960 window
+//   hexheal                                    the whole game: splash, menu, level select and puzzles
+//   hexheal --puzzle N                         shows puzzle N in a 540 x 960 window
 //   hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N]
 //                                              runs N frames offscreen and writes the last one as PNG
 //   other options: --size WxH (window size), --software (software renderer), --mute
@@ -15,6 +16,9 @@
 
 #include "apps/hexheal/camera_fitting.h"
 #include "apps/hexheal/puzzle_view.h"
+#include "frontend/company_scene.h"
+#include "frontend/menu_scene.h"
+#include "gameplay/main_scene.h"
 #include "gameplay/play_script.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -26,6 +30,7 @@
 #include "platform/hex_tilemap.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/scene_manager.h"
 #include "platform/openal/openal_audio_backend.h"
 #include "platform/sdl/sdl_app.h"
 
@@ -33,6 +38,7 @@ namespace {
 
 struct Options {
     int puzzle = 1;
+    bool puzzleGiven = false;
     std::string screenshot;
     long long frames = -1;
     std::string script;
@@ -78,6 +84,7 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
                 return std::nullopt;
             }
             o.puzzle = static_cast<int>(n);
+            o.puzzleGiven = true;
         } else if (a == "--screenshot") {
             auto v = value("a file name");
             if (!v) return std::nullopt;
@@ -173,6 +180,17 @@ int main(int argc, char** argv) {
     if (!app.ok()) {
         std::fprintf(stderr, "hexheal: %s\n", app.error().c_str());
         return 1;
+    }
+
+    // --- the whole game: the splash scene, then the menu, whose campaign buttons load the main scene ---
+    if (!offscreen && !opt.puzzleGiven && script.empty()) {
+        hexheal::registerSplashScene(engine);
+        hexheal::registerMenuScene(engine);
+        hexheal::registerMainScene(engine);
+        engine.scenes().loadScene("Splash");
+        app.run(-1);
+        engine.destroyAllObjects(false);
+        return 0;
     }
 
     // --- the scene ---

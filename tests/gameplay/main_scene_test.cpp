@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
+#include "frontend/menu_scene.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/camera_fitting.h"
 #include "gameplay/hint_manager.h"
@@ -19,6 +22,8 @@
 #include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
+#include "platform/log.h"
+#include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
 #include "platform/time.h"
@@ -535,6 +540,26 @@ TEST_F(MainSceneTest, ALossLowersTheMusicAndRestartsThePuzzle) {
     EXPECT_EQ(hx::Time::timeScale(), 1.f);
 }
 
+// ---------------------------------------------------------------- the log hook
+
+TEST_F(MainSceneTest, AnErrorLoggedOnAWorkerThreadReachesTheHook) {
+    start({kThreePlants});
+    std::mutex m;
+    std::vector<std::string> echoes;
+    auto id = hx::Log::addReceiver([&](const hx::LogMessage& msg) {
+        if (msg.type != hx::LogType::Log || msg.message.rfind("ERROR:", 0) != 0) return;
+        std::lock_guard<std::mutex> lock(m);
+        echoes.push_back(msg.message);
+    });
+    std::thread([] { hx::Log::error("worker broke"); }).join();
+    hx::Log::warning("only a warning");
+    frames(2);
+    hx::Log::removeReceiver(id);
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(echoes.size(), 1u);
+    EXPECT_EQ(echoes[0].rfind("ERROR:worker broke \r\n---------\r\n  StackTrace:", 0), 0u);
+}
+
 // ---------------------------------------------------------------- level select
 
 TEST_F(MainSceneTest, TheFirstFrameShowsLevelSelectAndAButtonStartsItsPuzzle) {
@@ -637,6 +662,51 @@ TEST_F(MainSceneTest, StartingAPuzzleFitsTheCameraToItsGrid) {
     const hx::Vec3 bottom = cam->screenToWorld({0.f, 0.f});
     EXPECT_LT(bottom.y, -1.f);
     EXPECT_NEAR(cam->orthographicSize, 6.4f, 0.05f);
+}
+
+}  // namespace
+}  // namespace hexheal
+
+namespace hexheal {
+namespace {
+
+// The scenes together: the menu's campaign button loads the main scene, which starts on level select of
+// that campaign; its back button returns to the menu, and the music goes on across the loads.
+TEST(Scenes, MenuToMainSceneAndBack) {
+    const auto dir = std::filesystem::temp_directory_path() / ("hexheal-scenes-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    hx::setPersistentDataPath(dir.string());
+    {
+        hx::Engine engine;
+        registerMenuScene(engine);
+        MainSceneOptions o;
+        o.levels = [] {
+            auto p = parsePuzzleFile(R"({"number": 101, "world": "c1", "brushCount": 1, "rows": ["G _ N"]})", "t.json", nullptr);
+            return std::vector<LevelTemplate>{makePuzzleTemplate(std::make_shared<const PuzzleFile>(*p))};
+        };
+        registerMainScene(engine, o);
+        engine.scenes().loadScene("Menu");
+        for (int i = 0; i < 3; ++i) engine.frame(kDt);
+        auto* menu = hx::findObjectOfType<MenuSceneCls>();
+        ASSERT_NE(menu, nullptr);
+        menu->CrystalButton();
+        for (int i = 0; i < 3; ++i) engine.frame(kDt);
+        EXPECT_EQ(engine.scenes().activeSceneName(), "MainScene");
+        auto* gm = hx::findObjectOfType<GameManagerCls>();
+        ASSERT_NE(gm, nullptr);
+        EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+        ASSERT_TRUE(gm->LevelButtonManagerCurrent.ButtonFor);
+        hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(101);
+        ASSERT_NE(button, nullptr);  // the crystal campaign's pages
+        EXPECT_TRUE(button->activeInHierarchy());
+        gm->BackToMenuScene();
+        engine.frame(kDt);
+        EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+        EXPECT_EQ(hx::findObjectOfType<GameManagerCls>(), nullptr);
+        engine.destroyAllObjects(false);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
