@@ -71,8 +71,8 @@ private:
     double perturbedRate(const std::vector<Action>& crystals, const std::vector<Action>& drops);
     int hexDistance(int a, int b) const;
 
-    const PuzzleFile& puzzle_;
-    const BrushShapeTable& shapes_;
+    PuzzleFile puzzle_;  // own copies: a solver outlives whatever it was built from
+    BrushShapeTable shapes_;
     SolverOptions opt_;
     int cols_ = 0;
     int rows_ = 0;
