@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "gameplay/puzzle_file.h"
+#include "platform/content_manifest.h"
 
 namespace fs = std::filesystem;
 using hexheal::PuzzleFile;
@@ -131,6 +132,11 @@ TEST(ContentCampaign, NumbersWorldsAndComponentsAreThoseTheProgressionExpects) {
 
 TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
     const auto all = loadAll(nullptr);
+    // Start-message pictures are names of the content manifest, and their files exist.
+    hx::ContentManifest manifest;
+    const fs::path manifestPath = fs::path(sourceDir()) / "content" / "manifest.json";
+    ASSERT_TRUE(fs::exists(manifestPath)) << manifestPath << " is missing";
+    ASSERT_TRUE(manifest.load(manifestPath.string()));
     int hidden = 0, spare = 0;
     for (const auto& [n, p] : all) {
         SCOPED_TRACE("puzzle " + std::to_string(n));
@@ -147,7 +153,9 @@ TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
         float last = -1.f;
         for (const auto& h : p.hints) {
             if (h[3] >= 1.f) continue;
-            if (p.crystalCount > 0) EXPECT_GT(h[2], 0.f) << "a rot hint of a crystal puzzle at time 0";
+            if (p.crystalCount > 0) {
+                EXPECT_GT(h[2], 0.f) << "a rot hint of a crystal puzzle at time 0";
+            }
             EXPECT_GT(h[2], last + 0.1f) << "two rot hints too close together";
             last = h[2];
         }
@@ -158,9 +166,14 @@ TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
         if (p.brushCount > rotHints(p)) ++spare;
         for (const auto& m : p.startMessages) {
             EXPECT_FALSE(m.text.empty());
-            if (!m.sprite.empty())
-                EXPECT_TRUE(fs::exists(fs::path(sourceDir()) / "content" / "art" / (m.sprite + ".png")))
-                    << "start message picture \"" << m.sprite << "\" does not exist";
+            if (!m.sprite.empty()) {
+                const hx::SpriteInfo* pic = manifest.sprite(m.sprite);
+                EXPECT_NE(pic, nullptr) << "start message picture \"" << m.sprite << "\" is not in the manifest";
+                if (pic) {
+                    EXPECT_TRUE(fs::exists(fs::path(sourceDir()) / "content" / pic->file))
+                        << "the file of picture \"" << m.sprite << "\" does not exist";
+                }
+            }
         }
     }
     EXPECT_EQ(hidden, 24) << "the hidden-block achievement needs exactly 24 hidden blocks";
@@ -245,7 +258,9 @@ TEST_P(ContentHintRun, WinsWithAllPlantsSaved) {
     EXPECT_EQ(rating, 3);
     EXPECT_EQ(accepted, rotHints(*puzzle)) << "every hinted drop must be taken";
     EXPECT_EQ(dropsLeft, puzzle->brushCount - accepted);
-    if (hasHidden) EXPECT_TRUE(hiddenHealed) << "no healing cell reaches the hidden block";
+    if (hasHidden) {
+        EXPECT_TRUE(hiddenHealed) << "no healing cell reaches the hidden block";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaigns, ContentHintRun, ::testing::ValuesIn(replays()),
