@@ -9,6 +9,10 @@
 #include "platform/component.h"
 #include "progression/progression_host.h"
 
+namespace hx {
+class GameObject;
+}
+
 namespace hexheal {
 
 class RateCls : public hx::Component {
@@ -31,5 +35,12 @@ class RateCls : public hx::Component {
   bool MassageOnTop() const { return GameManager && GameManager->IsMassageWindowActive(); }
   void HideWindow();
 };
+
+// Builds the rate window under `parent` (or as a root object), hidden: a canvas (the window, drawn at
+// `sortingOrder`) holding the frame with the RateCls controller, a line of text, the rate button
+// (OpenRateLink) and the close button (BackButton). The store page is that of the current settings'
+// package identifier, opened through the platform (hx::openAddress). Show it by activating the
+// controller's parent object.
+RateCls& buildRateWindow(hx::GameObject* parent, ProgressionHost& host, int sortingOrder = 35);
 
 }  // namespace hexheal

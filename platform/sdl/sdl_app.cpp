@@ -7,9 +7,13 @@
 #include <cstdlib>
 
 #include "platform/audio.h"
+#include "platform/content_manifest.h"
 #include "platform/engine.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/open_address.h"
+#include "platform/pointer_picture.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/sdl/sdl_render_device.h"
 
@@ -69,11 +73,28 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
     sceneRenderer_ = std::make_unique<SceneRenderer>(*device_);
     syncScreenSize();
     engine_.setRenderer(sceneRenderer_.get());
+    setAddressOpener([](const std::string& url, std::string* error) {
+        if (SDL_OpenURL(url.c_str()) == 0) return true;
+        if (error) *error = SDL_GetError();
+        return false;
+    });
+    setPointerPictureSetter([this](const std::string& picture, Vec2i hotspot) {
+        std::string error;
+        if (setPointerPicture(picture, hotspot, &error)) return true;
+        Log::error("Pointer picture \"" + picture + "\" not used: " + error);
+        return false;
+    });
     ok_ = true;
 }
 
 SdlApp::~SdlApp() {
     if (!ok_) return;
+    setAddressOpener({});
+    setPointerPictureSetter({});
+    if (cursor_) {
+        SDL_SetCursor(SDL_GetDefaultCursor());
+        SDL_FreeCursor(cursor_);
+    }
     if (engine_.renderer() == sceneRenderer_.get()) engine_.setRenderer(nullptr);
     sceneRenderer_.reset();
     device_.reset();
@@ -87,6 +108,40 @@ SdlApp::~SdlApp() {
 void SdlApp::syncScreenSize() {
     device_->refreshOutput();
     engine_.setScreenSize(device_->viewportSize());
+}
+
+SDL_Surface* SdlApp::loadPointerPicture(const std::string& picture, Vec2i hotspot, std::string* error) {
+    auto fail = [error](std::string why) -> SDL_Surface* {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::string file = picture;
+    if (const SpriteInfo* info = ContentManifest::shared().sprite(picture)) {
+        if (info->file.empty()) return fail("the picture " + picture + " has no file");
+        file = contentPath(info->file);
+    }
+    SDL_Surface* surface = IMG_Load(file.c_str());
+    if (!surface) return fail(file + ": " + IMG_GetError());
+    if (hotspot.x < 0 || hotspot.y < 0 || hotspot.x >= surface->w || hotspot.y >= surface->h) {
+        SDL_FreeSurface(surface);
+        return fail("the hot spot lies outside " + file);
+    }
+    return surface;
+}
+
+bool SdlApp::setPointerPicture(const std::string& picture, Vec2i hotspot, std::string* error) {
+    SDL_Surface* surface = loadPointerPicture(picture, hotspot, error);
+    if (!surface) return false;
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, hotspot.x, hotspot.y);
+    SDL_FreeSurface(surface);
+    if (!cursor) {
+        if (error) *error = std::string("cannot make a pointer: ") + SDL_GetError();
+        return false;
+    }
+    SDL_SetCursor(cursor);
+    if (cursor_) SDL_FreeCursor(cursor_);
+    cursor_ = cursor;
+    return true;
 }
 
 Vec2 SdlApp::windowToScreen(float x, float y) const {

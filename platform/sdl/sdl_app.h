@@ -8,6 +8,8 @@
 //   step for screenshots and scripted runs.
 // - The game pauses (no frames, sound paused) while the window is hidden or the app is in the background.
 // - Closing the window asks the engine to quit; the frame under way finishes first.
+// - While it is open, addresses (hx::openAddress) open through the system (SDL_OpenURL) and the pointer's
+//   picture (hx::setPointerPicture) is a colour cursor, both for the thread that opened the window.
 
 #include <SDL.h>
 
@@ -62,6 +64,14 @@ public:
     SceneRenderer& sceneRenderer() { return *sceneRenderer_; }
     SDL_Window* window() const { return window_; }
 
+    // Draws the mouse pointer as a picture of the content manifest (or a PNG file when no picture has that
+    // name), its hot spot `hotspot` pixels from the top-left. On failure the pointer keeps its picture and
+    // `error` says why.
+    bool setPointerPicture(const std::string& picture, Vec2i hotspot, std::string* error);
+    // The picture as setPointerPicture reads it (the caller frees it), or null with `error` filled: the
+    // picture is unknown or unreadable, or the hot spot lies outside it.
+    static SDL_Surface* loadPointerPicture(const std::string& picture, Vec2i hotspot, std::string* error);
+
     // Window coordinates (points, origin top-left) to the engine's screen pixels (origin bottom-left).
     Vec2 windowToScreen(float x, float y) const;
 
@@ -83,6 +93,7 @@ private:
     SDL_FingerID finger_ = 0;
     bool fingerHeld_ = false;
     std::uint64_t lastCounter_ = 0;
+    SDL_Cursor* cursor_ = nullptr;  // the pointer picture set last, freed when replaced or at close
 };
 
 }  // namespace hx

@@ -3,7 +3,7 @@
 //
 //   screens_screenshot OUT.png SCREEN [--size WxH] [--frames N]
 //   SCREEN: menu, options, credits, select, first, story:N, levels:CAMPAIGN:PAGE (CAMPAIGN 1 to 4),
-//           panel (the achievement panel over level select, with some progress)
+//           panel (the achievement panel over level select, with some progress), rate (the rate window)
 //
 // Saves go to a fresh folder under the system's temporary folder unless HEXHEAL_DATA_DIR is set.
 
@@ -27,6 +27,7 @@
 #include "progression/global_manager.h"
 #include "progression/level_host.h"
 #include "frontend/page_swiper.h"
+#include "frontend/rate.h"
 #include "frontend/saved_state.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
@@ -104,7 +105,7 @@ int main(int argc, char** argv) {
   }
 
   ShotController controller;
-  const bool levelSelect = screen.rfind("levels:", 0) == 0 || screen == "panel";
+  const bool levelSelect = screen.rfind("levels:", 0) == 0 || screen == "panel" || screen == "rate";
   if (levelSelect) {
     int campaign = 1, page = 0;
     std::sscanf(screen.c_str(), "levels:%d:%d", &campaign, &page);
@@ -156,6 +157,7 @@ int main(int argc, char** argv) {
       for (const auto& r : gm->LevelsSaveInfo) found += r->HiddenBlockFound ? 1 : 0;
       panel.Panel->HiddenBlockText->text = std::to_string(found) + "/24";  // what the controller writes
     }
+    if (screen == "rate") hexheal::buildRateWindow(nullptr, controller).gameObject().parent()->setActive(true);
   }
   hexheal::MenuSceneCls* menuPtr = levelSelect ? nullptr : &hexheal::buildMenuScene();
   if (!menuPtr) {

@@ -1,0 +1,84 @@
+// The rate window as the main scene builds it: its buttons, the store page of the settings' package
+// and the platform's way of opening it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frontend/rate.h"
+#include "platform/engine.h"
+#include "platform/game_object.h"
+#include "platform/open_address.h"
+#include "platform/ui/button.h"
+#include "reporting/game_settings.h"
+
+namespace {
+
+struct FakeController : ProgressionHost {
+  bool massage = false;
+  bool IsMassageWindowActive() const override { return massage; }
+  void ShowMassage(std::vector<MassageRequest>) override {}
+  void SaveAchievmentInfo() override {}
+  void OpenNewWorld() override {}
+};
+
+struct RateWindow : ::testing::Test {
+  hx::Engine engine;
+  FakeController controller;
+  std::vector<std::string> opened;
+  GameSettings saved = GameSettings::current();
+  hexheal::RateCls* rate = nullptr;
+
+  RateWindow() {
+    GameSettings s = saved;
+    s.storePackageId = "org.example.rate";
+    GameSettings::setCurrent(s);
+    hx::setAddressOpener([this](const std::string& url, std::string*) {
+      opened.push_back(url);
+      return true;
+    });
+    rate = &hexheal::buildRateWindow(nullptr, controller);
+  }
+  ~RateWindow() override {
+    hx::setAddressOpener({});
+    GameSettings::setCurrent(saved);
+  }
+  hx::GameObject& window() const { return *rate->gameObject().parent(); }
+  void show() {
+    window().setActive(true);
+    engine.frame(0.02);
+  }
+  void press(const char* button) { rate->gameObject().findChild(button)->getComponent<hx::ui::Button>()->click(); }
+};
+
+TEST_F(RateWindow, BuiltHiddenAndShownThroughTheControllersParent) {
+  EXPECT_FALSE(window().activeSelf());
+  show();
+  EXPECT_TRUE(rate->isActiveAndEnabled());
+  EXPECT_EQ(rate->link, "market://details?id=org.example.rate");
+}
+
+TEST_F(RateWindow, TheRateButtonOpensTheStorePageThroughThePlatformAndCloses) {
+  show();
+  press("RateButton");
+  EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=org.example.rate"});
+  EXPECT_FALSE(window().activeSelf());
+}
+
+TEST_F(RateWindow, TheCloseButtonOnlyCloses) {
+  show();
+  press("CloseButton");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_FALSE(window().activeSelf());
+}
+
+TEST_F(RateWindow, UnderAMessageNeitherButtonReacts) {
+  show();
+  controller.massage = true;
+  press("RateButton");
+  press("CloseButton");
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(window().activeSelf());
+}
+
+}  // namespace
