@@ -349,7 +349,10 @@ int GameManagerCls::winRating(int greenCount, int greenCountAtLevelStart) {
 void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     ShowHideInLevelCanvasElements(false);
     const int rating = winRating(greenCount, greenCountAtLevelStart);
-    if (Observer) Observer->onWon(rating);
+    if (Observer) {
+        Observer->onWon(rating);
+        if (Observer->endsAtWin()) return;
+    }
     LevelAbs* level = currentLevel();
     TileBlockManagerCls* grid = level ? level->BlockManager : nullptr;
     const bool hasHiddenBlock = grid && !(grid->HiddenBlockPos == hx::Vec2i{0, 0});

@@ -136,6 +136,7 @@ public:
         result_.rating = rating;
         finish(HeadlessRunResult::Outcome::Won, engine_.frameCount(), engine_.time());
     }
+    bool endsAtWin() const override { return true; }
     bool onRestartRequest() override {
         if (!ended_) finish(HeadlessRunResult::Outcome::Lost, engine_.frameCount(), engine_.time());
         return true;  // a headless run ends here; the puzzle is not restarted
@@ -320,6 +321,8 @@ HeadlessRunResult Run::execute() {
         clip->length = 1.0;
         return clip;
     };
+    // One puzzle and no level select: the run starts the puzzle itself.
+    so.levelSelect = false;
     std::string sceneError;
     auto scene = buildMainScene(so, &sceneError);
     if (!scene) throw std::runtime_error(sceneError);

@@ -23,6 +23,9 @@ public:
     virtual void onWinSequence(int /*alive*/, int /*plants*/) {}
     virtual void onLoseSequence(int /*alive*/, int /*plants*/) {}
     virtual void onWon(int /*rating*/) {}
+    // Returning true ends the win flow right after onWon: no records, window or reports (a headless run
+    // ends at the win).
+    virtual bool endsAtWin() const { return false; }
     // The lose sequence's restart request is being served. Returning true keeps the puzzle instead of
     // restarting it (a headless run ends there).
     virtual bool onRestartRequest() { return false; }
