@@ -127,7 +127,8 @@ int solveOne(const std::string& path, const SolverOptions& opt, bool write) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    hx::Log::setEchoLevel(hx::LogType::Error);
+    // Thousands of replays: the game's own log lines would only drown the report.
+    hx::Log::setEchoEnabled(false);
     // Every run starts from a fresh save folder; on a memory file system that costs next to nothing.
     if (!std::getenv("TMPDIR") && access("/dev/shm", W_OK) == 0) setenv("TMPDIR", "/dev/shm", 1);
     SolverOptions opt;
