@@ -7,6 +7,7 @@
 #include "platform/analytics.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
+#include "platform/pointer_picture.h"
 #include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui/canvas.h"
@@ -64,7 +65,8 @@ void MenuSceneCls::HandleLog(const std::string& logString, const std::string& st
 }
 
 void MenuSceneCls::onStart() {
-  // The pointer picture: the interface layer has no pointer of its own to set (phones have none).
+  // The pointer picture, its hot spot at the top-left corner (only a window with a mouse pointer shows it).
+  hx::setPointerPicture(CurrentCurser, {0, 0});
   if (VersionText) VersionText->text = hx::applicationVersion();
 
   AchievmentSaveCls* save = SavedAchievments();

@@ -81,7 +81,8 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
     setPointerPictureSetter([this](const std::string& picture, Vec2i hotspot) {
         std::string error;
         if (setPointerPicture(picture, hotspot, &error)) return true;
-        Log::error("Pointer picture \"" + picture + "\" not used: " + error);
+        // A warning, not an error: the game plays on with the system's pointer.
+        Log::warning("Pointer picture \"" + picture + "\" not used: " + error);
         return false;
     });
     ok_ = true;

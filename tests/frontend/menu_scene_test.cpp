@@ -6,14 +6,16 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frontend/canvas_black_screen_firsttime.h"
 #include "frontend/company_scene.h"
 #include "platform/content_manifest.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
+#include "platform/pointer_picture.h"
 #include "platform/scene_manager.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -93,6 +95,19 @@ TEST_F(Menu, CreationSetsThePlatformReadsTheSavesAndStartsTheMusic) {
   EXPECT_FALSE(shown(menu->CanvasCredits));
   EXPECT_TRUE(shown(menu->CanvasMenu));
   EXPECT_EQ(menu->VersionText->text, hx::applicationVersion());
+}
+
+TEST_F(Menu, FirstFrameSetsThePointerPicture) {
+  std::vector<std::pair<std::string, hx::Vec2i>> asked;
+  hx::setPointerPictureSetter([&](const std::string& picture, hx::Vec2i hotspot) {
+    asked.emplace_back(picture, hotspot);
+    return true;
+  });
+  start();
+  hx::setPointerPictureSetter({});
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, "CurrentCurser");
+  EXPECT_EQ(asked[0].second, (hx::Vec2i{0, 0}));
 }
 
 TEST_F(Menu, FirstStartShowsTheStoryBehindTheBlackCoverOnce) {
