@@ -3,7 +3,8 @@
 //
 //   main_scene_screenshot OUT.png SCREEN [--size WxH] [--frames N] [--puzzle N]
 //   SCREEN: select (level select), puzzle (the puzzle after N frames), message (its start message or the
-//           hidden-block messages), hint (the hint window), won (the win window after a win rated 2)
+//           hidden-block messages), hint (the hint window), won (the win window after a win rated 2),
+//           drop (a healing drop on the first rot block at frame 40)
 //
 // Saves go to a fresh folder under the system's temporary folder unless HEXHEAL_DATA_DIR is set.
 
@@ -18,7 +19,9 @@
 #include "gameplay/massage.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
+#include "platform/camera.h"
 #include "platform/game_object.h"
+#include "platform/input.h"
 #include "platform/sdl/sdl_app.h"
 #include "simulation/tile_block_manager.h"
 
@@ -72,6 +75,18 @@ int main(int argc, char** argv) {
             if (k > 2 && screen != "message" && gm.massageWindowShowing()) scene->massageWindow->NextOrCloseMassage();
             if (k == 20 && screen == "message" && !gm.massageWindowShowing()) gm.ShowHiddenBlockMassages();
             if (k == 20 && screen == "hint") gm.HintButton_();
+            if (k == 40 && screen == "drop" && gm.currentLevel()) {
+                hexheal::TileBlockManagerCls& g = *gm.currentLevel()->BlockManager;
+                for (const auto& b : g.Blocks)
+                    if (b && b->CurrentCell &&
+                        (b->CurrentCell->Name == "NormalRot" || b->CurrentCell->Name == "Normal2Rot" ||
+                         b->CurrentCell->Name == "FastRot" || b->CurrentCell->Name == "DevilRot")) {
+                        const hx::Vec2 at = scene->camera->worldToScreen(b->WorldPosition);
+                        engine.input().pushScreen(hx::PointerPhase::Down, at);
+                        engine.input().pushScreen(hx::PointerPhase::Up, at);
+                        break;
+                    }
+            }
             if (k == 20 && screen == "won") {
                 auto* level = gm.currentLevel();
                 int plants = level ? level->plantWaveCount() : 3;

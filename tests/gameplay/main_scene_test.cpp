@@ -22,6 +22,7 @@
 #include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
@@ -360,6 +361,33 @@ TEST_F(MainSceneTest, ContinueWaitsForAnOpenMessage) {
     EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
     EXPECT_EQ(gm->currentLevel(), nullptr);
     EXPECT_FALSE(gm->winWindowShowing());
+}
+
+TEST_F(MainSceneTest, TheWinWindowsButtonsTakeATapOnScreen) {
+    start({kThreePlants});
+    frame();
+    for (const char* name : {"PlayAgain", "Continue"}) {
+        gm->SetLevel(7, "7");
+        frame();
+        gm->Won(2, 3);
+        frame();
+        closeMessages();
+        frame();
+        hx::GameObject* button = scene->wonWindow->gameObject().findChild(name);
+        ASSERT_NE(button, nullptr);
+        const hx::Vec3 at = button->transform().position();
+        engine.input().pushWorld(hx::PointerPhase::Down, at);
+        engine.input().pushWorld(hx::PointerPhase::Up, at);
+        frame();
+        EXPECT_FALSE(gm->winWindowShowing()) << name;
+        if (std::string(name) == "PlayAgain") {
+            EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::Playing);
+            EXPECT_NE(gm->currentLevel(), nullptr);
+        } else {
+            EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+            EXPECT_EQ(gm->currentLevel(), nullptr);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- message window
