@@ -1,5 +1,6 @@
 #include "simulation/preview_birth.h"
 
+#include "platform/content_manifest.h"
 #include "platform/game_object.h"
 #include "platform/sprite_renderer.h"
 #include "platform/time.h"
@@ -23,7 +24,7 @@ void showPicture(hx::Component& preview, hx::SpriteRenderer*& sp, const SpriteRe
     const float turn = sprite.empty() ? 0.f : 90.f;
     preview.transform().setLocalRotationZ(turn);
     if (!sp) return;
-    if (!sprite.empty()) sp->sprite = sprite;
+    if (!sprite.empty() && hx::ContentManifest::shared().sprite(sprite)) sp->sprite = sprite;
     else if (!fallback.empty()) sp->sprite = fallback;
     sp->color = tint;
     if (&sp->gameObject() != &preview.gameObject()) sp->transform().setLocalRotationZ(-turn);
