@@ -167,6 +167,14 @@ void GameManagerCls::UpdateAchievments() {
     if (AchievmentManager) AchievmentManager->UpdateAchievments();
 }
 
+void GameManagerCls::ShowAchievments() {
+    if (!massageWindowShowing() && AchievmentPanelShow) AchievmentPanelShow();
+}
+
+void GameManagerCls::CloseAchievments() {
+    if (!massageWindowShowing() && AchievmentPanelClose) AchievmentPanelClose();
+}
+
 void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CameraBackgroundColor = {0.1037736f, 0.1037736f, 0.1037736f, 1.f};
     if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;

@@ -104,6 +104,9 @@ public:
     void ShowLevelButtonManager();
     void HideLevelButtonManager();
     void UpdateAchievments();
+    // The achievement panel in the place of level select, and back (nothing while a message is shown).
+    void ShowAchievments();
+    void CloseAchievments();
 
     // The save record of a puzzle (made when missing), or null when no such puzzle exists.
     std::shared_ptr<LevelSaveInfoCls> GetLeveLSaveInfo(int levelNumber);
@@ -161,6 +164,8 @@ public:
     WonCls* YouWon = nullptr;
     MassageCls* MassageWindow = nullptr;
     LevelButtonManager LevelButtonManagerCurrent;
+    // The achievement panel's opening and closing, given by the scene builder.
+    std::function<void()> AchievmentPanelShow, AchievmentPanelClose;
     // Each campaign's level-select pages; the chosen campaign's become the current ones on the first frame.
     std::map<int, LevelButtonManager> LevelButtonManagers;
     // The count of found hidden blocks on the achievement panel.

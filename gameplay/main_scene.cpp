@@ -1,5 +1,6 @@
 #include "gameplay/main_scene.h"
 
+#include "frontend/achievments_panel.h"
 #include "frontend/level_button.h"
 #include "frontend/level_button_manager.h"
 #include "frontend/level_select_screen.h"
@@ -270,11 +271,30 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
 
     hx::Engine::current().endConstruction();  // the controller's creation hook: catalogue, puzzles, saves
 
-    // The level-select screen of the four campaigns, made for the puzzles just loaded.
+    // The level-select screen of the four campaigns, made for the puzzles just loaded, and the achievement
+    // panel that takes its place.
     if (options.levelSelect) {
+        auto current = std::make_shared<LevelButtonManagerCls*>(nullptr);
+        auto screen = std::make_shared<LevelSelectScreen>();
+        AchievmentsPanelActions pa;
+        pa.PlayClip = [&gm](const std::string& clip) {
+            gm.PlayClipAndThenKillIt(clip, &gm.gameObject(), true, false, 0.f, 1.f, 1.f);
+        };
+        pa.LevelSelectObjects = [screen, current] {
+            std::vector<hx::GameObject*> out;
+            if (screen->LevelSelectCanvas) out.push_back(&screen->LevelSelectCanvas->gameObject());
+            if (*current) out.push_back(&(*current)->gameObject());
+            return out;
+        };
+        auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
+        gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
+        gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
+        hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
+
         LevelSelectActions actions;
         actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
-        auto screen = std::make_shared<LevelSelectScreen>(buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions));
+        actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
+        *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
         gm.LevelSelectBackground = screen->LevelSelectBackground;
         const std::pair<GlobalManager::Campaign, LevelButtonManagerCls*> managers[] = {
             {GlobalManager::Campaign::Orus, screen->LevelButtonManagerOrus},
@@ -284,7 +304,7 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
         for (auto [campaign, m] : managers) {
             if (!m) continue;
             LevelButtonManager ops;
-            ops.Select = [screen, campaign] { screen->SetButtonManager(campaign); };
+            ops.Select = [screen, current, campaign] { *current = screen->SetButtonManager(campaign); };
             ops.Init = [m] { m->Init(); };
             ops.UpdateLevelsInfo = [m] { m->UpdateLevelsInfo(); };
             ops.Show = [screen, m] { screen->Show(*m); };

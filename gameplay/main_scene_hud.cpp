@@ -25,6 +25,7 @@ void MainSceneHud::lateUpdate() {
         show(LevelName, GameManager->LevelName.text);
         show(AntiBacteriaRemaining, GameManager->AntiBacteriaRemaining.text);
         show(CrystalRemaining, GameManager->CrystalRemaining.text);
+        show(HiddenBlockText, GameManager->HiddenBlockText.text);
     }
     if (MassageWindow) {
         show(TextMassage, MassageWindow->TextMassage.text);

@@ -34,6 +34,7 @@ public:
     hx::ui::Text* HintsRemaining = nullptr;
     hx::ui::Image* UseHintButton = nullptr;
     hx::ui::Image* HintButtonIcon = nullptr;
+    hx::ui::Text* HiddenBlockText = nullptr;  // on the achievement panel
 };
 
 }  // namespace hexheal

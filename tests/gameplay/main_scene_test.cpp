@@ -627,6 +627,25 @@ TEST_F(MainSceneTest, ANewlyOpenedPuzzleIsCelebratedOnLevelSelect) {
     EXPECT_TRUE(gm->LevelSelectParticleHolder.empty());
 }
 
+TEST_F(MainSceneTest, TheAchievementPanelTakesThePlaceOfLevelSelect) {
+    start({kThreePlants, kNext});
+    frame();
+    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(7);
+    ASSERT_NE(button, nullptr);
+    scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
+    gm->ShowAchievments();
+    EXPECT_TRUE(button->activeInHierarchy());  // waits for the message
+    closeMessages();
+    gm->ShowAchievments();
+    frame();
+    EXPECT_FALSE(button->activeInHierarchy());
+    closeMessages();  // the panel explains itself the first time
+    gm->CloseAchievments();
+    frame();
+    EXPECT_TRUE(button->activeInHierarchy());
+    EXPECT_EQ(gm->HiddenBlockText.text, "0/24");
+}
+
 // ---------------------------------------------------------------- camera fitting
 
 class CameraFitting : public ::testing::Test {
