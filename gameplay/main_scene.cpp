@@ -4,6 +4,8 @@
 #include "frontend/level_button.h"
 #include "frontend/level_button_manager.h"
 #include "frontend/level_select_screen.h"
+#include "frontend/rate.h"
+#include "frontend/story_view_builder.h"
 #include "frontend/ui_build.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/effect_templates.h"
@@ -317,6 +319,11 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
             gm.LevelButtonManagers[static_cast<int>(campaign)] = std::move(ops);
         }
     }
+
+    // The story viewer (opened on coming back from certain puzzles) and the rate window.
+    StoryViewObjects story = buildStoryViewCanvas("CanvasStoryViewMobile", nullptr, 45);
+    if (story.canvas) gm.CanvasStoryViewCurrent = &story.canvas->gameObject();
+    gm.RateWindow = &buildRateWindow(nullptr, gm);
 
     // The brush previews are painted with the catalogue's tiles, which exist now.
     buildGridPreviews(holder, *shapes, gm);

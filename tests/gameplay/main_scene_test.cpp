@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "frontend/menu_scene.h"
+#include "frontend/rate.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/camera_fitting.h"
 #include "gameplay/hint_manager.h"
@@ -644,6 +645,24 @@ TEST_F(MainSceneTest, TheAchievementPanelTakesThePlaceOfLevelSelect) {
     frame();
     EXPECT_TRUE(button->activeInHierarchy());
     EXPECT_EQ(gm->HiddenBlockText.text, "0/24");
+}
+
+TEST_F(MainSceneTest, ComingBackFromAPerfectSeventhPuzzleOffersTheRateWindowOnce) {
+    start({R"({"number": 7, "world": "1", "brushCount": 2, "rows": ["G _ G _ G"]})"});
+    frame();
+    ASSERT_NE(gm->RateWindow, nullptr);
+    EXPECT_FALSE(gm->IsRateWindowActive());
+    gm->SetLevel(7, "7");
+    frame();
+    gm->GetLeveLSaveInfo(7)->GreenCount = 3;
+    gm->ToMenu();
+    EXPECT_TRUE(gm->IsRateWindowActive());
+    EXPECT_TRUE(global().ShowenRateWindow1);
+    gm->RateWindow->BackButton();
+    EXPECT_FALSE(gm->IsRateWindowActive());
+    gm->SetLevel(7, "7");
+    gm->ToMenu();
+    EXPECT_FALSE(gm->IsRateWindowActive());
 }
 
 // ---------------------------------------------------------------- camera fitting
