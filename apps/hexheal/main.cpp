@@ -1,9 +1,10 @@
 // hexheal: the game in a window.
 //
 //   hexheal                                    the whole game: splash, menu, level select and puzzles
-//   hexheal --puzzle N                         shows puzzle N in a 540 x 960 window
-//   hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N]
+//   hexheal --puzzle N                         plays puzzle N in a 540 x 960 window
+//   hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]
 //                                              runs N frames offscreen and writes the last one as PNG
+//                                              (and, with --cells, where each block was drawn)
 //   other options: --size WxH (window size), --software (software renderer), --mute
 
 #include <cstdio>
@@ -14,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "apps/hexheal/camera_fitting.h"
-#include "apps/hexheal/puzzle_view.h"
 #include "frontend/company_scene.h"
 #include "frontend/menu_scene.h"
+#include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
+#include "simulation/tile_block.h"
+#include "simulation/tile_block_manager.h"
 #include "gameplay/play_script.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -45,13 +47,14 @@ struct Options {
     int width = 540, height = 960;
     bool software = false;
     bool mute = false;
+    std::string cells;
 };
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
     std::fprintf(stderr,
                  "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute]\n"
-                 "       hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N]\n");
+                 "       hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]\n");
     return 2;
 }
 
@@ -113,6 +116,10 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             }
             o.width = w;
             o.height = h;
+        } else if (a == "--cells") {
+            auto v = value("a file name");
+            if (!v) return std::nullopt;
+            o.cells = *v;
         } else if (a == "--software") {
             o.software = true;
         } else if (a == "--mute") {
@@ -193,52 +200,34 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // --- the scene ---
-    auto& camObject = hx::GameObject::create("Main Camera");
-    auto& camera = camObject.addComponent<hx::Camera>();
-    camera.backgroundColor = {0.1037736f, 0.1037736f, 0.1037736f, 1.f};
-
-    std::string mapError;
-    hexheal::PuzzleMap pm = hexheal::buildPuzzleMap(opt.puzzle, &mapError);
-    std::string title = "Puzzle " + std::to_string(opt.puzzle);
-    if (!pm.map) {
-        hx::Log::warning("puzzle " + std::to_string(opt.puzzle) + " cannot be shown (" + mapError +
-                         "); showing the sample field");
-        pm = hexheal::buildSampleMap();
-        title = "Sample field";
+    // --- one puzzle: the real main scene, started on that puzzle once its first frame has run ---
+    hexheal::MainSceneOptions mo;
+    std::string sceneError;
+    auto scene = hexheal::buildMainScene(mo, &sceneError);
+    if (!scene) {
+        std::fprintf(stderr, "hexheal: %s\n", sceneError.c_str());
+        return 2;
     }
-    auto& hud = hexheal::buildPuzzleHud(title);
-    const int drops = pm.drops, crystals = pm.crystals;
-    hud.dropsText = [drops] { return std::to_string(drops); };
-    hud.crystalsText = [crystals] { return std::to_string(crystals); };
+    hexheal::GameManagerCls& gm = *scene->gameManager;
 
-    auto& music = hx::GameObject::create("BackgroundMusic").addComponent<hx::AudioSource>();
-    music.clip = hx::ClipLibrary::get("musicClip");
-    music.loop = true;
-    music.setVolume(0.6f);
-    music.play();
-
-    // The camera is fitted again whenever the screen changes shape.
-    hx::Vec2 fittedFor{};
-    auto refit = [&] {
-        if (engine.screenSize() == fittedFor) return;
-        fittedFor = engine.screenSize();
-        hexheal::fitCameraToPuzzle(camera, *pm.map, pm.cols, pm.rows, hexheal::kButtonFrameHeight,
-                                   hexheal::kNameLabelHeight);
-    };
-
-    // Scripted presses go through the real pointer path: screen points at the cells' centres.
+    // Scripted presses go through the real pointer path, at the screen points of the cells' centres
+    // (the puzzle object stands at the world origin).
+    hx::HexGridLayout layout;
     std::vector<long long> started(script.size(), -1);
     auto scripted = [&](std::int64_t k) {
+        hexheal::LevelAbs* level = gm.currentLevel();
         for (std::size_t i = 0; i < script.size(); ++i) {
             const auto& a = script[i];
             if (started[i] < 0) {
-                bool due = a.when == hexheal::ScriptAction::When::Frame ? a.frame == k : engine.time() >= a.puzzleTime;
+                bool due = a.when == hexheal::ScriptAction::When::Frame
+                               ? a.frame == k
+                               : level && engine.time() - level->levelStartTime >= a.puzzleTime;
                 if (due) started[i] = k;
             }
-            if (started[i] < 0) continue;
-            hx::Vec2 c = camera.worldToScreen(pm.map->getCellCenterWorld({a.x, a.y, 0}));
-            hx::Vec2 below = camera.worldToScreen(pm.map->getCellCenterWorld({a.x, a.y, 0}) - hx::Vec3{0.f, 5.f, 0.f});
+            if (started[i] < 0 || !scene->camera) continue;
+            hx::Vec3 centre = layout.cellCenterLocal({a.x, a.y, 0});
+            hx::Vec2 c = scene->camera->worldToScreen(centre);
+            hx::Vec2 below = scene->camera->worldToScreen(centre - hx::Vec3{0.f, 5.f, 0.f});
             auto step = k - started[i];
             auto& in = engine.input();
             if (a.kind == hexheal::ScriptAction::Kind::Tap) {
@@ -254,18 +243,51 @@ int main(int argc, char** argv) {
         }
     };
 
+    // Frame 0 builds the scene (level select); the puzzle starts after it, as in the headless driver.
+    app.run(1, offscreen ? 1.0 / 60.0 : 0.0);
+    const std::string name = std::to_string(opt.puzzle);
+    bool known = false;
+    for (const auto& t : gm.Levels) known = known || t.objectName == name;
+    if (!known) {
+        engine.destroyAllObjects(false);
+        return usage("there is no puzzle " + name + " in " + hx::contentPath("Levels"));
+    }
+    gm.SetLevel(opt.puzzle, name);
+
+    // --cells FILE: where each block of the puzzle is drawn in the last frame, one JSON object per line
+    // (cell, kind, pixel of its centre counted from the picture's top-left corner), for tests and reviews.
+    auto writeCells = [&](std::string* error) {
+        hexheal::LevelAbs* level = gm.currentLevel();
+        if (!level || !level->BlockManager || !scene->camera) {
+            *error = "no puzzle is showing";
+            return false;
+        }
+        const auto& g = *level->BlockManager;
+        const hx::Vec2 size = engine.screenSize();
+        std::string out;
+        for (int x = 0; x < g.Cols; ++x)
+            for (int y = 0; y < g.Rows; ++y) {
+                const hexheal::TileBlockCls* b = g.blockAt(x, y);
+                if (!b || !b->CurrentCell) continue;
+                hx::Vec2 p = scene->camera->worldToScreen(layout.cellCenterLocal({x, y, 0}));
+                char line[256];
+                std::snprintf(line, sizeof line, "{\"x\":%d,\"y\":%d,\"kind\":\"%s\",\"px\":%.1f,\"py\":%.1f}\n", x, y,
+                              b->CurrentCell->Name.c_str(), p.x * opt.width / size.x,
+                              (size.y - p.y) * opt.height / size.y);
+                out += line;
+            }
+        return hx::writeFileAtomically(opt.cells, out, error);
+    };
+
     int rc = 0;
     const long long lastFrame = opt.frames;
     app.run(
-        opt.frames, offscreen ? 1.0 / 60.0 : 0.0,
+        opt.frames < 0 ? -1 : opt.frames - 1, offscreen ? 1.0 / 60.0 : 0.0,
+        [&](std::int64_t k) { scripted(k); },
         [&](std::int64_t k) {
-            refit();
-            scripted(k);
-        },
-        [&](std::int64_t k) {
-            if (offscreen && k + 1 == lastFrame) {
+            if (offscreen && k + 2 == lastFrame) {  // frame 0 ran before the puzzle started
                 std::string error;
-                if (!app.saveScreenshot(opt.screenshot, &error)) {
+                if (!app.saveScreenshot(opt.screenshot, &error) || (!opt.cells.empty() && !writeCells(&error))) {
                     std::fprintf(stderr, "hexheal: %s\n", error.c_str());
                     rc = 1;
                 }

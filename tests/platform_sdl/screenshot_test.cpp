@@ -2,6 +2,9 @@
 // pixel, and the game executable's screenshot mode.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -239,36 +242,58 @@ TEST_F(Offscreen, EventsDrivePointerPauseAndQuit) {
 }
 
 #ifdef HEXHEAL_GAME_EXE
-TEST(GameExecutable, WritesTheLastFrameAsPng) {
+// The game draws a real puzzle from content/Levels through the real main scene: the background beside
+// the map, a rot block in its kind's colour at its centre, and a plant.
+TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     namespace fs = std::filesystem;
-    fs::path out = fs::path(::testing::TempDir()) / "hexheal_screenshot_test.png";
-    fs::remove(out);
-    // A puzzle number with no file shows the sample field, so the picture does not depend on authored puzzles.
-    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error \"") + HEXHEAL_GAME_EXE +
-                      "\" --puzzle 99999 --screenshot \"" + out.string() + "\" --frames 3 --size 360x640";
+    fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-shot-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
+    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
+                      "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 6 --screenshot \"" + out.string() +
+                      "\" --frames 20 --size 540x960 --cells \"" + cells.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    ASSERT_TRUE(fs::exists(out));
     SDL_Surface* s = IMG_Load(out.string().c_str());
     ASSERT_TRUE(s) << IMG_GetError();
     SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     ASSERT_TRUE(rgba);
-    EXPECT_EQ(rgba->w, 360);
-    EXPECT_EQ(rgba->h, 640);
-    // The game's background colour beside the map, and something other than it in the middle.
-    Rgba bg = pixel(rgba, 4, 320);
+    EXPECT_EQ(rgba->w, 540);
+    EXPECT_EQ(rgba->h, 960);
+
+    Rgba bg = pixel(rgba, 4, 200);
     EXPECT_TRUE(near(bg, Color{0.1037736f, 0.1037736f, 0.1037736f, 1.f})) << "background";
-    int other = 0;
-    for (int y = 200; y < 440; y += 4)
-        for (int x = 60; x < 300; x += 4) {
-            Rgba p = pixel(rgba, x, y);
-            if (std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b) > 30) ++other;
+
+    // Where each block was drawn, as the game reports it.
+    std::ifstream in(cells);
+    std::string line;
+    bool sawRot = false, sawPlant = false;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line);
+        const std::string kind = j["kind"];
+        Rgba p = pixel(rgba, static_cast<int>(j["px"].get<double>()), static_cast<int>(j["py"].get<double>()));
+        if (kind == "NormalRot") {
+            sawRot = true;
+            // NormalRot is violet: blue over red over green, and plainly not the ground.
+            EXPECT_GT(p.b, p.r) << line;
+            EXPECT_GT(p.r, p.g + 15) << line;
+            EXPECT_GT(std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b), 30) << line;
+        } else if (kind == "GreenRot") {
+            sawPlant = true;
+            EXPECT_GT(p.g, p.r + 40) << line;
+            EXPECT_GT(p.g, p.b + 40) << line;
         }
-    EXPECT_GT(other, 500) << "the map is drawn";
+    }
+    EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 20";
+    EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 20";
     SDL_FreeSurface(rgba);
+    fs::remove_all(dir);
 
     std::string bad = std::string("\"") + HEXHEAL_GAME_EXE + "\" --screenshot x.png 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0) << "--screenshot without --frames is refused";
+    std::string missing = std::string("HEXHEAL_LOG_LEVEL=none \"") + HEXHEAL_GAME_EXE +
+                          "\" --puzzle 99999 --screenshot x.png --frames 2 2>/dev/null";
+    EXPECT_NE(std::system(missing.c_str()), 0) << "a puzzle that does not exist is refused";
 }
 #endif
 
