@@ -5,7 +5,8 @@
 //   hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]
 //                                              runs N frames offscreen and writes the last one as PNG
 //                                              (and, with --cells, where each block was drawn)
-//   other options: --size WxH (window size), --software (software renderer), --mute
+//   other options: --size WxH (window size), --software (software renderer), --mute,
+//                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR)
 
 #include <cstdio>
 #include <cstdlib>
@@ -48,12 +49,13 @@ struct Options {
     bool software = false;
     bool mute = false;
     std::string cells;
+    std::string dataDir;
 };
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
     std::fprintf(stderr,
-                 "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute]\n"
+                 "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR]\n"
                  "       hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]\n");
     return 2;
 }
@@ -116,6 +118,10 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             }
             o.width = w;
             o.height = h;
+        } else if (a == "--data-dir") {
+            auto v = value("a folder");
+            if (!v) return std::nullopt;
+            o.dataDir = *v;
         } else if (a == "--cells") {
             auto v = value("a file name");
             if (!v) return std::nullopt;
@@ -164,6 +170,7 @@ int main(int argc, char** argv) {
         script = std::move(*actions);
     }
 
+    if (!opt.dataDir.empty()) hx::setPersistentDataPath(opt.dataDir);
     hx::ContentManifest::shared().loadDefault();
     hx::Engine engine;
     if (!opt.mute) {
