@@ -825,7 +825,7 @@ def hex_wash(c, R, color, alpha, seed):
 
 
 def make_backgrounds():
-    specs = [
+    designs = [
         ("bg_menu.png", "backgroundsprite", "menu background", (0.05, 0.16, 0.20), (0.02, 0.05, 0.08),
          (0.45, 0.95, 0.75), 11),
         ("bg_levelselect_orus.png", "OrusBackground", "level-select background, main campaign",
@@ -839,7 +839,7 @@ def make_backgrounds():
         ("bg_puzzle.png", "PuzzleBackground", "puzzle background behind the map", (0.07, 0.09, 0.12),
          (0.03, 0.04, 0.06), (0.5, 0.6, 0.7), 16),
     ]
-    for (name, logical, purpose, top, bot, accent, seed) in specs:
+    for (name, logical, purpose, top, bot, accent, seed) in designs:
         c = Canvas(BG_W, BG_H, (0, 0, 0, 1))
         paint_sky(c, top + (1,), bot + (1,))
         c.glow(BG_W * 0.5, BG_H * 0.28, 420, accent + (0.12,), 2.0)
