@@ -1,4 +1,5 @@
 #include "gameplay/game_manager.h"
+#include "gameplay/mouse_timer.h"
 
 #include <cstdlib>
 
@@ -215,7 +216,7 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CrystalStuffInCanvasShown = level->BlockManager && level->BlockManager->CrystalCount != 0;
     if (CrystalStuffInCanvas) CrystalStuffInCanvas->setActive(CrystalStuffInCanvasShown);
     FixCamera();
-    MouseTimerStartTime = hx::Time::time();
+    if (MouseTimer) MouseTimer->StartTime = hx::Time::time();
 
     const double now = hx::Time::realtimeSinceStartup();
     if (TooManyTimesLoseCount >= 3 &&

@@ -58,6 +58,8 @@ struct LevelButtonManager {
     std::function<hx::GameObject*(int)> ButtonFor;
 };
 
+class mouseTimerCls;
+
 class GameManagerCls : public GameManagerBase, public LevelHost {
 public:
     enum class GameStates { Playing = 1, LevelSelect = 2 };
@@ -191,8 +193,8 @@ public:
     bool InLevelButtonsShown = false;   // Reset, MenuButton and HintButton
     bool CrystalStuffInCanvasShown = false;
     hx::Color CameraBackgroundColor = hx::Color::black();
-    // Pointer overlay: when the puzzle in play started (game clock).
-    float MouseTimerStartTime = 0.f;
+    // Pointer overlay (a debug aid; absent unless the scene adds one).
+    mouseTimerCls* MouseTimer = nullptr;
     int currentPlant = 0;
     int neededPlant = 0;
     bool increaseMusicVolumeToOriginalInProgress = false;

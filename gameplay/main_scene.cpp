@@ -13,8 +13,10 @@
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene_hud.h"
 #include "gameplay/massage.h"
+#include "gameplay/mouse_timer.h"
 #include "gameplay/won.h"
 #include "platform/camera.h"
+#include "platform/text_label.h"
 #include "platform/clip_library.h"
 #include "platform/collider.h"
 #include "platform/engine.h"
@@ -270,6 +272,23 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     hud.Hints = &hints;
     scene.wonWindow = &buildWinWindow(gm);
     gm.YouWon = scene.wonWindow;
+
+    if (options.debugOverlay) {
+        // Two world labels that follow the pointer, drawn above the map.
+        auto& overlay = hx::GameObject::create("MouseTimer");
+        auto& timer = overlay.addComponent<mouseTimerCls>();
+        auto label = [&overlay](const char* name, float dy) -> hx::TextLabel& {
+            auto& o = hx::GameObject::create(name, &overlay);
+            o.transform().setLocalPosition({0.f, dy, -1.f});
+            auto& t = o.addComponent<hx::TextLabel>();
+            t.characterSize = 0.35f;
+            t.sortingOrder = 100;
+            return t;
+        };
+        timer.TextBoxTimer = &label("TextBoxTimer", 0.9f);
+        timer.BlockInfo = &label("BlockInfo", 0.5f);
+        gm.MouseTimer = &timer;
+    }
 
     hx::Engine::current().endConstruction();  // the controller's creation hook: catalogue, puzzles, saves
 

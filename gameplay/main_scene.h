@@ -45,6 +45,8 @@ struct MainSceneOptions {
     std::function<hx::ClipRef(const std::string&)> clips;
     // Builds the level-select screen of the four campaigns (its pages of level buttons).
     bool levelSelect = true;
+    // Adds the pointer overlay (seconds since the puzzle started, tile and cell under the pointer).
+    bool debugOverlay = false;
     // Called after the scene is built and before its first frame, to add screens (the level-select pages,
     // the achievement panel) and wire them to the controller.
     std::function<void(MainScene&)> extend;

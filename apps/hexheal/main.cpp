@@ -6,7 +6,8 @@
 //                                              runs N frames offscreen and writes the last one as PNG
 //                                              (and, with --cells, where each block was drawn)
 //   other options: --size WxH (window size), --software (software renderer), --mute,
-//                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR)
+//                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR),
+//                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors)
 
 #include <cstdio>
 #include <cstdlib>
@@ -50,12 +51,13 @@ struct Options {
     bool mute = false;
     std::string cells;
     std::string dataDir;
+    bool debugOverlay = false;
 };
 
 int usage(const std::string& problem) {
     std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
     std::fprintf(stderr,
-                 "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR]\n"
+                 "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
                  "       hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]\n");
     return 2;
 }
@@ -118,6 +120,8 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             }
             o.width = w;
             o.height = h;
+        } else if (a == "--debug-overlay") {
+            o.debugOverlay = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -200,7 +204,9 @@ int main(int argc, char** argv) {
     if (!offscreen && !opt.puzzleGiven && script.empty()) {
         hexheal::registerSplashScene(engine);
         hexheal::registerMenuScene(engine);
-        hexheal::registerMainScene(engine);
+        hexheal::MainSceneOptions mainOptions;
+        mainOptions.debugOverlay = opt.debugOverlay;
+        hexheal::registerMainScene(engine, mainOptions);
         engine.scenes().loadScene("Splash");
         app.run(-1);
         engine.destroyAllObjects(false);
@@ -209,6 +215,7 @@ int main(int argc, char** argv) {
 
     // --- one puzzle: the real main scene, started on that puzzle once its first frame has run ---
     hexheal::MainSceneOptions mo;
+    mo.debugOverlay = opt.debugOverlay;
     std::string sceneError;
     auto scene = hexheal::buildMainScene(mo, &sceneError);
     if (!scene) {

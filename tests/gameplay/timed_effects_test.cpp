@@ -1,9 +1,10 @@
-// The small timed components: countdown, fade in and out, turning glow.
+// The small timed components: countdown, fade in and out, turning glow; the pointer overlay's clock.
 
 #include <gtest/gtest.h>
 
 #include "gameplay/fade_in_show_fade_out.h"
 #include "gameplay/glow.h"
+#include "gameplay/mouse_timer.h"
 #include "gameplay/timer.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -81,3 +82,17 @@ TEST(Glow, TurnsAHundredDegreesASecondOfGameTime) {
 
 }  // namespace
 }  // namespace hexheal
+
+namespace {
+
+TEST(MouseTimer, SecondsHaveOneDecimalAndGroupSeparators) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    for (auto c : {Case{0.f, "0.0"}, Case{9.96f, "10.0"}, Case{1234.56f, "1,234.6"}, Case{1234567.f, "1,234,567.0"},
+                   Case{-1234.5f, "-1,234.5"}})
+        EXPECT_EQ(hexheal::mouseTimerCls::formatSeconds(c.seconds), c.text) << c.seconds;
+}
+
+}  // namespace
