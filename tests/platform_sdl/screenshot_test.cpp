@@ -295,6 +295,33 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
                           "\" --puzzle 99999 --screenshot x.png --frames 2 2>/dev/null";
     EXPECT_NE(std::system(missing.c_str()), 0) << "a puzzle that does not exist is refused";
 }
+
+// A scripted tap goes through the screen-to-world path of the real camera onto the grid: the tapped rot
+// turns into its healing kind.
+TEST(GameExecutable, ATapOnRotDropsHealing) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-tap-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    {
+        std::ofstream script(dir / "tap.txt");
+        script << "@0.55 tap 3 1\n";
+    }
+    fs::path cells = dir / "cells.jsonl";
+    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error \"") + HEXHEAL_GAME_EXE +
+                      "\" --data-dir \"" + dir.string() + "\" --puzzle 6 --script \"" + (dir / "tap.txt").string() +
+                      "\" --screenshot \"" + (dir / "shot.png").string() + "\" --frames 50 --cells \"" +
+                      cells.string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    std::ifstream in(cells);
+    std::string line;
+    std::string tapped;
+    while (std::getline(in, line)) {
+        auto j = nlohmann::json::parse(line);
+        if (j["x"] == 3 && j["y"] == 1) tapped = j["kind"];
+    }
+    EXPECT_EQ(tapped, "AntiNormalRot");
+    fs::remove_all(dir);
+}
 #endif
 
 }  // namespace
