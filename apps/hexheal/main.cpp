@@ -54,12 +54,14 @@ struct Options {
     bool debugOverlay = false;
 };
 
+// Prints the usage; with a problem to stderr and status 2, asked for (--help) to stdout and status 0.
 int usage(const std::string& problem) {
-    std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
-    std::fprintf(stderr,
+    FILE* out = problem.empty() ? stdout : stderr;
+    if (!problem.empty()) std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
+    std::fprintf(out,
                  "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
                  "       hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]\n");
-    return 2;
+    return problem.empty() ? 0 : 2;
 }
 
 bool parseInt(const std::string& s, long long& out) {
@@ -83,6 +85,10 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             return std::string(argv[++i]);
         };
         long long n = 0;
+        if (a == "--help" || a == "-h") {
+            *problem = "";
+            return std::nullopt;
+        }
         if (a == "--puzzle") {
             auto v = value("a puzzle number");
             if (!v) return std::nullopt;
