@@ -66,6 +66,9 @@ struct MechanicCase {
     std::vector<std::string> rows;        // the end rows; empty: not checked
 };
 
+// Test logs name a case by its name, not by its bytes.
+void PrintTo(const MechanicCase& c, std::ostream* os) { *os << c.name; }
+
 class Mechanics : public ::testing::TestWithParam<MechanicCase> {};
 
 TEST_P(Mechanics, PlaysAsTheRulesSay) {
