@@ -49,8 +49,10 @@ public:
     virtual void onEnable() {}   // when it becomes active and enabled
     virtual void onDisable() {}  // when it stops being active and enabled
     virtual void onStart() {}    // once, before its first update
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // A component that does not override update / lateUpdate leaves the engine's step lists the first
+    // time the empty default runs (so do not call these defaults from an override).
+    virtual void update() { hasUpdate_ = false; }
+    virtual void lateUpdate() { hasLateUpdate_ = false; }
     virtual void onDestroy() {}
 
     // Pointer hooks, for components on an object with a collider (or an interface element):
@@ -71,6 +73,8 @@ private:
     bool started_ = false;
     bool created_ = false;
     bool enableNotified_ = false;  // onEnable was delivered and onDisable not yet
+    bool hasUpdate_ = true;        // cleared when the empty default update ran
+    bool hasLateUpdate_ = true;
     int lateUpdateOrder_ = 0;
     std::uint64_t sequence_ = 0;
 };

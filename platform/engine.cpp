@@ -67,6 +67,9 @@ std::unique_ptr<GameObject> Engine::releaseRoot(GameObject& object) {
 void Engine::registerComponent(Component& c) {
     c.sequence_ = nextSequence_++;
     components_.push_back(&c);
+    updaters_.push_back(&c);
+    lateUpdaters_.push_back(&c);
+    startScanNeeded_ = true;
     if (constructionDepth_ > 0) {
         constructionQueue_.push_back(&c);
     } else {
@@ -77,6 +80,7 @@ void Engine::registerComponent(Component& c) {
 void Engine::notifyCreated(Component& c) {
     if (c.destroyed() || c.created_) return;
     c.created_ = true;
+    startScanNeeded_ = true;
     guarded("onCreate", [&] { c.onCreate(); });
     if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) {
         c.enableNotified_ = true;
@@ -92,9 +96,11 @@ void Engine::endConstruction() {
 }
 
 void Engine::bury(std::unique_ptr<GameObject> object) {
+    compactionNeeded_ = true;
     if (object) buriedObjects_.push_back(std::move(object));
 }
 void Engine::bury(std::unique_ptr<Component> component) {
+    compactionNeeded_ = true;
     if (component) buriedComponents_.push_back(std::move(component));
 }
 
@@ -168,36 +174,48 @@ void Engine::destroyAllObjects(bool keepSurvivors) {
 }
 
 void Engine::runStartHooks(std::uint64_t firstNewSequence) {
+    // Components wait for their first-frame hook only until they are active and enabled, so the list is
+    // walked again only after something was made, activated or enabled.
+    if (!startScanNeeded_) return;
+    startScanNeeded_ = false;
     std::size_t n = components_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = components_[i];
-        if (c->started_ || c->sequence_ >= firstNewSequence || !c->created_ || !c->isActiveAndEnabled()) continue;
+        if (c->started_ || !c->created_) continue;
+        if (c->sequence_ >= firstNewSequence) {
+            startScanNeeded_ = true;  // made during this frame: starts in the next one
+            continue;
+        }
+        if (!c->isActiveAndEnabled()) continue;
         c->started_ = true;
         guarded("onStart", [&] { c->onStart(); });
     }
 }
 
 void Engine::runUpdates(bool late) {
-    std::size_t n = components_.size();
     if (!late) {
+        std::size_t n = updaters_.size();
         for (std::size_t i = 0; i < n; ++i) {
-            Component* c = components_[i];
-            if (c->started_ && c->isActiveAndEnabled()) guarded("update", [&] { c->update(); });
+            Component* c = updaters_[i];
+            if (!c->hasUpdate_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+            guarded("update", [&] { c->update(); });
+            if (!c->hasUpdate_) compactionNeeded_ = true;
         }
         return;
     }
     lateOrder_.clear();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
-    }
+    for (Component* c : lateUpdaters_)
+        if (c->hasLateUpdate_ && c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
     // Creation order within one late order; std::sort keeps the frame free of allocations.
     std::sort(lateOrder_.begin(), lateOrder_.end(), [](Component* a, Component* b) {
         if (a->lateUpdateOrder_ != b->lateUpdateOrder_) return a->lateUpdateOrder_ < b->lateUpdateOrder_;
         return a->sequence_ < b->sequence_;
     });
-    for (auto* c : lateOrder_)
-        if (c->isActiveAndEnabled()) guarded("lateUpdate", [&] { c->lateUpdate(); });
+    for (auto* c : lateOrder_) {
+        if (!c->isActiveAndEnabled()) continue;
+        guarded("lateUpdate", [&] { c->lateUpdate(); });
+        if (!c->hasLateUpdate_) compactionNeeded_ = true;
+    }
 }
 
 void Engine::finishFrame() {
@@ -212,8 +230,13 @@ void Engine::finishFrame() {
 
     if (scenes_) scenes_->performPendingLoad();
 
-    std::erase_if(components_, [](Component* c) { return c->destroyed(); });
-    std::erase_if(constructionQueue_, [](Component* c) { return c->destroyed(); });
+    if (compactionNeeded_) {
+        compactionNeeded_ = false;
+        std::erase_if(components_, [](Component* c) { return c->destroyed(); });
+        std::erase_if(updaters_, [](Component* c) { return c->destroyed() || !c->hasUpdate_; });
+        std::erase_if(lateUpdaters_, [](Component* c) { return c->destroyed() || !c->hasLateUpdate_; });
+        std::erase_if(constructionQueue_, [](Component* c) { return c->destroyed(); });
+    }
     buriedComponents_.clear();
     buriedObjects_.clear();
 }

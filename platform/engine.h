@@ -96,6 +96,8 @@ private:
     friend class Component;
 
     void registerComponent(Component& c);
+    // Something became active or enabled, or was made: the next first-frame step looks again.
+    void requestStartScan() { startScanNeeded_ = true; }
     void notifyCreated(Component& c);
     void adoptRoot(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> releaseRoot(GameObject& object);
@@ -108,7 +110,11 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
+    std::vector<Component*> updaters_;      // components with a per-frame step, creation order
+    std::vector<Component*> lateUpdaters_;  // components with a late step, creation order
     std::vector<Component*> lateOrder_;
+    bool startScanNeeded_ = true;           // a component may be waiting for its first-frame hook
+    bool compactionNeeded_ = false;         // the lists above hold something destroyed or step-less
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;
     std::vector<std::unique_ptr<Component>> buriedComponents_;
     std::vector<GameObject*> pendingObjects_;

@@ -131,3 +131,54 @@ TEST(FrameOrder, AComponentWithAHigherLateOrderRunsItsLateStepLast) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Starter : hx::Component {
+    std::vector<std::int64_t> starts, updates;
+    void onStart() override { starts.push_back(hx::Time::frameCount()); }
+    void update() override { updates.push_back(hx::Time::frameCount()); }
+};
+
+struct Activator : hx::Component {
+    GameObject* target = nullptr;
+    std::int64_t atFrame = 0;
+    void update() override {
+        if (target && hx::Time::frameCount() == atFrame) target->setActive(true);
+    }
+};
+
+TEST(FrameOrder, AComponentStartsInTheFirstFrameAfterItBecomesActive) {
+    Engine engine;
+    auto& sleeper = GameObject::create("sleeper");
+    sleeper.setActive(false);
+    auto& s = sleeper.addComponent<Starter>();
+    auto& waker = GameObject::create("waker").addComponent<Activator>();
+    waker.target = &sleeper;
+    waker.atFrame = 3;  // inside frame 3's step: the sleeper starts in frame 4
+    for (int i = 0; i < 6; ++i) engine.frame(0.1);
+    EXPECT_EQ(s.starts, std::vector<std::int64_t>{4});
+    EXPECT_EQ(s.updates, (std::vector<std::int64_t>{4, 5}));
+
+    // Enabled between frames: it starts in the next frame.
+    auto& late = GameObject::create("late").addComponent<Starter>();
+    late.setEnabled(false);
+    engine.frame(0.1);
+    late.setEnabled(true);
+    engine.frame(0.1);
+    EXPECT_EQ(late.starts, std::vector<std::int64_t>{7});
+}
+
+struct Quiet : hx::Component {
+    int lates = 0;
+    void lateUpdate() override { ++lates; }  // a late step only: it leaves the per-frame list, not the late one
+};
+
+TEST(FrameOrder, AComponentWithOnlyALateStepKeepsIt) {
+    Engine engine;
+    auto& q = GameObject::create("q").addComponent<Quiet>();
+    for (int i = 0; i < 5; ++i) engine.frame(0.1);
+    EXPECT_EQ(q.lates, 5);
+}
+
+}  // namespace
