@@ -2,7 +2,7 @@
 // What the puzzle's grid and blocks need from the scene controller: the cell catalogue, the two drop
 // counters, portal colours, effect templates, the window states that make input modal, and the calls out
 // to sound, previews and saved progress. The scene controller (GameManagerCls) derives from this and
-// fills in what the scene has; every call out whose owner is not built yet stays an empty default here.
+// fills in what the scene has; the defaults here do nothing, which is what the grid's own tests run on.
 
 #include <string>
 
