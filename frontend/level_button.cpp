@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "frontend/saved_state.h"
+#include "platform/ads.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
@@ -100,7 +102,7 @@ void LevelButtonCls::OpenLevel() {
   c.maxPositionDiff = 0.f;  // the swipe was judged on release
   if (!LevelTapOpensPuzzle(c)) return;
   if (GameManager->InterstitialAdPacing().CountOpening(LevelNumber) && SavedAchievmentsOrNew().ShowAds)
-    GameManager->ShowInterstitialAd();
+    hx::showInterstitialIfReady(hx::Engine::current().ads());
   GameManager->SetLevel(LevelNumber, Label());
 }
 

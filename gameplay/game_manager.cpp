@@ -12,6 +12,7 @@
 #include "gameplay/level_abs.h"
 #include "gameplay/massage.h"
 #include "gameplay/won.h"
+#include "platform/ads.h"
 #include "platform/analytics.h"
 #include "platform/camera.h"
 #include "platform/files.h"
@@ -51,6 +52,12 @@ AchievmentSaveCls* globalRecord() {
 bool showAds() {
     AchievmentSaveCls* a = globalRecord();
     return a && a->ShowAds;
+}
+
+// The banner is the player's only advertisement inside a puzzle's screen: shown after a win, hidden
+// as soon as the player moves on (a new start, a restart, back to level select).
+void hideBanner() {
+    if (showAds()) hx::Engine::current().ads().hideBanner();
 }
 
 }  // namespace
@@ -212,7 +219,7 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     if (CurrentActiveLevelNumber == 1) LevelName.text = "Tutorial";
     ShowHideInLevelCanvasElements(true);
     HideLevelButtonManager();
-    if (showAds()) BannerShown = false;
+    hideBanner();
     CrystalStuffInCanvasShown = level->BlockManager && level->BlockManager->CrystalCount != 0;
     if (CrystalStuffInCanvas) CrystalStuffInCanvas->setActive(CrystalStuffInCanvasShown);
     FixCamera();
@@ -276,7 +283,7 @@ void GameManagerCls::ToMenu() {
     if (massageWindowShowing()) return;
     DeleteCurrentLevel();
     ShowLevelButtonManager();
-    if (showAds()) BannerShown = false;
+    hideBanner();
     PlayClipAndThenKillIt("ButtonBackClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
     startMusicRestore(1.f);
 }
@@ -284,7 +291,7 @@ void GameManagerCls::ToMenu() {
 void GameManagerCls::ResetButton() {
     if (massageWindowShowing()) return;
     SetLevel(CurrentActiveLevelNumber, "");
-    if (showAds()) BannerShown = false;
+    hideBanner();
     PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
     startMusicRestore(1.f);
 }
@@ -371,7 +378,8 @@ void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     startRoutine(showwonWindow());
     OnWinSaveStuff(rating, found);
     SetHiddenBlockText();
-    if (CurrentActiveLevelNumber != 1 && CurrentActiveLevelNumber != 2 && showAds()) BannerShown = true;
+    if (CurrentActiveLevelNumber != 1 && CurrentActiveLevelNumber != 2 && showAds())
+        hx::Engine::current().ads().showBanner();
     hx::Analytics::customEvent("Puzzle Won", {{"Puzzle", CurrentActiveLevelNumber}, {"Greens", rating}});
     if (MyAnalyticsServer)
         startRoutine(MyAnalyticsServer->postWebRequest("Puzzle Won", std::to_string(CurrentActiveLevelNumber),

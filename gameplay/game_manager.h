@@ -201,8 +201,6 @@ public:
     // Interface heights (units of a layout 800 wide) used when no interface rectangles exist.
     float ButtonFrameHeightUnits = 110.f;
     float LevelNameHeightUnits = 70.f;
-    // The banner advertisement's state (advertising itself is not part of this game's build).
-    bool BannerShown = false;
 
 private:
     const std::vector<LevelTemplateInfo>& templateInfos() const { return levelInfos_; }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
@@ -22,6 +23,7 @@ std::atomic<std::uint64_t> gGeneration{0};
 Engine::Engine()
     : input_(std::make_unique<Input>(*this)),
       audio_(std::make_unique<RecordingAudioBackend>()),
+      ads_(std::make_unique<RecordingAds>()),
       scenes_(std::make_unique<SceneManager>(*this)) {
     previous_ = gCurrent;
     gCurrent = this;
@@ -45,6 +47,10 @@ std::uint64_t Engine::generation() { return gCurrent ? gCurrent->id_ : 0; }
 
 void Engine::setAudioBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend) audio_ = std::move(backend);
+}
+
+void Engine::setAds(std::unique_ptr<Ads> ads) {
+    if (ads) ads_ = std::move(ads);
 }
 
 void Engine::logHookException(const char* where, const char* what) {

@@ -21,6 +21,7 @@ namespace hx {
 class GameObject;
 class Component;
 class Input;
+class Ads;
 class AudioBackend;
 class Renderer;
 class SceneManager;
@@ -65,6 +66,9 @@ public:
     void setAudioBackend(std::unique_ptr<AudioBackend> backend);
     Renderer* renderer() const { return renderer_; }
     void setRenderer(Renderer* renderer) { renderer_ = renderer; }
+    // Advertising (a recording backend unless the executable installs another).
+    Ads& ads() { return *ads_; }
+    void setAds(std::unique_ptr<Ads> ads);
     SceneManager& scenes() { return *scenes_; }
     RoutineScheduler& routines() { return routines_; }
     // Screen size in pixels (the headless default is a 1080 x 1920 portrait phone).
@@ -128,6 +132,7 @@ private:
     RoutineScheduler routines_;
     std::unique_ptr<Input> input_;
     std::unique_ptr<AudioBackend> audio_;
+    std::unique_ptr<Ads> ads_;
     std::unique_ptr<SceneManager> scenes_;
     Renderer* renderer_ = nullptr;
     std::vector<std::function<void()>> pumps_;

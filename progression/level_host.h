@@ -32,6 +32,4 @@ class LevelHost : public ProgressionHost {
   virtual std::optional<hx::Vec2i> HiddenBlockPos(std::int32_t levelNumber) const = 0;
   // The controller's InterstitialAd_ShowAdPerOpens / InterstitialAd_LevelOpenedCounter.
   virtual InterstitialPacing& InterstitialAdPacing() = 0;
-  // Asks the advertising subsystem for an interstitial (none is built: nothing by default).
-  virtual void ShowInterstitialAd() {}
 };

@@ -24,6 +24,7 @@
 #include "simulation/tile_block.h"
 #include "simulation/tile_block_manager.h"
 #include "gameplay/play_script.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/clip_library.h"
@@ -183,6 +184,7 @@ int main(int argc, char** argv) {
     if (!opt.dataDir.empty()) hx::setPersistentDataPath(opt.dataDir);
     hx::ContentManifest::shared().loadDefault();
     hx::Engine engine;
+    engine.setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network on the desktop
     if (!opt.mute) {
         if (offscreen && !std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
         std::string error;

@@ -12,6 +12,7 @@
 #include "frontend/level_button_this_world_isclosed.h"
 #include "frontend/level_select_screen.h"
 #include "frontend/page_swiper.h"
+#include "platform/ads.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
@@ -29,7 +30,7 @@ constexpr double kDt = 0.02;
 struct FakeController : LevelHost {
   bool massage = false, rate = false, story = false, levelSelect = true;
   std::vector<std::pair<int, std::string>> started;
-  int achievmentSaves = 0, levelSaves = 0, ads = 0;
+  int achievmentSaves = 0, levelSaves = 0;
   std::vector<LevelTemplateInfo> levels;
   std::map<int, hx::Vec2i> hidden;
   InterstitialPacing pacing;
@@ -49,7 +50,6 @@ struct FakeController : LevelHost {
     return it == hidden.end() ? hx::Vec2i{0, 0} : it->second;
   }
   InterstitialPacing& InterstitialAdPacing() override { return pacing; }
-  void ShowInterstitialAd() override { ++ads; }
 };
 
 struct LevelSelect : ::testing::Test {
@@ -303,11 +303,18 @@ TEST_F(LevelSelect, EveryThirdOpeningAsksForAnAdvertisement) {
   run(1.1);
   for (int n : {1, 2, 3, 4}) button(n)->Enable();
   for (int n : {1, 2, 3, 4, 5}) button(n)->OpenLevel();
+  using Call = hx::RecordingAds::Call;
+  auto& ads = dynamic_cast<hx::RecordingAds&>(engine.ads());
   EXPECT_EQ(host.started.size(), 5u);
-  EXPECT_EQ(host.ads, 1);  // puzzles 1 and 2 do not count; 3, 4, 5 make three
+  EXPECT_EQ(ads.calls, std::vector<Call>{Call::ShowInterstitial});  // 1 and 2 do not count; 3, 4, 5 make three
   save->ShowAds = false;
   for (int n : {3, 4, 5}) button(n)->OpenLevel();
-  EXPECT_EQ(host.ads, 1);
+  EXPECT_EQ(ads.calls.size(), 1u);
+  save->ShowAds = true;
+  ads.interstitialLoaded = false;  // the network has none loaded: the puzzle still starts, nothing shows
+  for (int n : {3, 4, 5}) button(n)->OpenLevel();
+  EXPECT_EQ(ads.calls.size(), 1u);
+  EXPECT_EQ(host.started.size(), 11u);
 }
 
 }  // namespace

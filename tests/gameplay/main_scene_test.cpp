@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "frontend/menu_scene.h"
+#include "frontend/level_button.h"
 #include "frontend/rate.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/camera_fitting.h"
@@ -17,6 +19,7 @@
 #include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
 #include "gameplay/won.h"
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/engine.h"
@@ -389,6 +392,96 @@ TEST_F(MainSceneTest, TheWinWindowsButtonsTakeATapOnScreen) {
             EXPECT_EQ(gm->currentLevel(), nullptr);
         }
     }
+}
+
+// ---------------------------------------------------------------- advertising
+
+// Puzzles that win by themselves (plants only): 5 and 6 count toward an interstitial every third
+// opening, 20 every second one, 2 never. (7 would bring the rate window, 15 the story.)
+TEST_F(MainSceneTest, AdvertisementsAreAskedForWhereThePlayerMovesOn) {
+    auto plantsOnly = [](int n) {
+        return R"({"number": )" + std::to_string(n) + R"(, "world": "1", "brushCount": 2, "rows": ["G _ G"]})";
+    };
+    start({plantsOnly(2), plantsOnly(5), plantsOnly(6), plantsOnly(20)});
+    for (int n : {2, 5, 6, 20}) gm->GetLeveLSaveInfo(n)->IsEnable = true;
+    gm->LevelButtonManagerCurrent.UpdateLevelsInfo();
+    frames(70);  // level buttons take taps after the first second
+    using Call = hx::RecordingAds::Call;
+    auto& ads = dynamic_cast<hx::RecordingAds&>(engine.ads());
+    EXPECT_TRUE(ads.calls.empty());
+
+    auto tap = [&](hx::GameObject* target) {
+        ASSERT_NE(target, nullptr);
+        const hx::Vec3 at = target->transform().position();
+        engine.input().pushWorld(hx::PointerPhase::Down, at);
+        engine.input().pushWorld(hx::PointerPhase::Up, at);
+        frame();
+    };
+    auto openLevel = [&](int n) {
+        frames(10);  // a level button takes taps from 0.1 s after level select shows
+        hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(n);
+        ASSERT_NE(button, nullptr);
+        button->getComponent<LevelButtonCls>()->OpenLevel();  // the button's own tap rules decide
+        frame();
+    };
+    auto tapWinButton = [&](const char* name) { tap(scene->wonWindow->gameObject().findChild(name)); };
+    auto playToTheWinWindow = [&] {
+        for (int i = 0; i < 600 && !gm->winWindowShowing(); ++i) frame();
+        ASSERT_TRUE(gm->winWindowShowing());
+        closeMessages();
+        frames(2);
+    };
+
+    openLevel(5);  // opening 1 of 3
+    ASSERT_EQ(gm->CurrentActiveLevelNumber, 5);
+    EXPECT_EQ(ads.calls, std::vector<Call>{Call::HideBanner});
+    playToTheWinWindow();
+    EXPECT_EQ(ads.calls, (std::vector<Call>{Call::HideBanner, Call::ShowBanner}));
+    EXPECT_TRUE(ads.bannerShown);
+    tapWinButton("Continue");  // back to level select
+    EXPECT_FALSE(ads.bannerShown);
+
+    openLevel(6);  // opening 2 of 3
+    playToTheWinWindow();
+    ads.calls.clear();
+    tapWinButton("PlayAgain");  // the restart hides it twice: the new start and the button itself
+    EXPECT_EQ(ads.calls, (std::vector<Call>{Call::HideBanner, Call::HideBanner}));
+    gm->ToMenu();
+
+    ads.calls.clear();
+    openLevel(5);  // opening 3 of 3: the interstitial comes before the puzzle starts
+    EXPECT_EQ(ads.calls, (std::vector<Call>{Call::ShowInterstitial, Call::HideBanner}));
+    gm->ToMenu();
+
+    // 5 and 6 bring the count to 2 of 3; 20 wants one every second opening, so the count is already
+    // past its end: it shows now and starts over, instead of never matching again.
+    ads.calls.clear();
+    for (int n : {5, 6, 20}) {
+        openLevel(n);
+        ASSERT_EQ(gm->CurrentActiveLevelNumber, n);
+        gm->ToMenu();
+    }
+    const auto interstitials = std::count(ads.calls.begin(), ads.calls.end(), Call::ShowInterstitial);
+    EXPECT_EQ(interstitials, 1);
+    EXPECT_EQ(ads.calls[ads.calls.size() - 3], Call::ShowInterstitial);  // before the start of 20
+    EXPECT_EQ(gm->InterstitialAdPacing().InterstitialAd_LevelOpenedCounter, 0);
+
+    // Puzzle 2 neither shows the banner nor counts toward an interstitial.
+    ads.calls.clear();
+    for (int i = 0; i < 3; ++i) {
+        openLevel(2);
+        playToTheWinWindow();
+        tapWinButton("Continue");
+    }
+    EXPECT_EQ(ads.calls, std::vector<Call>(6, Call::HideBanner));
+
+    // A record with advertisements switched off asks for nothing.
+    global().ShowAds = false;
+    ads.calls.clear();
+    openLevel(5);
+    playToTheWinWindow();
+    tapWinButton("Continue");
+    EXPECT_TRUE(ads.calls.empty());
 }
 
 // ---------------------------------------------------------------- message window

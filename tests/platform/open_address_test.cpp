@@ -1,5 +1,6 @@
-// Opening an address and the pointer's picture without a window: the address is named in one log line,
-// the pointer call does nothing; with an opener installed the address goes to it.
+// Opening an address, the pointer's picture and advertising without a window or an ad network: the
+// address is named in one log line, the pointer call does nothing; with an opener installed the address
+// goes to it; advertisements are never shown and the first request is named in one log line.
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/open_address.h"
 #include "platform/pointer_picture.h"
@@ -95,6 +97,19 @@ TEST(PointerPicture, WithoutAWindowNothingChanges) {
     hx::setPointerPictureSetter({});
     EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
     EXPECT_EQ(asked, std::vector<std::string>{"CurrentCurser"});
+}
+
+TEST(NoAdNetwork, ShowsNothingAndSaysSoOnce) {
+    LogLines log;
+    hx::NoAdNetwork ads;
+    ads.showBanner();
+    ads.hideBanner();
+    EXPECT_FALSE(ads.interstitialReady());
+    ads.showInterstitial();
+    hx::showInterstitialIfReady(ads);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0].type, hx::LogType::Log);
+    EXPECT_NE(log.lines[0].message.find("no ad network"), std::string::npos);
 }
 
 }  // namespace
