@@ -24,6 +24,8 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
+#include "frontend/level_button_manager.h"
+#include "frontend/page_swiper.h"
 #include "platform/sdl/sdl_app.h"
 #include "progression/global_manager.h"
 #include "simulation/tile_block_manager.h"
@@ -172,6 +174,54 @@ TEST_F(MainSceneWindow, EveryPointOfBothWinWindowButtonsTakesItsPress) {
             }
         }
     }
+}
+
+// A puzzle started from page 1 and left through the win window's Levels button brings back page 1:
+// the press that started the puzzle ended while level select was hidden, and must not be taken up
+// again as a swipe by the press on Levels.
+TEST_F(MainSceneWindow, LevelsAfterAWinComesBackToThePageOfThePuzzle) {
+    open();
+    frames(60);
+    auto* manager = hx::findObjectOfType<LevelButtonManagerCls>();
+    ASSERT_NE(manager, nullptr);
+    PageSwiperCls* swiper = manager->PageSwiper_;
+    ASSERT_NE(swiper, nullptr);
+    ASSERT_EQ(swiper->currentPage, 0);
+    // The rightmost puzzle of page 1, opened for this play: the press on it lies far right of Levels.
+    int rightmost = -1;
+    float bestX = -1e9f;
+    for (const LevelTemplate& t : gm->Levels) {
+        if (t.WorldName != "1") continue;
+        hx::GameObject* b = gm->LevelButtonManagerCurrent.ButtonFor(std::stoi(t.objectName));
+        if (!b) continue;
+        const float x = scene->camera->worldToScreen(b->transform().position()).x;
+        if (x > bestX) bestX = x, rightmost = std::stoi(t.objectName);
+    }
+    ASSERT_GT(rightmost, 0);
+    gm->GetLeveLSaveInfo(rightmost)->IsEnable = true;
+    gm->LevelButtonManagerCurrent.UpdateLevelsInfo();
+    frames(2);
+    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(rightmost);
+    click(scene->camera->worldToScreen(button->transform().position()));
+    ASSERT_EQ(gm->GameState, GameManagerCls::GameStates::Playing) << "the tap on puzzle " << rightmost;
+    ASSERT_EQ(gm->CurrentActiveLevelNumber, rightmost);
+    frames(2);
+    closeMessages();
+    frames(1);
+    gm->Won(3, 3);
+    frames(2);
+    closeMessages();
+    frames(6 * 60);  // the whole timeline of the win window
+    closeMessages();
+    ASSERT_TRUE(gm->winWindowShowing());
+    hx::GameObject* levels = scene->wonWindow->gameObject().findChild("Continue");
+    click(scene->camera->worldToScreen(levels->transform().position()));
+    ASSERT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+    frames(60);
+    closeMessages();
+    frames(60);
+    EXPECT_EQ(swiper->currentPage, 0);
+    EXPECT_EQ(manager->GetWorldNameOfCurrentPage(), "1");
 }
 
 }  // namespace
