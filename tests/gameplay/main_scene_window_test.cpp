@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
@@ -27,7 +28,11 @@
 #include "frontend/level_button_manager.h"
 #include "frontend/page_swiper.h"
 #include "platform/sdl/sdl_app.h"
+#include "platform/sdl/sdl_render_device.h"
 #include "progression/global_manager.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "simulation/grid_preview.h"
 #include "simulation/tile_block_manager.h"
 
 namespace hexheal {
@@ -119,6 +124,31 @@ protected:
         std::map<std::string, std::string> out;
         for (const auto& [campaign, b] : best) out[campaign] = b.second;
         return out;
+    }
+    // The drawn frame after one more frame (the caller frees it).
+    SDL_Surface* drawFrame() {
+        SDL_Surface* shot = nullptr;
+        app->run(1, kDt, {}, [&](std::int64_t) { shot = app->device().readPixels(); });
+        return shot;
+    }
+    // Mean difference per channel (0..255) between two frames over a rectangle of screen pixels.
+    static double meanDifference(SDL_Surface* a, SDL_Surface* b, hx::ui::Rect r) {
+        SDL_Surface* ca = SDL_ConvertSurfaceFormat(a, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_Surface* cb = SDL_ConvertSurfaceFormat(b, SDL_PIXELFORMAT_RGBA32, 0);
+        double sum = 0.0;
+        long n = 0;
+        const int x0 = std::max(0, static_cast<int>(r.min.x)), x1 = std::min(ca->w, static_cast<int>(r.max().x));
+        const int y0 = std::max(0, ca->h - static_cast<int>(r.max().y)), y1 = std::min(ca->h, ca->h - static_cast<int>(r.min.y));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Uint8* pa = static_cast<const Uint8*>(ca->pixels) + y * ca->pitch + 4 * x;
+                const Uint8* pb = static_cast<const Uint8*>(cb->pixels) + y * cb->pitch + 4 * x;
+                for (int k = 0; k < 3; ++k) sum += std::abs(pa[k] - pb[k]);
+                n += 3;
+            }
+        SDL_FreeSurface(ca);
+        SDL_FreeSurface(cb);
+        return n ? sum / static_cast<double>(n) : 0.0;
     }
     // Plays puzzle `name` to a win rated 2 and waits until the win window is up with no message over it.
     void winPuzzle(const std::string& name) {
@@ -222,6 +252,65 @@ TEST_F(MainSceneWindow, LevelsAfterAWinComesBackToThePageOfThePuzzle) {
     frames(60);
     EXPECT_EQ(swiper->currentPage, 0);
     EXPECT_EQ(manager->GetWorldNameOfCurrentPage(), "1");
+}
+
+// A hint run shows on the hint button: its picture during the run is plainly not its usual one.
+TEST_F(MainSceneWindow, TheHintButtonLooksDifferentDuringAHintRun) {
+    open();
+    gm->SetLevel(2, "2");
+    frames(2);
+    closeMessages();
+    frames(2);
+    auto* icon = gm->HintButton->findChild("Icon")->getComponent<hx::ui::Image>();
+    ASSERT_NE(icon, nullptr);
+    const hx::ui::Rect where = icon->rectTransform()->screenRect();
+    SDL_Surface* usual = drawFrame();
+    gm->GetLeveLSaveInfo(2)->HintEnabled = true;  // a hint already spent on this puzzle
+    gm->HintButton_();
+    frames(2);
+    closeMessages();
+    frames(2);
+    ASSERT_TRUE(gm->currentLevel()->IsHintBeignShowen);
+    SDL_Surface* during = drawFrame();
+    ASSERT_TRUE(usual && during);
+    EXPECT_GT(meanDifference(usual, during, where), 8.0) << "the hint button's two looks are alike";
+    SDL_FreeSurface(usual);
+    SDL_FreeSurface(during);
+}
+
+// A crystal hint marks where the brush belongs with an arrow that is drawn over the map.
+TEST_F(MainSceneWindow, ACrystalHintDrawsItsArrow) {
+    open();
+    std::string name;
+    for (const LevelTemplate& t : gm->Levels)
+        if (t.file && t.file->crystalCount > 0)
+            for (const auto& h : t.file->hints)
+                if (h[3] == 1.f && h[2] == 0.f && name.empty()) name = t.objectName;
+    ASSERT_FALSE(name.empty()) << "no puzzle has a crystal hint at its start";
+    const int number = std::stoi(name);
+    gm->SetLevel(number, name);
+    frames(2);
+    closeMessages();
+    gm->GetLeveLSaveInfo(number)->HintEnabled = true;
+    gm->HintButton_();
+    frames(2);
+    closeMessages();
+    frames(5);
+    hx::GameObject* arrow = nullptr;
+    for (auto* p : gm->currentLevel()->gameObject().getComponentsInChildren<GridPreviewCls>(false))
+        if (p->Arrow && p->Arrow->activeInHierarchy()) arrow = p->Arrow;
+    ASSERT_NE(arrow, nullptr) << "the crystal hint of puzzle " << name << " shows no arrow";
+    const hx::Vec2 centre = scene->camera->worldToScreen(arrow->transform().position());
+    const hx::Vec2 corner = scene->camera->worldToScreen(arrow->transform().position() + hx::Vec3{0.3f, 0.3f, 0.f});
+    const hx::Vec2 half{std::abs(corner.x - centre.x), std::abs(corner.y - centre.y)};
+    const hx::ui::Rect where{centre - half, half * 2.f};
+    SDL_Surface* with = drawFrame();
+    arrow->setActive(false);
+    SDL_Surface* without = drawFrame();
+    ASSERT_TRUE(with && without);
+    EXPECT_GT(meanDifference(with, without, where), 20.0) << "the arrow of puzzle " << name << " draws nothing";
+    SDL_FreeSurface(with);
+    SDL_FreeSurface(without);
 }
 
 }  // namespace
