@@ -27,9 +27,7 @@ void registerSplashScene(hx::Engine& engine) {
     auto& sr = bg.addComponent<hx::SpriteRenderer>();
     sr.sprite = "SplashBackground";
     sr.sortingOrder = -100;
-    bg.addComponent<FitScreenCls>();
-    auto& logo = hx::GameObject::create("Logo");
-    logo.addComponent<hx::SpriteRenderer>().sprite = "Logo";
+    bg.addComponent<FitScreenCls>();  // the splash picture carries the maker's logo itself
     hx::GameObject::create("CompanyScene").addComponent<CompanySceneCls>();
   });
 }

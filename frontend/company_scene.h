@@ -19,7 +19,7 @@ class CompanySceneCls : public hx::Component {
   bool loading_ = false;
 };
 
-// Registers the splash scene "Splash": the maker's logo on the splash picture, and the timer.
+// Registers the splash scene "Splash": the splash picture (which carries the maker's logo), and the timer.
 void registerSplashScene(hx::Engine& engine);
 
 }  // namespace hexheal

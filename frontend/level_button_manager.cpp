@@ -53,16 +53,28 @@ void LevelButtonManagerCls::update() {
         rec->IsEnable = true;
         break;
       }
-    // The bonus world is open from the start: its first puzzle opens with puzzle 1.
-    LevelSaveInfoCls* firstBonus = nullptr;
-    for (const auto& rec : gm->LevelsSaveInfo)
-      if (rec->WorldName == "b1" && (!firstBonus || rec->LevelNumber < firstBonus->LevelNumber)) firstBonus = rec.get();
-    if (firstBonus) firstBonus->IsEnable = true;
+    OpenFirstBonusPuzzle(*gm);
+    if (GameManager) GameManager->SaveLevelInfo();
+    UpdateLevelsInfo();
+  } else if (gm && OpenFirstBonusPuzzle(*gm)) {
+    // A save that came through its first visit with the bonus world shut (an older game, a hand-made
+    // save) gets it on the next visit of any level select, so the bonus pages never show it locked.
     if (GameManager) GameManager->SaveLevelInfo();
     UpdateLevelsInfo();
   }
 
   plantSave_ThisWorldIsClosedStuff();
+}
+
+bool LevelButtonManagerCls::OpenFirstBonusPuzzle(GlobalManager& gm) {
+  // The bonus world is open from the start: its lowest-numbered puzzle opens with puzzle 1.
+  LevelSaveInfoCls* firstBonus = nullptr;
+  for (const auto& rec : gm.LevelsSaveInfo)
+    if (rec && rec->WorldName == "b1" && (!firstBonus || rec->LevelNumber < firstBonus->LevelNumber))
+      firstBonus = rec.get();
+  if (!firstBonus || firstBonus->IsEnable) return false;
+  firstBonus->IsEnable = true;
+  return true;
 }
 
 void LevelButtonManagerCls::UpdateLevelsInfo() {

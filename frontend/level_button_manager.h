@@ -1,7 +1,7 @@
 #pragma once
 // One campaign's level-select screen: its pages of level buttons, which follow the page swiper of the
 // level-select canvas on screen, the refresh of every button from the save records, the first visit
-// that opens puzzle 1, and the closed-world overlay and plant counters of the page on screen.
+// that opens puzzle 1 (and the bonus world's first puzzle, on any visit that finds it closed), and the closed-world overlay and plant counters of the page on screen.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +16,7 @@ namespace hx::ui {
 class Image;
 class Text;
 }  // namespace hx::ui
+class GlobalManager;
 class LevelHost;
 
 namespace hexheal {
@@ -60,6 +61,10 @@ class LevelButtonManagerCls : public hx::Component {
   void plantSave_ThisWorldIsClosedStuff();
 
   void update() override;
+
+ private:
+  // Opens the lowest-numbered puzzle of the bonus world when it is still closed; true when it was.
+  static bool OpenFirstBonusPuzzle(GlobalManager& gm);
 };
 
 }  // namespace hexheal

@@ -75,7 +75,16 @@ void PageSwiperCls::Layout() {
   totalPages = n - 1;
 }
 
-void PageSwiperCls::onEnable() { lastAutoNextPagechangeTime = hx::Time::time(); }
+void PageSwiperCls::onEnable() {
+  lastAutoNextPagechangeTime = hx::Time::time();
+  // A press that began or ended while the row was off screen is not a swipe of it: the tap on a level
+  // button that started a puzzle ends after the screen is hidden, and the press that brings the screen
+  // back (the win window's Levels) must not be taken for its drag.
+  hx::Input& in = hx::Engine::current().input();
+  wasHeld_ = in.pointerHeld();
+  tracking_ = false;
+  dragged_ = false;
+}
 
 void PageSwiperCls::onStart() {
   if (ButtonsVanishAfter != 0.f) SetButtonsAlpha(0.f);

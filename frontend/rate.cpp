@@ -7,8 +7,9 @@ namespace hexheal {
 
 void RateCls::OpenRateLink() {
   if (MassageOnTop()) return;
+  const bool store = !opensStoreLinks || opensStoreLinks() || webLink.empty();
   if (openAddress)
-    openAddress(link);
+    openAddress(store ? link : webLink);
   else
     hx::Log::error("Rate window: no way to open \"" + link + "\" on this platform");
   HideWindow();

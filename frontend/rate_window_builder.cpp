@@ -23,8 +23,11 @@ RateCls& buildRateWindow(hx::GameObject* parent, ProgressionHost& host, int sort
   AddImage(window, "frames/Window", hx::Color::white(), true);
   auto& rate = window.addComponent<RateCls>();
   rate.GameManager = &host;
-  rate.packageId = GameSettings::current().storePackageId;
+  const GameSettings settings = GameSettings::current();
+  rate.packageId = settings.storePackageId;
+  rate.storeWebPage = settings.storeWebPage;
   rate.openAddress = [](const std::string& address) { hx::openAddress(address); };
+  rate.opensStoreLinks = [] { return hx::hasStoreLinkHandler() || !hx::hasAddressOpener(); };
 
   AddImage(Element("Icon", window, {0.5f, 1.f}, {0.f, -170.f}, {200.f, 200.f}), "icons/Perfect", hx::Color::white(),
            false);

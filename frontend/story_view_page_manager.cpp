@@ -34,6 +34,9 @@ void StoryViewPageManagerCls::onStart() {
 
 void StoryViewPageManagerCls::onEnable() {
   for (auto* p : Pages) p->ResetAllNarratives();
+  // The pages unlocked since the viewer was last shown count at once, so that a jump to one of them
+  // made right after opening (the story trigger of level select) is not refused by a stale count.
+  if (PageSwiperStoryView) PageSwiperStoryView->totalPages = SavedAchievmentsOrNew().LastStoryActivatedPageNumber;
 }
 
 void StoryViewPageManagerCls::update() {

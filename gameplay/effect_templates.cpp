@@ -74,8 +74,8 @@ hx::ObjectTemplate HiddenBlockEffect() {
 }
 
 hx::ObjectTemplate HiddenBlockTemplate() {
-    // The marker stays on the block for the rest of the play.
-    return hx::ObjectTemplate("HiddenBlock", [](hx::GameObject& root) {
+    // The marker shows where the hidden block was found, then leaves like the effects around it.
+    return effect("HiddenBlock", 3.f, [](hx::GameObject& root) {
         auto& s = root.addComponent<hx::SpriteRenderer>();
         s.sprite = "icons/HiddenBlock";
         s.size = {0.7f, 0.7f};

@@ -32,7 +32,7 @@ public:
     GameManagerCls* GameManager = nullptr;  // authored
     hx::ObjectTemplate HintLocatorTemplate;
     hx::GameObject* HintWindow = nullptr;   // authored
-    SpriteRef HintButtonInLevelOn = "icons/Hint";
+    SpriteRef HintButtonInLevelOn = "icons/HintOn";  // the lit bulb of a hint run
     SpriteRef HintButtonInLevelOff = "icons/Hint";
     SpriteRef hintbuttonImage;              // what the puzzle screen's hint button shows
     float lastTimeScale = 0.f;

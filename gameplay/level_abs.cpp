@@ -130,7 +130,7 @@ void LevelAbs::ShowHints() {
             preview.DropNotPossibleTile = source.DropNotPossibleTile;
             auto& map = hx::GameObject::create("Tiles", &copy).addComponent<hx::HexTilemap>();
             for (hx::Vec2i c : source.AllTilesPositions) map.setTile({c.x, c.y, 0}, source.DropPossibleTile);
-            preview.Arrow = &hx::GameObject::create("Arrow", &copy);
+            preview.Arrow = &makeBrushArrow(copy);
             copy.setActive(true);
             gridtemp = &preview;
             gridtemp->Init();

@@ -169,6 +169,8 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     hx::SpriteRenderer& frame = worldSprite(root, "Frame", "frames/YouWonFrame", {0.f, 0.f}, {5.f, 6.25f}, 100);
     won.Frame = &frame;
     hx::GameObject& f = frame.gameObject();
+    // The frame takes the presses that miss its buttons, so nothing beneath the window receives them.
+    f.addComponent<hx::BoxCollider2D>().size = frame.size;
     auto& title = hx::GameObject::create("Title", &f).addComponent<hx::TextLabel>();
     title.transform().setLocalPosition({0.f, 2.35f, 0.f});
     title.text = "Puzzle healed!";
@@ -181,6 +183,7 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     won.HiddenBlock = &worldSprite(f, "HiddenBlock", "icons/HiddenBlock", {1.7f, -0.55f}, {0.7f, 0.7f}, 101);
     auto button = [&](const char* name, const char* icon, float x) -> hx::GameObject& {
         hx::SpriteRenderer& back = worldSprite(f, name, "frames/ButtonRound", {x, -2.05f}, {1.15f, 1.15f}, 102);
+        back.transform().setLocalPosition({x, -2.05f, -0.1f});  // in front of the frame's own collider
         worldSprite(back.gameObject(), "Icon", icon, {0.f, 0.f}, {0.7f, 0.7f}, 103);
         back.gameObject().addComponent<hx::BoxCollider2D>().size = {1.15f, 1.15f};
         return back.gameObject();

@@ -49,8 +49,10 @@ void WonCls::SetStuff(int greencount, bool hasHiddenBlock_, bool HiddenBlockFoun
 }
 
 void WonCls::onEnable() {
+    // In front of the puzzle (nearer the camera than its grid), so the window's colliders take every
+    // press on it, whichever collider under it was made last.
     const hx::Vec2 c = UtilityCls::GetCenterOfScreen();
-    transform().setPosition({c.x, c.y, 0.f});
+    transform().setPosition({c.x, c.y, kInFrontOfThePuzzle});
     GameManager = sceneController();
 }
 

@@ -26,6 +26,10 @@ public:
 
 class WonCls : public hx::Component {
 public:
+    // The window's depth: nearer the camera than the puzzle (which stands at 0), so presses on the window
+    // never reach the grid beneath it.
+    static constexpr float kInFrontOfThePuzzle = -1.f;
+
     void SetStuff(int greencount, bool hasHiddenBlock_, bool HiddenBlockFound_, bool justFoundHiddenBlock_);
     void onEnable() override;
     void update() override;

@@ -38,4 +38,12 @@ void setAddressOpener(AddressOpener opener) { tOpener = std::move(opener); }
 
 bool hasAddressOpener() { return static_cast<bool>(tOpener); }
 
+bool hasStoreLinkHandler() {
+#if defined(__ANDROID__)
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace hx

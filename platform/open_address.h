@@ -20,4 +20,8 @@ using AddressOpener = std::function<bool(const std::string& url, std::string* er
 void setAddressOpener(AddressOpener opener);
 bool hasAddressOpener();
 
+// Whether this platform has an application for the phone store's links ("market://..."): phones do,
+// desktops and browsers do not (there the store's web page is the address to open).
+bool hasStoreLinkHandler();
+
 }  // namespace hx

@@ -51,11 +51,12 @@ struct SecretStep {
   const char* massage;
   const char* sprite;
   std::int32_t newLevel;
+  bool AchievmentSaveCls::*opened;  // the achievement panel's marker for this world
 };
 const SecretStep kSecretSteps[] = {
-    {"s1", 4, "Secret Puzzles Unlocked", "Worlds1Sprite", 201},
-    {"s2", 8, "Secret Puzzles Page 2 Unlocked", "Worlds2Sprite", 211},
-    {"s3", 12, "Secret Puzzles Page 3 Unlocked", "Worlds3Sprite", 221},
+    {"s1", 4, "Secret Puzzles Unlocked", "Worlds1Sprite", 201, &AchievmentSaveCls::SecretLevelSet1Opened},
+    {"s2", 8, "Secret Puzzles Page 2 Unlocked", "Worlds2Sprite", 211, &AchievmentSaveCls::SecretLevelSet2Opened},
+    {"s3", 12, "Secret Puzzles Page 3 Unlocked", "Worlds3Sprite", 221, &AchievmentSaveCls::SecretLevelSet3Opened},
 };
 
 const PlantStep* FindPlantStep(std::string_view world) {
@@ -115,6 +116,8 @@ void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves,
     if (rec && rec->WorldName == opening.worldname && (!lowest || rec->LevelNumber < lowest->LevelNumber))
       lowest = rec;
   if (lowest) lowest->IsEnable = true;
+  for (const auto& step : kSecretSteps)
+    if (opening.worldname == step.world) save.*step.opened = true;
 
   // The lookup reports a number that matches neither a record nor a puzzle itself.
   if (auto rec = GetLeveLSaveInfo(saves, levels, opening.NewLevelToOpen)) rec->IsEnable = true;
@@ -149,9 +152,13 @@ std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoLis
       open({s.world, "Next page puzzles Unlocked", s.sprite, s.newLevel});
   }
 
-  for (const auto& s : kSecretSteps)
+  for (const auto& s : kSecretSteps) {
     if (!IsWorldOpened(save, s.world) && save.CompletedAchievmentsAcount >= s.achievments)
       open({s.world, s.massage, s.sprite, s.newLevel});
+    // Saves from before the panel's markers were kept have the world open and the marker unset.
+    else if (IsWorldOpened(save, s.world))
+      save.*s.opened = true;
+  }
   return opened;
 }
 

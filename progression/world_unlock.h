@@ -48,14 +48,16 @@ struct WorldOpening {
 };
 
 // Opens one world in the records: appends it to the opened-world list, opens the lowest-numbered
-// puzzle of the world and the puzzle NewLevelToOpen (found or created through GetLeveLSaveInfo).
+// puzzle of the world and the puzzle NewLevelToOpen (found or created through GetLeveLSaveInfo); a
+// secret world also sets its SecretLevelSet1Opened..3 flag (the achievement panel's marker).
 // Shows nothing and saves nothing.
 void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves,
                     std::span<const LevelTemplateInfo> levels, const WorldOpening& opening);
 
 // Every world whose condition now holds and that is not opened yet, in the fixed order "2", "3",
 // "4", "c1", "c2", "c3", "c4", "s1", "s2", "s3", each opened through WorldOpensutff before the next
-// is tested. Returns the openings made, in that order; the caller shows one message per opening
+// is tested. A secret world already in the list gets its marker flag if it lacks it. Returns the
+// openings made, in that order; the caller shows one message per opening
 // (in order), then writes the achievements file and the levels file and refreshes the buttons.
 std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoList& saves,
                                        std::span<const LevelTemplateInfo> levels);

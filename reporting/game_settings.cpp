@@ -23,6 +23,7 @@ const SettingDef kSettings[] = {
     {"reportingBaseUrl", "HEXHEAL_REPORTING_URL", &GameSettings::reportingBaseUrl, &checkServiceAddress},
     {"applicationTag", "HEXHEAL_APPLICATION_TAG", &GameSettings::applicationTag, &checkApplicationTag},
     {"storePackageId", "HEXHEAL_STORE_PACKAGE_ID", &GameSettings::storePackageId, &checkPackageIdentifier},
+    {"storeWebPage", "HEXHEAL_STORE_WEB_PAGE", &GameSettings::storeWebPage, &checkServiceAddress},
     {"analyticsAppId", "HEXHEAL_ANALYTICS_APP_ID", &GameSettings::analyticsAppId, &checkAnalyticsAppId},
 };
 
@@ -55,6 +56,7 @@ GameSettings GameSettings::defaults() {
     s.reportingBaseUrl = "";
     s.applicationTag = "Hexheal " + hx::applicationVersion();
     s.storePackageId = "org.hexheal.game";
+    s.storeWebPage = "https://play.google.com/store/apps/details";
     s.analyticsAppId = "hexhealanalytic";
     return s;
 }

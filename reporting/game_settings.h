@@ -9,6 +9,9 @@
 //   HEXHEAL_APPLICATION_TAG    "applicationTag"    the text sent as "EEE" in every report
 //                                                  (default "Hexheal " and the build's version)
 //   HEXHEAL_STORE_PACKAGE_ID   "storePackageId"    the game's package identifier in the phone store
+//   HEXHEAL_STORE_WEB_PAGE     "storeWebPage"      http or https address of the store's web page of a
+//                                                  package, which takes "?id=" and the package identifier;
+//                                                  opened where no store application handles store links
 //   HEXHEAL_ANALYTICS_APP_ID   "analyticsAppId"    15 lowercase letters or digits
 // A value that fails its check is replaced by that setting's default, with one log line naming the file
 // (or variable) and the problem. An empty reporting address switches reports off.
@@ -20,6 +23,7 @@ struct GameSettings {
     std::string reportingBaseUrl;  // without a trailing "/"; empty: no reports are sent
     std::string applicationTag;
     std::string storePackageId;
+    std::string storeWebPage;  // without a query; empty: store links only
     std::string analyticsAppId;
 
     static GameSettings defaults();

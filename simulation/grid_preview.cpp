@@ -1,6 +1,7 @@
 #include "simulation/grid_preview.h"
 
 #include "platform/game_object.h"
+#include "platform/sprite_renderer.h"
 #include "simulation/cell_catalogue.h"
 
 namespace hexheal {
@@ -49,6 +50,17 @@ GridPreviewCls* GridPreviewParentCls::GetByName(std::string_view name_) const {
     return nullptr;
 }
 
+hx::GameObject& makeBrushArrow(hx::GameObject& preview) {
+    hx::GameObject& arrow = hx::GameObject::create("Arrow", &preview);
+    arrow.transform().setLocalPosition({0.f, 1.05f, 0.f});
+    auto& s = arrow.addComponent<hx::SpriteRenderer>();
+    s.sprite = "icons/HintArrow";
+    s.size = {0.9f, 0.9f};
+    s.sortingOrder = 47;  // over the preview's cells and the hint markers
+    arrow.setActive(false);
+    return arrow;
+}
+
 void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, const CellCatalogue& art) {
     for (AllGridPreviewNames shape : kAllGridPreviewNames) {
         auto it = shapes.find(shape);
@@ -61,7 +73,7 @@ void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, co
         hx::GameObject& tiles = hx::GameObject::create("Tiles", &obj);
         auto& map = tiles.addComponent<hx::HexTilemap>();
         for (hx::Vec2i c : it->second) map.setTile({c.x, c.y, 0}, art.GridPreviewDropossibleColor);
-        preview.Arrow = &hx::GameObject::create("Arrow", &obj);
+        preview.Arrow = &makeBrushArrow(obj);
     }
 }
 

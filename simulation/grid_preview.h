@@ -31,6 +31,10 @@ public:
     hx::GameObject* Arrow = nullptr;
 };
 
+// The arrow of a brush preview, as a hidden child named "Arrow": it points down onto the preview's origin
+// cell from above (a crystal hint shows it over the block where the brush belongs).
+hx::GameObject& makeBrushArrow(hx::GameObject& preview);
+
 class GridPreviewParentCls : public hx::Component {
 public:
     void onStart() override;

@@ -6,11 +6,15 @@
 //                                              runs N frames offscreen and writes the last one as PNG
 //                                              (and, with --cells, where each block was drawn)
 //   other options: --size WxH (window size), --software (software renderer), --mute,
-//                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR),
+//                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR, but not for one
+//                  puzzle: without --data-dir, --puzzle, --script and --screenshot runs keep their saves
+//                  in a scratch folder removed at exit, so the player's own records stay untouched),
 //                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors)
 
 #include <cstdio>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -154,6 +158,29 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
     return o;
 }
 
+// A fresh folder for the saves of one run, removed with everything in it when the run ends.
+class ScratchFolder {
+public:
+    bool make(std::string* error) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hexheal-puzzle-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) {
+            *error = "cannot make a scratch save folder " + pattern + ": " + std::strerror(errno);
+            return false;
+        }
+        path_ = pattern;
+        return true;
+    }
+    const std::string& path() const { return path_; }
+    ~ScratchFolder() {
+        if (path_.empty()) return;
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+
+private:
+    std::string path_;
+};
+
 std::string fontPath() {
     if (const char* env = std::getenv("HEXHEAL_FONT"); env && *env) return env;
 #ifdef HEXHEAL_FONT_PATH
@@ -181,7 +208,22 @@ int main(int argc, char** argv) {
         script = std::move(*actions);
     }
 
-    if (!opt.dataDir.empty()) hx::setPersistentDataPath(opt.dataDir);
+    // An author's run of one puzzle plays puzzles whatever their lock and would record wins of closed
+    // puzzles: unless a save folder is named, it plays on scratch saves.
+    const bool onePuzzle = offscreen || opt.puzzleGiven || !script.empty();
+    ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
+    if (!opt.dataDir.empty()) {
+        hx::setPersistentDataPath(opt.dataDir);
+    } else if (onePuzzle) {
+        std::string error;
+        if (!scratch.make(&error)) {
+            std::fprintf(stderr, "hexheal: %s\n", error.c_str());
+            return 1;
+        }
+        hx::setPersistentDataPath(scratch.path());
+        hx::Log::info("puzzle " + std::to_string(opt.puzzle) + " plays on scratch saves in " + scratch.path() +
+                      " (removed at exit); --data-dir DIR plays on the saves in DIR");
+    }
     hx::ContentManifest::shared().loadDefault();
     hx::Engine engine;
     engine.setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network on the desktop

@@ -126,6 +126,22 @@ TEST_F(LevelSelect, FirstVisitOpensPuzzle1AndTheFirstBonusPuzzle) {
   EXPECT_EQ(host.achievmentSaves, 1);  // the first visit happens once
 }
 
+// A save whose first visit is long past but whose bonus world was never opened (an older game wrote
+// such saves) gets the bonus world's first puzzle on the next visit, once.
+TEST_F(LevelSelect, ALaterVisitOpensAFirstBonusPuzzleThatIsStillClosed) {
+  save->VeryFirstTimeLevelSelect = false;
+  record(1)->IsEnable = true;
+  open(GlobalManager::Campaign::Bonus);
+  EXPECT_TRUE(record(301)->IsEnable);
+  EXPECT_FALSE(record(302)->IsEnable);
+  EXPECT_TRUE(button(301)->IsItEnabled());
+  EXPECT_FALSE(button(302)->IsItEnabled());
+  EXPECT_EQ(host.levelSaves, 1);
+  EXPECT_EQ(host.achievmentSaves, 0);
+  run(0.5);
+  EXPECT_EQ(host.levelSaves, 1) << "opened once, saved once";
+}
+
 TEST_F(LevelSelect, ButtonsShowRatingHiddenBlockAndLock) {
   struct Case {
     int greens;

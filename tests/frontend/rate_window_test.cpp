@@ -8,6 +8,7 @@
 #include "frontend/rate.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/log.h"
 #include "platform/open_address.h"
 #include "platform/ui/button.h"
 #include "reporting/game_settings.h"
@@ -58,10 +59,45 @@ TEST_F(RateWindow, BuiltHiddenAndShownThroughTheControllersParent) {
   EXPECT_EQ(rate->link, "market://details?id=org.example.rate");
 }
 
-TEST_F(RateWindow, TheRateButtonOpensTheStorePageThroughThePlatformAndCloses) {
+// A desktop has no application for store links: the rate button opens the store's web page of the
+// same package (the settings' address) in the browser, and closes the window.
+TEST_F(RateWindow, WithoutAStoreApplicationTheRateButtonOpensTheStoresWebPageAndCloses) {
+  ASSERT_FALSE(hx::hasStoreLinkHandler()) << "these cases are for a desktop build";
+  show();
+  EXPECT_EQ(rate->webLink, "https://play.google.com/store/apps/details?id=org.example.rate");
+  press("RateButton");
+  EXPECT_EQ(opened, std::vector<std::string>{"https://play.google.com/store/apps/details?id=org.example.rate"});
+  EXPECT_FALSE(window().activeSelf());
+}
+
+TEST_F(RateWindow, TheWebPageFollowsTheSettingAndWithoutOneTheStoreLinkIsGiven) {
+  const struct {
+    const char* webPage;
+    const char* opened;
+  } cases[] = {{"http://store.example.org/app", "http://store.example.org/app?id=org.example.rate"},
+               {"", "market://details?id=org.example.rate"}};
+  for (const auto& c : cases) {
+    GameSettings s = GameSettings::current();
+    s.storeWebPage = c.webPage;
+    GameSettings::setCurrent(s);
+    hexheal::RateCls& other = hexheal::buildRateWindow(nullptr, controller);
+    other.gameObject().parent()->setActive(true);
+    engine.frame(0.02);
+    opened.clear();
+    other.gameObject().findChild("RateButton")->getComponent<hx::ui::Button>()->click();
+    EXPECT_EQ(opened, std::vector<std::string>{c.opened}) << c.webPage;
+  }
+}
+
+// Headless (no window, so nothing can open an address) the log keeps naming the store link.
+TEST_F(RateWindow, HeadlessTheLogNamesTheStoreLink) {
+  hx::setAddressOpener({});
+  std::vector<std::string> lines;
+  const auto id = hx::Log::addReceiver([&lines](const hx::LogMessage& m) { lines.push_back(m.message); });
   show();
   press("RateButton");
-  EXPECT_EQ(opened, std::vector<std::string>{"market://details?id=org.example.rate"});
+  hx::Log::removeReceiver(id);
+  EXPECT_EQ(lines, std::vector<std::string>{"Open address (no window to open it in): market://details?id=org.example.rate"});
   EXPECT_FALSE(window().activeSelf());
 }
 

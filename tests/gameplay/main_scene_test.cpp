@@ -11,6 +11,7 @@
 
 #include "frontend/menu_scene.h"
 #include "frontend/level_button.h"
+#include "frontend/page_swiper.h"
 #include "frontend/rate.h"
 #include "gameplay/audio_manager.h"
 #include "gameplay/camera_fitting.h"
@@ -756,6 +757,30 @@ TEST_F(MainSceneTest, ComingBackFromAPerfectSeventhPuzzleOffersTheRateWindowOnce
     gm->SetLevel(7, "7");
     gm->ToMenu();
     EXPECT_FALSE(gm->IsRateWindowActive());
+}
+
+// The story viewer opens on the page of each trigger even when an earlier trigger of the same run
+// showed it with fewer pages unlocked.
+TEST_F(MainSceneTest, TheStoryViewerOpensOnPageTenAfterFortyFourWhenItShowedPageEightBefore) {
+    start({R"({"number": 15, "world": "2", "brushCount": 2, "rows": ["G _ G _ G"]})",
+           R"({"number": 44, "world": "4", "brushCount": 2, "rows": ["G _ G _ G"]})"});
+    frame();
+    ASSERT_NE(gm->CanvasStoryViewCurrent, nullptr);
+    PageSwiperCls* swiper = gm->CanvasStoryViewCurrent->getComponentInChildren<PageSwiperCls>(true);
+    ASSERT_NE(swiper, nullptr);
+    const std::pair<int, int> visits[] = {{15, 8}, {44, 10}};
+    for (auto [puzzle, page] : visits) {
+        gm->SetLevel(puzzle, std::to_string(puzzle));
+        frames(3);
+        gm->GetLeveLSaveInfo(puzzle)->GreenCount = 1;
+        gm->ToMenu();
+        EXPECT_TRUE(gm->IsStoryViewActive()) << puzzle;
+        EXPECT_EQ(swiper->currentPage, page) << puzzle;
+        frames(30);
+        EXPECT_EQ(swiper->currentPage, page) << puzzle;
+        gm->CanvasStoryViewCurrent->setActive(false);  // the player closes the viewer
+        frames(2);
+    }
 }
 
 // ---------------------------------------------------------------- camera fitting

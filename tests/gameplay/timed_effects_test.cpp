@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "gameplay/effect_templates.h"
 #include "gameplay/fade_in_show_fade_out.h"
 #include "gameplay/glow.h"
 #include "gameplay/mouse_timer.h"
 #include "gameplay/timer.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/object_template.h"
 #include "platform/time.h"
 #include "platform/ui/image.h"
 
@@ -93,6 +95,35 @@ TEST(MouseTimer, SecondsHaveOneDecimalAndGroupSeparators) {
     for (auto c : {Case{0.f, "0.0"}, Case{9.96f, "10.0"}, Case{1234.56f, "1,234.6"}, Case{1234567.f, "1,234,567.0"},
                    Case{-1234.5f, "-1,234.5"}})
         EXPECT_EQ(hexheal::mouseTimerCls::formatSeconds(c.seconds), c.text) << c.seconds;
+}
+
+// The scene controller's effects and the hidden-block marker leave by themselves: present on the
+// frame after they were made, gone within a few seconds of game time, and never while the game is
+// paused.
+TEST(EffectTemplates, EveryControllerEffectAndTheHiddenBlockMarkerLeaveAfterTheirLifeTime) {
+    namespace fx = hexheal::effect_templates;
+    const std::pair<const char*, hx::ObjectTemplate (*)()> cases[] = {
+        {"DropEffect", fx::DropEffect},
+        {"GreenDieEffect", fx::GreenDieEffect},
+        {"LevelFinishPlantsEffect", fx::LevelFinishPlantsEffect},
+        {"LevelCleanEffect", fx::LevelCleanEffect},
+        {"HiddenBlockEffect", fx::HiddenBlockEffect},
+        {"HiddenBlockTemplate", fx::HiddenBlockTemplate},
+        {"ParticleForNewlyEnabledLevel", fx::ParticleForNewlyEnabledLevel},
+    };
+    for (const auto& [name, make] : cases) {
+        hx::Engine engine;
+        hx::ObjectTemplate t = make();
+        hx::Ref<hx::GameObject> copy(&t.instantiate());
+        hx::Time::setTimeScale(0.f);
+        for (int i = 0; i < 600; ++i) engine.frame(1.0 / 60.0);
+        EXPECT_TRUE(copy) << name << " left while the game was paused";
+        hx::Time::setTimeScale(1.f);
+        for (int i = 0; i < 60 && copy; ++i) engine.frame(1.0 / 60.0);
+        EXPECT_TRUE(copy) << name << " left within a second";
+        for (int i = 0; i < 600 && copy; ++i) engine.frame(1.0 / 60.0);
+        EXPECT_FALSE(copy) << name << " is still there after ten seconds of play";
+    }
 }
 
 }  // namespace

@@ -124,6 +124,24 @@ TEST_F(World, SecretWorldsOpenByCompletedAchievements) {
   }
 }
 
+// Each secret world lights its marker on the achievement panel when it opens, and a save whose
+// secret world was opened without the marker gets it on the next check (without a second message).
+TEST_F(World, SecretWorldsSetTheirPanelMarkers) {
+  save.CompletedAchievmentsAcount = 8;
+  OpenNewWorld(save, saves, levels);
+  EXPECT_TRUE(save.SecretLevelSet1Opened);
+  EXPECT_TRUE(save.SecretLevelSet2Opened);
+  EXPECT_FALSE(save.SecretLevelSet3Opened);
+
+  AchievmentSaveCls old;
+  old.OpenedWorldsNames = "1|s1|";
+  old.CompletedAchievmentsAcount = 5;
+  EXPECT_TRUE(OpenNewWorld(old, saves, levels).empty());
+  EXPECT_TRUE(old.SecretLevelSet1Opened);
+  EXPECT_FALSE(old.SecretLevelSet2Opened);
+  EXPECT_EQ(*old.OpenedWorldsNames, "1|s1|");
+}
+
 TEST_F(World, AbsentListIsRepairedToANewSavesList) {
   save.OpenedWorldsNames.reset();
   save.CompletedAchievmentsAcount = 4;

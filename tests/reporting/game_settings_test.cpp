@@ -70,21 +70,23 @@ TEST(GameSettingsJson, BadValueGivesOneLineNamingFileAndThatDefault) {
     LogCapture log;
     GameSettings s = GameSettings::defaults();
     s.storePackageId = "org.earlier.value";
+    s.storeWebPage = "https://earlier.example.org/page";
     ASSERT_TRUE(GameSettings::applyJson(s, R"({"reportingBaseUrl": "ftp://x", "storePackageId": "bad id!", "analyticsAppId": 7,
-        "applicationTag": "kept"})", "/data/settings.json"));
+        "applicationTag": "kept", "storeWebPage": "market://details"})", "/data/settings.json"));
     const GameSettings d = GameSettings::defaults();
     EXPECT_EQ(s.reportingBaseUrl, d.reportingBaseUrl);
     EXPECT_EQ(s.storePackageId, d.storePackageId);
     EXPECT_EQ(s.analyticsAppId, d.analyticsAppId);
+    EXPECT_EQ(s.storeWebPage, d.storeWebPage);
     EXPECT_EQ(s.applicationTag, "kept");
 
     auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 4u);
     for (const auto& l : lines) {
         EXPECT_EQ(l.type, hx::LogType::Warning);
         EXPECT_EQ(l.message.rfind("/data/settings.json: setting \"", 0), 0u) << l.message;
     }
-    for (const char* key : {"reportingBaseUrl", "storePackageId", "analyticsAppId"}) {
+    for (const char* key : {"reportingBaseUrl", "storePackageId", "analyticsAppId", "storeWebPage"}) {
         int named = 0;
         for (const auto& l : lines) named += l.message.find(key) != std::string::npos;
         EXPECT_EQ(named, 1) << key;

@@ -336,6 +336,24 @@ def draw_bulb(c):
     c.fill(ellipse(52, 44, 6, 11, 0.5), (1, 1, 1, 0.7))
 
 
+def draw_bulb_on(c):
+    # The hint button during a hint run: the bulb alight in a warm halo, with a green "playing" badge.
+    c.glow(64, 58, 62, (1.0, 0.82, 0.3, 0.6), 1.6)
+    draw_bulb(c)
+    badge = circle(98, 98, 24)
+    outlined(c, badge, LEAF)
+    c.fill(badge, vgrad(LEAF, LEAF_D, 76, 120))
+    c.fill(polygon([(90, 86), (90, 110), (112, 98)]), CREAM)
+
+
+def draw_hint_arrow(c):
+    # Points down onto the block where the hint's crystal brush belongs.
+    shaft = box(64, 40, 16, 28, 5)
+    head = polygon([(24, 62), (104, 62), (64, 116)])
+    outlined(c, union(shaft, head), GOLD)
+    c.fill(union(shaft, head), vgrad((1, 0.95, 0.6, 1), GOLD_D, 12, 116))
+
+
 def glyph_icon(shape_fn):
     def d(c):
         s = shape_fn()
@@ -485,6 +503,8 @@ def make_icons():
     icon("icon_hidden_block.png", "HiddenBlock", "hidden-block icon (white: tint found / not found)", draw_hidden_block)
     icon("icon_perfect.png", "Perfect", "perfect star of the win window", draw_star)
     icon("icon_hint.png", "Hint", "hint button (bulb)", draw_bulb)
+    icon("icon_hint_on.png", "HintOn", "hint button during a hint run (lit bulb, playing badge)", draw_bulb_on)
+    icon("icon_hint_arrow.png", "HintArrow", "arrow over the block of a crystal hint", draw_hint_arrow)
     icon("icon_back.png", "Back", "back button", glyph_icon(arrow_left))
     icon("icon_restart.png", "Restart", "restart / play again button", glyph_icon(restart_shape))
     icon("icon_music.png", "Music", "music volume", draw_music(False))
