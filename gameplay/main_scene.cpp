@@ -8,6 +8,7 @@
 #include "frontend/story_view_builder.h"
 #include "frontend/ui_build.h"
 #include "gameplay/audio_manager.h"
+#include "gameplay/back_key.h"
 #include "gameplay/effect_templates.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
@@ -273,6 +274,10 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     scene.wonWindow = &buildWinWindow(gm);
     gm.YouWon = scene.wonWindow;
 
+    // Escape and the phone's Back key.
+    auto& backKey = hx::GameObject::create("BackKey").addComponent<BackKeyCls>();
+    backKey.GameManager = &gm;
+
     if (options.debugOverlay) {
         // Two world labels that follow the pointer, drawn above the map.
         auto& overlay = hx::GameObject::create("MouseTimer");
@@ -308,6 +313,9 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
             return out;
         };
         auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
+        backKey.AchievmentPanelShowing = [panel] {
+            return panel->AchievmentCanvasCurrent && panel->AchievmentCanvasCurrent->activeInHierarchy();
+        };
         gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
         gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
         hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
