@@ -51,6 +51,7 @@ const char* const kClipFields[] = {
     "ButtonClickClip",       "ButtonBackClickClip",    "MassageClip",         "NewLevelOpenedClip",   "WinClip",
     "LoseClip",              "DropHealingClip",        "LevelSelect",         "GreenRingBigclip",     "GreenRingSmallClip",
     "LeafExplosion1Clip",    "LeafExplosion2Clip",     "LeafExplosion3Clip",  "PerfectExplosionClip", "DropCrystalClip",
+    "DropRefusedClip",       "PlantDeathClip",         "HiddenBlockFoundClip", "AchievementClip",
 };
 
 // Heights of the puzzle screen's name label and button frame in canvas units of the 1080 x 1920 layout.

@@ -24,6 +24,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "progression/global_manager.h"
+#include "simulation/cell_shake.h"
+#include "simulation/tile_block.h"
 #include "simulation/tile_block_manager.h"
 
 namespace hexheal {
@@ -90,6 +92,29 @@ protected:
         return n;
     }
     TileBlockManagerCls& grid() { return *gm->currentLevel()->BlockManager; }
+    hx::HexTilemap& map() { return *grid().gameObject().getComponentInChildren<hx::HexTilemap>(true); }
+    hx::Vec3 at(int x, int y) { return grid().blockAt(x, y)->WorldPosition; }
+    void tap(int x, int y) {
+        engine.input().pushWorld(hx::PointerPhase::Down, at(x, y));
+        engine.input().pushWorld(hx::PointerPhase::Up, at(x, y));
+        frame();
+    }
+    // The crystal brush dragged so that its centre (5 units above the finger) lands on (x, y).
+    void brush(int x, int y) {
+        const hx::Vec3 below = at(x, y) - hx::Vec3{0.f, 5.f, 0.f};
+        engine.input().pushWorld(hx::PointerPhase::Down, at(x, y));  // the press lands on the map
+        frame();
+        engine.input().pushWorld(hx::PointerPhase::Move, below);
+        frame();
+        engine.input().pushWorld(hx::PointerPhase::Up, below);
+        frame();
+    }
+    float shakeOf(int x, int y) { return map().cellDrawOffset({x, y, 0}).x; }
+    int shakes() {
+        int n = 0;
+        for (auto* c : engine.components()) n += dynamic_cast<CellShakeCls*>(c) != nullptr;
+        return n;
+    }
 };
 
 constexpr const char* kTwoMessages = R"({"number": 7, "world": "1", "brushCount": 2, "rows": ["G _ N _ S"],
@@ -166,6 +191,114 @@ TEST_F(Feedback, BackOnTheWinWindowGoesToLevelSelectAndClosesTheAchievementPanel
     EXPECT_EQ(menuLoads, 0);
     back();
     EXPECT_EQ(menuLoads, 1);
+}
+
+// ---------------------------------------------------------------- refusals
+
+TEST(CellShake, SwingsAsideAtOnceAndDiesDownToRest) {
+    EXPECT_FLOAT_EQ(CellShakeCls::OffsetAt(0.f), CellShakeCls::kAmplitude);
+    const float half = 0.5f / CellShakeCls::kFrequency;  // half a swing: the other side, smaller
+    EXPECT_LT(CellShakeCls::OffsetAt(half), 0.f);
+    EXPECT_GT(CellShakeCls::OffsetAt(half), -CellShakeCls::kAmplitude);
+    EXPECT_EQ(CellShakeCls::OffsetAt(CellShakeCls::kDuration), 0.f);
+    EXPECT_EQ(CellShakeCls::OffsetAt(5.f), 0.f);
+}
+
+// Every drop the rules refuse shakes the tapped cell and sounds the refusal in the frame of the tap,
+// and uses no drop; the shake is over within half a second and leaves the cell in its place.
+TEST_F(Feedback, ARefusedDropShakesTheTappedCellAndSoundsAtOnce) {
+    struct Case {
+        const char* what;
+        int x;
+    };
+    // Row: a plant, ground, a stone, a crystal, rot.
+    const Case cases[] = {{"a plant", 0}, {"the bare ground", 1}, {"a stone", 2}, {"a crystal", 3}};
+    start({R"({"number": 7, "world": "1", "brushCount": 2, "rows": ["G _ S C N . . . N . . . N"]})"});
+    gm->SetLevel(7, "7");
+    frame();
+    int refusals = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tap(c.x, 0);
+        EXPECT_EQ(played("DropRefusedClip"), ++refusals);
+        EXPECT_NE(shakeOf(c.x, 0), 0.f);
+        EXPECT_EQ(shakeOf(4, 0), 0.f) << "only the tapped cell moves";
+        EXPECT_EQ(grid().BrushCount, 2);
+        frames(30);
+        EXPECT_EQ(shakeOf(c.x, 0), 0.f);
+        EXPECT_EQ(shakes(), 0);
+    }
+
+    tap(4, 0);  // rot: the drop is taken, no refusal
+    EXPECT_EQ(played("DropRefusedClip"), refusals);
+    EXPECT_EQ(played("DropHealingClip"), 1);
+    EXPECT_EQ(shakeOf(4, 0), 0.f);
+    frame();
+    ASSERT_TRUE(grid().blockAt(4, 0)->CurrentCell->IsAnti);
+    tap(4, 0);  // the healing cell
+    EXPECT_EQ(played("DropRefusedClip"), ++refusals);
+    EXPECT_NE(shakeOf(4, 0), 0.f);
+
+    tap(8, 0);  // the last drop
+    EXPECT_EQ(grid().BrushCount, 0);
+    tap(12, 0);  // rot, but no drop left
+    EXPECT_EQ(played("DropRefusedClip"), ++refusals);
+}
+
+TEST_F(Feedback, ARefusedDropShakesEvenWhileTheClockStandsStill) {
+    start({R"({"number": 7, "world": "1", "brushCount": 1, "rows": ["G _ N"]})"});
+    gm->SetLevel(7, "7");
+    frame();
+    hx::Time::setTimeScale(0.f);
+    tap(0, 0);
+    EXPECT_NE(shakeOf(0, 0), 0.f);
+    frames(30);
+    EXPECT_EQ(shakeOf(0, 0), 0.f);
+    EXPECT_EQ(shakes(), 0);
+}
+
+TEST_F(Feedback, ARefusedCrystalShakesTheCellsUnderTheBrushAndKeepsTheCrystal) {
+    start({R"({"number": 101, "world": "c1", "brushCount": 1, "crystalCount": 1,
+               "rows": ["G _ _ _ _ _ _ N"]})"});
+    gm->SetLevel(101, "101");
+    frame();
+    ASSERT_EQ(grid().DropState_, TileBlockManagerCls::DropState::DroppingCrystal);
+    brush(1, 0);  // the brush's ring covers the plant, a wave's start
+    EXPECT_EQ(played("DropRefusedClip"), 1);
+    EXPECT_EQ(grid().CrystalCount, 1);
+    for (int x : {0, 1, 2}) EXPECT_NE(shakeOf(x, 0), 0.f) << x;
+    EXPECT_EQ(shakeOf(3, 0), 0.f);
+    frames(30);
+    EXPECT_EQ(shakes(), 0) << "the shake runs although the crystal phase stops the clock";
+
+    brush(4, 0);
+    EXPECT_EQ(grid().CrystalCount, 0);
+    EXPECT_EQ(played("DropCrystalClip"), 1);
+    EXPECT_EQ(played("DropRefusedClip"), 1);
+}
+
+// ---------------------------------------------------------------- sounds of the game's events
+
+TEST_F(Feedback, APlantOverrunAHiddenBlockFoundAndAnAchievementEachSound) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "hiddenBlock": [4, 0],
+               "rows": ["G N . . N . . . . . . . G"]})"});
+    gm->SetLevel(5, "5");
+    frame();
+    EXPECT_EQ(played("PlantDeathClip"), 0);
+    frames(120);  // the rot beside the first plant takes it
+    ASSERT_NE(grid().blockAt(0, 0)->CurrentCell->Name, "GreenRot");
+    EXPECT_EQ(played("PlantDeathClip"), 1);
+
+    EXPECT_EQ(played("HiddenBlockFoundClip"), 0);
+    tap(4, 0);
+    frames(2);
+    EXPECT_EQ(played("HiddenBlockFoundClip"), 1);
+    while (gm->massageWindowShowing()) back();  // the first hidden block's messages
+
+    EXPECT_EQ(played("AchievementClip"), 0);
+    gm->Won(1, 2);
+    frame();
+    EXPECT_EQ(played("AchievementClip"), 1) << "the first win completes an achievement";
 }
 
 // The menu: windows first, then "Press Back again to quit", and a second press within two seconds quits.
