@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/refusal_feedback.h"
 #include "frontend/saved_state.h"
 #include "platform/ads.h"
 #include "platform/engine.h"
+#include "frontend/utility.h"
 #include "platform/game_object.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
@@ -68,13 +70,16 @@ void LevelButtonCls::update() {
   if (GameManager && GameManager->IsRateWindowActive()) lasttimeRatewindowWasOpen = hx::Time::time();
 }
 
+// Where the button stands without its shake, so a shake is never taken for a swipe.
+float LevelButtonCls::restX() const { return transform().position().x - ShakeCls::WorldOffsetX(gameObject()); }
+
 void LevelButtonCls::onPointerDown(const hx::PointerEvent&) {
-  xPosWhenTouched = transform().position().x;
+  xPosWhenTouched = restX();
   maxPositionDiff = 0.f;
 }
 
 void LevelButtonCls::TrackMove() {
-  maxPositionDiff = std::max(maxPositionDiff, std::abs(xPosWhenTouched - transform().position().x));
+  maxPositionDiff = std::max(maxPositionDiff, std::abs(xPosWhenTouched - restX()));
 }
 
 void LevelButtonCls::onPointerDrag(const hx::PointerEvent&) { TrackMove(); }
@@ -100,10 +105,20 @@ void LevelButtonCls::OpenLevel() {
   c.lasttimeRatewindowWasOpen = lasttimeRatewindowWasOpen;
   c.storyViewActive = GameManager->IsStoryViewActive();
   c.maxPositionDiff = 0.f;  // the swipe was judged on release
-  if (!LevelTapOpensPuzzle(c)) return;
+  if (!LevelTapOpensPuzzle(c)) {
+    c.IsEnabled = true;
+    if (!IsEnabled && LevelTapOpensPuzzle(c)) AnswerLockedTap();  // refused only for its lock
+    return;
+  }
   if (GameManager->InterstitialAdPacing().CountOpening(LevelNumber) && SavedAchievmentsOrNew().ShowAds)
     hx::showInterstitialIfReady(hx::Engine::current().ads());
   GameManager->SetLevel(LevelNumber, Label());
+}
+
+void LevelButtonCls::AnswerLockedTap() {
+  ShakeCls::Start(gameObject());
+  if (RefusedClip) UtilityCls::PlayClipAndThenKillIt(RefusedClip, &gameObject(), true, false, 0.f, 1.f, 1.f);
+  if (OnLockedTap) OnLockedTap(*this);
 }
 
 }  // namespace hexheal

@@ -2,11 +2,14 @@
 // A hexagonal level button of the level-select screen: a world-space sprite showing the puzzle's
 // number (or a custom label), a lock while the puzzle is closed, up to three plant icons for the best
 // win rating, and a hidden-block icon, tinted once the block was found. A tap on an open puzzle starts
-// it; a press that turns into a swipe of the page does not.
+// it; a press that turns into a swipe of the page does not. A tap on a closed puzzle shakes the button,
+// sounds the refusal and tells why (OnLockedTap).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/component.h"
 #include "platform/material.h"
 #include "platform/math.h"
@@ -50,6 +53,9 @@ class LevelButtonCls : public hx::Component {
   float lasttimeRatewindowWasOpen = 0.f;
   float xPosWhenTouched = 0.f;
   float maxPositionDiff = 0.f;
+  // The answer to a tap on a closed puzzle: the refusal sound, and what the screen says about it.
+  hx::ClipRef RefusedClip;
+  std::function<void(LevelButtonCls&)> OnLockedTap;
 
   void Init();
   void SetColors();
@@ -68,6 +74,8 @@ class LevelButtonCls : public hx::Component {
 
  private:
   void TrackMove();
+  void AnswerLockedTap();
+  float restX() const;
 };
 
 }  // namespace hexheal

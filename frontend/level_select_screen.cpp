@@ -11,6 +11,8 @@
 #include "frontend/level_button_manager.h"
 #include "frontend/level_button_this_world_isclosed.h"
 #include "frontend/page_swiper.h"
+#include "frontend/refusal_feedback.h"
+#include "frontend/saved_state.h"
 #include "frontend/screen_fitting.h"
 #include "frontend/ui_build.h"
 #include "frontend/utility.h"
@@ -29,7 +31,9 @@
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "progression/level_host.h"
+#include "progression/global_manager.h"
 #include "progression/level_select_rules.h"
+#include "progression/locked_reason.h"
 
 namespace hexheal {
 
@@ -80,6 +84,7 @@ LevelButtonCls& MakeLevelButton(hx::GameObject& page, LevelHost* host, std::int3
   b.LevelNumber = number;
   b.GameManager = host;
   b.backgroud_ = &bg;
+  b.RefusedClip = hx::ClipLibrary::get("DropRefusedClip");
   b.Glow = &Sprite(o, "Glow", "LevelButtonGlow", {0.f, 0.f, 0.f}, {2.5f, 2.89f}, -1).gameObject();
   Label(o, "Text", {0.f, 0.12f, 0.f}, 0.72f, 20);
   b.LockIcon = &Sprite(o, "Lock", "Lock", {0.f, 0.72f, 0.f}, {0.5f, 0.5f}, 2).gameObject();
@@ -241,6 +246,19 @@ LevelSelectScreen buildLevelSelectScreen(hx::GameObject* parent, LevelHost& host
   swiper.PreviousButtonEnableSprite = "PreviousButtonEnableSprite";
   swiper.PreviousButtonDisableSprite = "PreviousButtonDisableSprite";
   swiper.ButtonClickClip = hx::ClipLibrary::get("PageSwipeClip");
+
+  // A tap on a closed puzzle says what opens it, above the page buttons.
+  NoteCls& lockedNote = MakeNote("LockedNote", h, {0.5f, 0.f}, {0.f, 330.f}, 940.f);
+  screen.LockedNote = &lockedNote;
+  for (auto* m : managers)
+    for (LevelButtonCls* b : m->gameObject().getComponentsInChildren<LevelButtonCls>(true))
+      b->OnLockedTap = [&lockedNote, &host](LevelButtonCls& button) {
+        GlobalManager* g = GlobalManager::Instance();
+        if (!g || !g->AchievmentsSave) return;
+        const std::string why =
+            LockedLevelReason(*g->AchievmentsSave, g->LevelsSaveInfo, host.LevelTemplateInfos(), button.LevelNumber);
+        if (!why.empty()) lockedNote.Show(why);
+      };
 
   for (auto* m : managers) {
     m->LevelSelectCanvas = &lsc;

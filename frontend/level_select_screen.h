@@ -29,6 +29,8 @@ class LevelButtonCanvasCls;
 class LevelButtonManagerCls;
 class PageSwiperCls;
 
+class NoteCls;
+
 struct LevelSelectScreen {
   hx::GameObject* LevelSelectBackground = nullptr;
   LevelButtonCanvasCls* LevelSelectCanvas = nullptr;  // the controller's LevelSelectCanvasCurrent
@@ -41,6 +43,7 @@ struct LevelSelectScreen {
   std::string CrystalBackground = "CrystalBackground";
   std::string SecretBackground = "SecretBackground";
   std::string BonusBackground = "BonusBackground";
+  NoteCls* LockedNote = nullptr;  // says why a tapped puzzle is closed
 
   // Activates the campaign's manager (and deactivates the others, in the order Orus, Crystal,
   // SecretLevels, Bonus) and shows its background picture. Returns it, or null for any other value

@@ -3,6 +3,7 @@
 // the loading cover, the story viewer and page select, and the black cover of the first start.
 
 #include "frontend/canvas_black_screen_firsttime.h"
+#include "frontend/menu_back_key.h"
 #include "frontend/menu_scene.h"
 #include "frontend/screen_fitting.h"
 #include "frontend/story_view_builder.h"
@@ -149,6 +150,16 @@ MenuSceneCls& buildMenuScene() {
   AddImage(cover, "", hx::Color::black());
   cover.addComponent<CanvasBlackScreenFirsttimeCls>();
   black.gameObject().setActive(false);
+
+  // --- the Back key, and the line that asks for a second press before quitting ---
+  hx::ui::Canvas& quitCanvas = MakeCanvas("CanvasQuitNote", nullptr, 50);
+  hx::GameObject& quitNote = Element("QuitNote", quitCanvas.gameObject(), {0.5f, 0.f}, {0.f, 520.f}, {760.f, 120.f});
+  AddImage(quitNote, "", kShade, false);
+  auto& backKey = managerObject.addComponent<MenuBackKeyCls>();
+  backKey.Menu = &menu;
+  backKey.QuitNote = &quitNote;
+  AddText(Stretched("Text", quitNote, 10.f), "Press Back again to quit", 54.f, kInk);
+  quitNote.setActive(false);
 
   hx::Engine::current().endConstruction();
   return menu;

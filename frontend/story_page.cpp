@@ -2,7 +2,10 @@
 
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
+#include "frontend/refusal_feedback.h"
 #include "frontend/saved_state.h"
+#include "frontend/utility.h"
+#include "progression/locked_reason.h"
 #include "platform/game_object.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -32,7 +35,13 @@ void StoryPageCls::update() {
 }
 
 void StoryPageCls::GoFullScreen() {
-  if (isDisabled || !MenuManager || !MenuManager->StoryViewCanvasCurrent) return;
+  if (isDisabled) {
+    ShakeCls::Start(gameObject());
+    if (RefusedClip) UtilityCls::PlayClipAndThenKillIt(RefusedClip, &gameObject(), true, false, 0.f, 1.f, 1.f);
+    if (LockedNote) LockedNote->Show(LockedStoryPageReason(PageNumber));
+    return;
+  }
+  if (!MenuManager || !MenuManager->StoryViewCanvasCurrent) return;
   hx::GameObject& canvas = MenuManager->StoryViewCanvasCurrent->gameObject();
   canvas.setActive(true);
   if (auto* swiper = canvas.getComponentInChildren<PageSwiperCls>(true)) swiper->GoToPage(PageNumber);

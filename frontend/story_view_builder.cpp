@@ -5,6 +5,7 @@
 
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
+#include "frontend/refusal_feedback.h"
 #include "frontend/story_page.h"
 #include "frontend/story_page_view.h"
 #include "frontend/story_view_page_manager.h"
@@ -146,6 +147,7 @@ hx::ui::Canvas& buildStoryPageSelectCanvas(MenuSceneCls& menu, int sortingOrder)
   hx::GameObject& title = Element("Title", root, {0.5f, 1.f}, {0.f, -150.f}, {900.f, 120.f});
   AddText(title, "Story", 96.f, kInk);
 
+  std::vector<StoryPageCls*> thumbs;
   constexpr int kColumns = 5;
   const hx::Vec2 thumb{171.f, 304.f};
   const float gapX = 34.f, gapY = 100.f;
@@ -158,6 +160,8 @@ hx::ui::Canvas& buildStoryPageSelectCanvas(MenuSceneCls& menu, int sortingOrder)
     auto& sp = t.addComponent<StoryPageCls>();
     sp.MenuManager = &menu;
     sp.PageNumber = i;
+    sp.RefusedClip = hx::ClipLibrary::get("DropRefusedClip");
+    thumbs.push_back(&sp);
     auto& button = t.addComponent<hx::ui::Button>();
     button.onClick = [&sp] { sp.GoFullScreen(); };
     hx::GameObject& lock = Element("Lock", t, {0.5f, 0.5f}, {}, {100.f, 100.f});
@@ -170,6 +174,9 @@ hx::ui::Canvas& buildStoryPageSelectCanvas(MenuSceneCls& menu, int sortingOrder)
 
   MakeButton("Back", root, {0.5f, 0.f}, {0.f, 220.f}, {520.f, 150.f}, "Button", "Back",
              [&menu] { menu.HideStoryPageSelect(); }, "Back");
+  // Made after the thumbnails, so it is drawn over them.
+  NoteCls* lockedNote = &MakeNote("LockedNote", root, {0.5f, 0.f}, {0.f, 400.f}, 900.f);
+  for (StoryPageCls* t : thumbs) t->LockedNote = lockedNote;
   root.setActive(false);
   return canvas;
 }

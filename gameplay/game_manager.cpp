@@ -472,6 +472,10 @@ void GameManagerCls::OpenNewWorld() {
     if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
 }
 
+void GameManagerCls::PlayAchievementSound() {
+    PlayClipAndThenKillIt("AchievementClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+}
+
 bool GameManagerCls::massageWindowShowing() const { return MassageWindow && MassageWindow->isOpen(); }
 
 bool GameManagerCls::hintWindowShowing() const { return HintManager && HintManager->windowShowing(); }

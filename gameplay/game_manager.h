@@ -136,6 +136,7 @@ public:
     void ShowMassage(std::vector<MassageRequest> massages) override;
     void SaveAchievmentInfo() override;
     void OpenNewWorld() override;
+    void PlayAchievementSound() override;
 
     // --- LevelHost (the level-select screen) ---
     bool IsInLevelSelect() const override { return GameState == GameStates::LevelSelect; }

@@ -8,6 +8,7 @@
 #include "frontend/story_view_builder.h"
 #include "frontend/ui_build.h"
 #include "gameplay/audio_manager.h"
+#include "gameplay/back_key.h"
 #include "gameplay/effect_templates.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
@@ -50,6 +51,7 @@ const char* const kClipFields[] = {
     "ButtonClickClip",       "ButtonBackClickClip",    "MassageClip",         "NewLevelOpenedClip",   "WinClip",
     "LoseClip",              "DropHealingClip",        "LevelSelect",         "GreenRingBigclip",     "GreenRingSmallClip",
     "LeafExplosion1Clip",    "LeafExplosion2Clip",     "LeafExplosion3Clip",  "PerfectExplosionClip", "DropCrystalClip",
+    "DropRefusedClip",       "PlantDeathClip",         "HiddenBlockFoundClip", "AchievementClip",
 };
 
 // Heights of the puzzle screen's name label and button frame in canvas units of the 1080 x 1920 layout.
@@ -276,6 +278,10 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     scene.wonWindow = &buildWinWindow(gm);
     gm.YouWon = scene.wonWindow;
 
+    // Escape and the phone's Back key.
+    auto& backKey = hx::GameObject::create("BackKey").addComponent<BackKeyCls>();
+    backKey.GameManager = &gm;
+
     if (options.debugOverlay) {
         // Two world labels that follow the pointer, drawn above the map.
         auto& overlay = hx::GameObject::create("MouseTimer");
@@ -311,6 +317,9 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
             return out;
         };
         auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
+        backKey.AchievmentPanelShowing = [panel] {
+            return panel->AchievmentCanvasCurrent && panel->AchievmentCanvasCurrent->activeInHierarchy();
+        };
         gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
         gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
         hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;

@@ -92,4 +92,16 @@ Vec3i HexTilemap::worldToCell(Vec3 world) const {
     return (l ? *l : kDefault).localToCell(transform().inverseTransformPoint(world));
 }
 
+void HexTilemap::setCellDrawOffset(Vec3i cell, Vec2 offset) {
+    if (offset.x == 0.f && offset.y == 0.f)
+        drawOffsets_.erase(cell);
+    else
+        drawOffsets_[cell] = offset;
+}
+
+Vec2 HexTilemap::cellDrawOffset(Vec3i cell) const {
+    auto it = drawOffsets_.find(cell);
+    return it == drawOffsets_.end() ? Vec2{} : it->second;
+}
+
 }  // namespace hx

@@ -55,6 +55,12 @@ public:
     // Exact hexagon picking: the cell whose hexagon contains the point.
     Vec3i worldToCell(Vec3 world) const;
 
+    // A cell drawn away from its place (a shake), in the tile map's own units; nothing is picked or
+    // stored differently. A zero offset puts the cell back.
+    void setCellDrawOffset(Vec3i cell, Vec2 offset);
+    Vec2 cellDrawOffset(Vec3i cell) const;
+    bool hasCellDrawOffsets() const { return !drawOffsets_.empty(); }
+
     // Tells the drawing layer to redraw every tile.
     void refreshAllTiles() { ++version_; }
     std::uint64_t version() const { return version_; }
@@ -63,6 +69,7 @@ public:
 
 private:
     std::unordered_map<Vec3i, TileRef> tiles_;
+    std::unordered_map<Vec3i, Vec2> drawOffsets_;
     BoundsInt bounds_{};
     std::uint64_t version_ = 0;
 };

@@ -10,6 +10,23 @@ namespace hx {
 
 void Input::removeRaycaster(PointerRaycaster* r) { std::erase(raycasters_, r); }
 
+void Input::removeKeyHandler(KeyHandler* h) { std::erase(keyHandlers_, h); }
+
+void Input::deliverKeys() {
+    auto keys = std::move(keys_);
+    keys_.clear();
+    for (Key key : keys) {
+        // A handler may register or remove handlers (a scene closing), so walk a copy and skip the removed.
+        const auto handlers = keyHandlers_;
+        for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+            if (std::find(keyHandlers_.begin(), keyHandlers_.end(), *it) == keyHandlers_.end()) continue;
+            bool used = false;
+            engine_.guarded("key handler", [&] { used = (*it)->onKey(key); });
+            if (used) break;
+        }
+    }
+}
+
 void Input::pushScreen(PointerPhase phase, Vec2 screen) { queue_.push_back({phase, false, Vec3(screen)}); }
 void Input::pushWorld(PointerPhase phase, Vec3 world) { queue_.push_back({phase, true, world}); }
 
@@ -103,6 +120,7 @@ void Input::processFrame() {
         if (auto* target = captured_.get())
             deliver(*target, [](Component& c, const PointerEvent& e) { c.onPointerDrag(e); });
     }
+    deliverKeys();
 }
 
 bool BoxCollider2D::containsWorldPoint(Vec2 world) const {

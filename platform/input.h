@@ -3,6 +3,10 @@
 // frame's input step: a press goes to what lies under the point (interface elements first, then world
 // objects with a BoxCollider2D); drags and the release go to the object that received the press,
 // wherever the pointer then is.
+//
+// Keys: the few system keys a phone game answers (Back) are queued the same way, by whatever backend
+// knows them (Escape and the phone's Back key in the SDL window), and handed to the key handlers after
+// the frame's pointer events, the handler registered last first, until one takes the key.
 
 #include <vector>
 
@@ -24,6 +28,19 @@ struct PointerEvent {
 };
 
 enum class PointerPhase { Down, Move, Up };
+
+// The system keys a game on a phone answers.
+enum class Key {
+    Back,  // the phone's Back key, or Escape on a keyboard
+};
+
+// Screens that answer keys register one. onKey returns true when it used the key (the handlers
+// registered earlier are then not asked).
+class KeyHandler {
+public:
+    virtual ~KeyHandler() = default;
+    virtual bool onKey(Key key) = 0;
+};
 
 // Interface layers register one to take pointer presses before world objects do.
 class PointerRaycaster {
@@ -53,6 +70,11 @@ public:
     void addRaycaster(PointerRaycaster* r) { raycasters_.push_back(r); }
     void removeRaycaster(PointerRaycaster* r);
 
+    // A key press, delivered in the next input step.
+    void pushKey(Key key) { keys_.push_back(key); }
+    void addKeyHandler(KeyHandler* h) { keyHandlers_.push_back(h); }
+    void removeKeyHandler(KeyHandler* h);
+
     // The frame's input step.
     void processFrame();
 
@@ -64,11 +86,14 @@ private:
     };
     GameObject* hitTest() const;
     void deliver(GameObject& target, void (*call)(class Component&, const PointerEvent&));
+    void deliverKeys();
     PointerEvent makeEvent() const;
 
     Engine& engine_;
     std::vector<Queued> queue_;
     std::vector<PointerRaycaster*> raycasters_;
+    std::vector<Key> keys_;
+    std::vector<KeyHandler*> keyHandlers_;
     Vec2 screen_{};
     Vec3 world_{};
     Vec2 pressScreen_{};

@@ -22,6 +22,7 @@ void AchievmentManagerCls::UpdateAchievments(DateTime now) {
       if (text == row.massage) makeItCompleted(save.*row.flag, text, true);
   }
   if (somethingChanged && GameManager) {
+    GameManager->PlayAchievementSound();
     GameManager->SaveAchievmentInfo();
     GameManager->ShowMassage(spriteMassagesToBeShowen);
     GameManager->OpenNewWorld();

@@ -17,4 +17,6 @@ class ProgressionHost {
   virtual void SaveAchievmentInfo() = 0;
   // Opens the worlds whose condition now holds, shows their messages, saves and refreshes.
   virtual void OpenNewWorld() = 0;
+  // An achievement was just completed: its fanfare (a scene without sound plays nothing).
+  virtual void PlayAchievementSound() {}
 };

@@ -136,6 +136,7 @@ void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) {
 void TileBlockCls::showGreenDieEffect() {
     GameManagerBase* gm = BlockManager->GameManager;
     hx::GameObject* puzzle = BlockManager->CurrentLevel ? &BlockManager->CurrentLevel->gameObject() : nullptr;
+    if (puzzle) gm->PlayClipAndThenKillIt("PlantDeathClip", puzzle, true, false, 0.f, 1.f, 1.f);
     hx::GameObject* effect = gm->spawnCopy(gm->GreenDieEffect, WorldPosition, puzzle);
     if (!effect) return;
     // The leaves of neighbouring plants do not all burst in the same frame.

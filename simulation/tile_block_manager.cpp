@@ -6,6 +6,7 @@
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "simulation/cell_shake.h"
 #include "simulation/game_manager_base.h"
 #include "simulation/grid_preview.h"
 #include "simulation/level_state.h"
@@ -171,6 +172,8 @@ void TileBlockManagerCls::hiddenBlockCheck(TileBlockCls& block) {
     if (GameManager->savedHiddenBlockFound(GameManager->CurrentActiveLevelNumber)) return;
     GameManager->spawnCopy(GameManager->HiddenBlockTemplate, block.WorldPosition, &gameObject());
     GameManager->spawnCopy(GameManager->HiddenBlockEffect, block.WorldPosition, nullptr);
+    if (CurrentLevel)
+        GameManager->PlayClipAndThenKillIt("HiddenBlockFoundClip", &CurrentLevel->gameObject(), true, false, 0.f, 1.f, 1.f);
     justFoundHiddenBlock = true;
     GameManager->hiddenBlockUncovered();
 }
@@ -354,7 +357,10 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
                          cur.Name == "StoneRot" || cur.Name == "StoneRot2" || cur.Name == "StoneRot3" ||
                          cur.Name == "CrystalRot" || cur.Name == "AntiDevilRot" || GameManager->hintWindowShowing();
     if (GameManager->Observer) GameManager->Observer->onDrop(c.x, c.y, !refused);
-    if (refused) return;
+    if (refused) {
+        answerRefusal({c});
+        return;
+    }
 
     if (hx::Time::timeScale() == 0.f && CurrentLevel->IsHintBeignShowen) {
         hx::Time::setTimeScale(1.f);
@@ -400,10 +406,30 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
                 CurrentLevel->CurrentHint.reset();
                 GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f, 0.6f,
                                                    1.f);
+            } else {
+                answerRefusal(brushCells(c));
             }
         }
     }
     disableAllPreviews();
+}
+
+void TileBlockManagerCls::answerRefusal(const std::vector<hx::Vec3i>& cells) {
+    if (TileMap_)
+        for (hx::Vec3i cell : cells) CellShakeCls::Shake(*TileMap_, cell);
+    if (GameManager && CurrentLevel)
+        GameManager->PlayClipAndThenKillIt("DropRefusedClip", &CurrentLevel->gameObject(), true, false, 0.f, 1.f, 1.f);
+}
+
+std::vector<hx::Vec3i> TileBlockManagerCls::brushCells(hx::Vec3i c) const {
+    std::vector<hx::Vec3i> out;
+    if (!CurrentCrystalBrushGridPreview) return out;
+    for (hx::Vec2i o : CurrentCrystalBrushGridPreview->AllTilesPositions) {
+        hx::Vec3i t{c.x + o.x, c.y + o.y, 0};
+        if (isOdd(c.y) && isOdd(o.y)) t.x += 1;  // as GetCrystalNeigbours places the shape
+        if (blockAt(t.x, t.y)) out.push_back(t);
+    }
+    return out;
 }
 
 bool TileBlockManagerCls::GetCrystalNeigbours(hx::Vec3i c) {

@@ -98,6 +98,10 @@ private:
     void disableAllPreviews();
     bool brushShown() const;
     bool inputBlockedByWindows(bool includeWinWindow) const;
+    // A refused drop or crystal: the cells shake and the refusal sound plays.
+    void answerRefusal(const std::vector<hx::Vec3i>& cells);
+    // The cells of the grid the brush covers with its centre on `c`.
+    std::vector<hx::Vec3i> brushCells(hx::Vec3i c) const;
 
     bool blocksMade_ = false;
 };

@@ -154,6 +154,11 @@ void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map) {
         Color color = mul(tile->color, mapColor);
         if (color.a <= 0.f) continue;
         Vec3 c = layout->cellCenterLocal(cell);
+        if (map.hasCellDrawOffsets()) {
+            const Vec2 o = map.cellDrawOffset(cell);
+            c.x += o.x;
+            c.y += o.y;
+        }
         TextureId tex = 0;
         if (!tile->sprite.empty() && manifest.sprite(tile->sprite)) tex = device_.spriteTexture(tile->sprite, false);
         if (!tex) {

@@ -33,6 +33,9 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    // The phone's Back key comes to the game as a key (the game decides what it closes) instead of
+    // ending the app.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error_ = std::string("cannot start SDL video: ") + SDL_GetError();
         return;
@@ -209,6 +212,11 @@ void SdlApp::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
             mouseHeld_ = false;
             input.pushScreen(PointerPhase::Up, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.repeat) break;  // a held key is one press
+            if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+                input.pushKey(Key::Back);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

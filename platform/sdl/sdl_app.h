@@ -4,6 +4,7 @@
 // - A resizable portrait window (540 x 960 by default), high-DPI aware: drawing happens at the output's
 //   pixel size; wider-than-phone windows are letterboxed (platform/render/letterbox.h).
 // - Mouse and touch drive the engine's one pointer; touches do not also arrive as mouse events.
+// - Escape and the phone's Back key arrive as the engine's Back key.
 // - Each frame's unscaled step is the real time since the last one (vsync paces the loop), or a fixed
 //   step for screenshots and scripted runs.
 // - The game pauses (no frames, sound paused) while the window is hidden or the app is in the background.

@@ -13,7 +13,9 @@
 #include "frontend/level_select_screen.h"
 #include "frontend/page_swiper.h"
 #include "platform/ads.h"
+#include "frontend/refusal_feedback.h"
 #include "platform/camera.h"
+#include "platform/audio.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/sprite_renderer.h"
@@ -184,6 +186,50 @@ TEST_F(LevelSelect, ATapOnAnOpenPuzzleStartsIt) {
   tap(button(1)->transform().position());
   ASSERT_EQ(host.started.size(), 1u);
   EXPECT_EQ(host.started[0], (std::pair<int, std::string>{1, "1"}));
+}
+
+// A tap on a closed puzzle is answered at once: the button shakes (a shake never reads as a swipe),
+// the refusal sounds and a note says what opens it. Other refusals (a message on top) stay silent.
+TEST_F(LevelSelect, ATapOnAClosedPuzzleShakesItSoundsAndSaysWhy) {
+  open();
+  run(1.1);
+  auto clip = std::make_shared<hx::AudioClip>();
+  clip->name = "DropRefusedClip";
+  auto refusals = [&] {
+    int n = 0;
+    for (const auto& e : static_cast<hx::RecordingAudioBackend&>(engine.audio()).events()) n += e.clip == clip->name;
+    return n;
+  };
+  hexheal::LevelButtonCls& b = *button(2);
+  b.RefusedClip = clip;
+  const hx::Vec3 rest = b.transform().position();
+  hx::GameObject* note = hx::GameObject::find("LockedNote");
+  EXPECT_EQ(note, nullptr) << "hidden until a closed puzzle is tapped";
+
+  tap(rest);
+  EXPECT_TRUE(host.started.empty());
+  EXPECT_EQ(refusals(), 1);
+  EXPECT_NE(hexheal::ShakeCls::WorldOffsetX(b.gameObject()), 0.f);
+  ASSERT_NE(screen.LockedNote, nullptr);
+  EXPECT_TRUE(screen.LockedNote->gameObject().activeInHierarchy());
+  EXPECT_EQ(screen.LockedNote->Text->text, "Heal puzzle 1 to open");
+
+  tap(rest);  // again while it shakes: a tap, not a swipe
+  EXPECT_LT(b.maxPositionDiff, 0.1f);
+  EXPECT_EQ(refusals(), 2);
+  run(0.5);
+  EXPECT_EQ(hexheal::ShakeCls::WorldOffsetX(b.gameObject()), 0.f);
+  EXPECT_NEAR(b.transform().position().x, rest.x, 1e-5f) << "back in its place";
+
+  button(16)->OpenLevel();  // a closed world: the plants still to save
+  EXPECT_EQ(screen.LockedNote->Text->text, "Save 15 more plants to open");
+  run(3.0);
+  EXPECT_FALSE(screen.LockedNote->gameObject().activeInHierarchy()) << "the note goes away by itself";
+
+  host.massage = true;
+  b.OpenLevel();
+  EXPECT_EQ(refusals(), 2);
+  EXPECT_FALSE(screen.LockedNote->gameObject().activeInHierarchy());
 }
 
 TEST_F(LevelSelect, TapsThatDoNothing) {

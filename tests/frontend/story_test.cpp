@@ -5,11 +5,14 @@
 
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
+#include "frontend/refusal_feedback.h"
 #include "frontend/story_page.h"
 #include "frontend/story_page_view.h"
 #include "frontend/story_view_builder.h"
 #include "frontend/story_view_page_manager.h"
+#include "platform/audio.h"
 #include "platform/input.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "progression/global_manager.h"
 #include "tests/frontend/swiper_fixture.h"
@@ -282,6 +285,31 @@ TEST_F(Thumbnails, LockedFromPage8OnANewSaveAndOpenTheViewerWhenUnlocked) {
   engine.frame(kDt);
   EXPECT_FALSE(locked.isDisabled);
   EXPECT_FALSE(locked.Lock->activeSelf());
+}
+
+// A tap on a locked thumbnail shakes it, sounds the refusal and names the puzzle that brings the page.
+TEST_F(Thumbnails, ALockedThumbnailShakesAndSaysWhichPuzzleBringsIt) {
+  auto& locked = thumbnail(10);
+  auto& root = hx::GameObject::create("Select");
+  root.addComponent<hx::ui::Canvas>();
+  locked.LockedNote = &hexheal::MakeNote("LockedNote", root, {0.5f, 0.f}, {0.f, 400.f}, 900.f);
+  auto clip = std::make_shared<hx::AudioClip>();
+  clip->name = "DropRefusedClip";
+  locked.RefusedClip = clip;
+  engine.frame(kDt);
+  auto* rect = locked.gameObject().getComponent<hx::ui::RectTransform>();
+  const hx::Vec2 rest = rect->anchoredPosition;
+
+  locked.GoFullScreen();
+  EXPECT_FALSE(story.canvas->gameObject().activeSelf());
+  EXPECT_NE(rect->anchoredPosition.x, rest.x);
+  EXPECT_TRUE(locked.LockedNote->gameObject().activeSelf());
+  EXPECT_EQ(locked.LockedNote->Text->text, "Heal puzzle 44 to read on");
+  int refusals = 0;
+  for (const auto& e : static_cast<hx::RecordingAudioBackend&>(engine.audio()).events()) refusals += e.clip == clip->name;
+  EXPECT_EQ(refusals, 1);
+  for (int i = 0; i < 30; ++i) engine.frame(kDt);
+  EXPECT_EQ(rect->anchoredPosition.x, rest.x);
 }
 
 }  // namespace

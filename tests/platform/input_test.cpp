@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,51 @@ TEST(Input, InterfaceElementsTakePressesBeforeWorldObjects) {
     engine.input().removeRaycaster(&overlay);
     EXPECT_EQ(button.events, std::vector<std::string>{"down"});
     EXPECT_TRUE(world.events.empty());
+}
+
+struct BackTaker : hx::KeyHandler {
+    BackTaker(std::string n, bool t, std::vector<std::string>* l) : name(std::move(n)), takes(t), log(l) {}
+    std::string name;
+    bool takes = true;
+    std::vector<std::string>* log = nullptr;
+    std::function<void()> then;
+    bool onKey(hx::Key key) override {
+        if (key != hx::Key::Back) return false;
+        log->push_back(name);
+        if (then) then();
+        return takes;
+    }
+};
+
+TEST(Input, BackGoesToTheNewestHandlerThatTakesItInTheInputStep) {
+    hx::Engine engine;
+    std::vector<std::string> log;
+    BackTaker scene("scene", true, &log), window("window", false, &log);
+    engine.input().addKeyHandler(&scene);
+    engine.input().addKeyHandler(&window);
+    engine.input().pushKey(hx::Key::Back);
+    EXPECT_TRUE(log.empty()) << "keys wait for the frame's input step";
+    engine.frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"window", "scene"}));  // the window passed it on
+
+    window.takes = true;
+    log.clear();
+    engine.input().pushKey(hx::Key::Back);
+    engine.input().pushKey(hx::Key::Back);
+    engine.frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"window", "window"}));  // each press once, the scene not asked
+
+    // A handler that removes another while the key is under way: the removed one is not asked.
+    window.takes = false;
+    window.then = [&] { engine.input().removeKeyHandler(&scene); };
+    log.clear();
+    engine.input().pushKey(hx::Key::Back);
+    engine.frame(0.1);
+    EXPECT_EQ(log, (std::vector<std::string>{"window"}));
+    engine.input().removeKeyHandler(&window);
+    engine.input().pushKey(hx::Key::Back);
+    engine.frame(0.1);
+    EXPECT_EQ(log.size(), 1u);
 }
 
 TEST(Camera, ScreenAndWorldConvertBothWays) {

@@ -17,6 +17,7 @@
 #include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
+#include "platform/input.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_render_device.h"
 #include "platform/sprite_renderer.h"
@@ -232,6 +233,24 @@ TEST_F(Offscreen, EventsDrivePointerPauseAndQuit) {
     app->run(1, 1.0 / 60.0);
     EXPECT_FALSE(app->paused());
     EXPECT_EQ(engine.frameCount(), before + 1);
+
+    // Escape and the phone's Back key both arrive as the engine's Back key; a held key repeats nothing.
+    struct Counter : hx::KeyHandler {
+        int backs = 0;
+        bool onKey(hx::Key k) override { return k == hx::Key::Back && ++backs > 0; }
+    } counter;
+    engine.input().addKeyHandler(&counter);
+    for (SDL_Scancode code : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK, SDL_SCANCODE_A}) {
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.scancode = code;
+        push(key);
+        key.key.repeat = 1;
+        push(key);
+    }
+    app->run(1, 1.0 / 60.0);
+    EXPECT_EQ(counter.backs, 2);
+    engine.input().removeKeyHandler(&counter);
 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
