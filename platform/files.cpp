@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -104,7 +105,79 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
     return std::move(ss).str();
 }
 
-const std::string& persistentDataPath() {
+namespace {
+
+const char* fileKind(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "not a regular file";
+}
+
+}  // namespace
+
+std::optional<std::string> readFileCapped(const std::string& path, std::size_t maxBytes, std::string* error,
+                                          ReadFailure* failure) {
+    auto fail = [&](ReadFailure why, std::string text) -> std::optional<std::string> {
+        if (failure) *failure = why;
+        if (error) *error = std::move(text);
+        return std::nullopt;
+    };
+    auto failErrno = [&](const char* what) {
+        int e = errno;
+        ReadFailure why = (e == ENOENT || e == ENOTDIR) ? ReadFailure::Missing : ReadFailure::Unreadable;
+        return fail(why, std::string(what) + " " + path + ": " + std::strerror(e));
+    };
+    if (failure) *failure = ReadFailure::None;
+
+    // Looked at before opening, so that opening a device (which may have side effects) never happens.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return failErrno("cannot inspect");
+    if (!S_ISREG(st.st_mode))
+        return fail(ReadFailure::NotRegular, path + " is " + fileKind(st.st_mode) + ", not a regular file");
+
+    // O_NONBLOCK: should the path turn into a FIFO between the stat and the open, the open still
+    // returns at once and the fstat below turns it away.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failErrno("cannot open");
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (::fstat(fd, &st) != 0) return failErrno("cannot inspect");
+    if (!S_ISREG(st.st_mode))
+        return fail(ReadFailure::NotRegular, path + " is " + fileKind(st.st_mode) + ", not a regular file");
+    auto tooLarge = [&](std::uint64_t size) {
+        return fail(ReadFailure::TooLarge, path + " is larger than the limit of " + std::to_string(maxBytes) +
+                                               " bytes (" + std::to_string(size) + " bytes)");
+    };
+    if (static_cast<std::uint64_t>(st.st_size) > maxBytes) return tooLarge(static_cast<std::uint64_t>(st.st_size));
+
+    // The size may change while we read; the read stops one byte past the limit whatever happens.
+    std::string bytes;
+    bytes.resize(std::min<std::size_t>(static_cast<std::size_t>(st.st_size), maxBytes) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == bytes.size()) {
+            if (have > maxBytes) return tooLarge(have);
+            bytes.resize(std::min(maxBytes + 1, bytes.size() * 2));
+        }
+        ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return failErrno("cannot read");
+        }
+        if (n == 0) break;
+        have += static_cast<std::size_t>(n);
+    }
+    if (have > maxBytes) return tooLarge(have);
+    bytes.resize(have);
+    return bytes;
+}
+
+std::string persistentDataPath() {
     if (!tDataPath.empty()) return tDataPath;
     std::lock_guard lock(gPathMutex);
     if (gDataPath.empty()) {

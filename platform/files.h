@@ -2,6 +2,7 @@
 // File services of the engine: whole-file reads, crash-safe whole-file writes, the player's data folder,
 // the shipped content folder, the device identifier and the application version.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,10 +20,29 @@ void setAtomicWriteFailureBeforeRename(bool fail);
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 
+// Limits for files the game reads from the player's data folder (saves, settings).
+inline constexpr std::size_t kSaveFileLimit = std::size_t{1} << 20;
+
+// Why a capped read gave no bytes.
+enum class ReadFailure {
+    None,
+    Missing,     // nothing at the path (ENOENT, ENOTDIR)
+    NotRegular,  // a folder, FIFO, socket or device: never read, never waited on
+    TooLarge,    // a regular file of more than the limit; at most limit + 1 bytes were read
+    Unreadable,  // there but cannot be read now (EACCES, EIO, EMFILE, ELOOP, ...)
+};
+
+// Reads a regular file of at most `maxBytes` bytes. Never blocks on a FIFO and never reads more
+// than `maxBytes` + 1 bytes, whatever sits at the path. On failure returns nothing, sets *failure
+// and fills *error with one line naming the path and the problem.
+std::optional<std::string> readFileCapped(const std::string& path, std::size_t maxBytes,
+                                          std::string* error = nullptr, ReadFailure* failure = nullptr);
+
 // The per-user folder for save files, without a trailing slash. Order: setPersistentDataPath(), env
 // HEXHEAL_DATA_DIR, $XDG_DATA_HOME/hexheal, ~/.local/share/hexheal. Created when first asked for.
 // A folder set on a thread is that thread's (and the process default for threads that set none).
-const std::string& persistentDataPath();
+// Returned by value: another thread may set the folder at any time.
+std::string persistentDataPath();
 void setPersistentDataPath(std::string path);
 
 // The shipped content folder (puzzles, art, sound): env HEXHEAL_CONTENT_DIR, else content/ next to the

@@ -1,6 +1,7 @@
 #include "progression/nrbf.h"
 
 #include <cstring>
+#include <new>
 #include <set>
 
 namespace nrbf {
@@ -369,9 +370,14 @@ class Parser {
       std::size_t size = primitiveSize(arr.elementType.primitive);
       if (static_cast<std::uint64_t>(arr.length) * size > left())
         fail(at, "array of " + std::to_string(arr.length) + " elements is longer than the file");
-      arr.slots.reserve(static_cast<std::size_t>(arr.length));
-      for (std::int32_t i = 0; i < arr.length; ++i)
-        arr.slots.emplace_back(i, readPrimitive(arr.elementType.primitive));
+      std::size_t total = static_cast<std::size_t>(arr.length) * size;
+      if (arr.elementType.primitive == PrimitiveType::Boolean)
+        for (std::size_t i = 0; i < total; ++i)
+          if (static_cast<std::uint8_t>(data_[pos_ + i]) > 1)
+            fail(pos_ + i, "boolean value 0x" + hex8(static_cast<std::uint8_t>(data_[pos_ + i])) +
+                               " is neither 0 nor 1");
+      arr.primitiveBytes.assign(data_.substr(pos_, total));
+      pos_ += total;
     } else {
       std::int32_t slot = 0;
       while (slot < arr.length) {
@@ -491,6 +497,15 @@ float Value::asSingle() const {
   return f;
 }
 
+Value ArrayObject::primitiveAt(std::int32_t i) const {
+  std::size_t size = primitiveSize(elementType.primitive);
+  std::uint64_t bits = 0;
+  for (std::size_t k = 0; k < size; ++k)
+    bits |= std::uint64_t{static_cast<std::uint8_t>(primitiveBytes[static_cast<std::size_t>(i) * size + k])}
+            << (8 * k);
+  return Value::ofPrimitive(elementType.primitive, bits);
+}
+
 const Object* Document::find(std::int32_t id) const {
   auto it = objects.find(id);
   return it == objects.end() ? nullptr : &it->second;
@@ -515,8 +530,12 @@ std::optional<Document> read(std::string_view bytes, std::string* error) {
     return read(bytes);
   } catch (const FormatError& e) {
     if (error) *error = e.what();
-    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "the stream asks for more memory than there is";
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("the stream cannot be read: ") + e.what();
   }
+  return std::nullopt;
 }
 
 // ---- Writer ----

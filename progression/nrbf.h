@@ -143,11 +143,17 @@ struct StringObject {
 };
 
 // A single-dimension, zero-based array. Only the non-null slots are stored, in slot order, so a
-// huge declared length with a null run costs nothing.
+// huge declared length with a null run costs nothing. An array of primitives keeps its elements as
+// the file's raw bytes (one byte per boolean, not one Value), so it costs what it weighs.
 struct ArrayObject {
   MemberType elementType;
   std::int32_t length = 0;
-  std::vector<std::pair<std::int32_t, Value>> slots;
+  std::vector<std::pair<std::int32_t, Value>> slots;  // arrays of objects, strings and classes
+  std::string primitiveBytes;                         // arrays of primitives: length x element size
+
+  bool isPrimitive() const { return elementType.binaryType == BinaryType::Primitive; }
+  // Element i (0 <= i < length) of a primitive array.
+  Value primitiveAt(std::int32_t i) const;
 };
 
 using Object = std::variant<ClassObject, StringObject, ArrayObject>;

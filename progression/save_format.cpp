@@ -1,6 +1,7 @@
 #include "progression/save_format.h"
 
 #include <map>
+#include <new>
 #include <unordered_map>
 
 #include "progression/nrbf.h"
@@ -175,13 +176,21 @@ std::vector<std::size_t> matchMembers(const nrbf::ClassObject& obj,
 }
 
 template <class R>
+const std::vector<std::pair<std::string, MemberType>>& expectedMembers(const std::vector<Field<R>>& fields) {
+  static const std::vector<std::pair<std::string, MemberType>> expected = [&] {
+    std::vector<std::pair<std::string, MemberType>> out;
+    for (const auto& f : fields)
+      out.emplace_back(f.name, f.type == PrimitiveType::String ? MemberType::string()
+                                                               : MemberType::primitiveOf(f.type));
+    return out;
+  }();
+  return expected;
+}
+
+// `index` comes from matchMembers for the object's class layout.
+template <class R>
 void readValues(const nrbf::Document& doc, const nrbf::ClassObject& obj, R& r,
-                const std::vector<Field<R>>& fields) {
-  std::vector<std::pair<std::string, MemberType>> expected;
-  for (const auto& f : fields)
-    expected.emplace_back(f.name, f.type == PrimitiveType::String ? MemberType::string()
-                                                                  : MemberType::primitiveOf(f.type));
-  auto index = matchMembers(obj, expected);
+                const std::vector<Field<R>>& fields, const std::vector<std::size_t>& index) {
   for (std::size_t k = 0; k < fields.size(); ++k) {
     const auto& f = fields[k];
     const Value& v = obj.values[index[k]];
@@ -204,6 +213,23 @@ void readValues(const nrbf::Document& doc, const nrbf::ClassObject& obj, R& r,
         }
     }
   }
+}
+
+// Runs a decoder and turns every failure into an error text. Besides FormatError this catches
+// std::bad_alloc and the rest: whatever a file does to the reader, it is a file we cannot load,
+// never an exception that escapes into the game or a tool.
+template <class F>
+auto guarded(F&& decode, std::string* error) -> decltype(decode()) {
+  try {
+    return decode();
+  } catch (const FormatError& e) {
+    if (error) *error = e.what();
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "the file asks for more memory than there is";
+  } catch (const std::exception& e) {
+    if (error) *error = std::string("the file cannot be read: ") + e.what();
+  }
+  return std::nullopt;
 }
 
 const nrbf::ClassObject& rootClass(const nrbf::Document& doc, bool system, std::string_view name,
@@ -282,22 +308,17 @@ std::string encodeLevelSaves(const LevelSaveInfoList& list) {
   return w.take();
 }
 
-std::optional<AchievmentSaveCls> decodeAchievments(std::string_view bytes, std::string* error) {
-  try {
-    nrbf::Document doc = nrbf::read(bytes);
+std::optional<AchievmentSaveCls> decodeAchievments(const nrbf::Document& doc, std::string* error) {
+  return guarded([&]() -> std::optional<AchievmentSaveCls> {
     const auto& root = rootClass(doc, false, kAchievmentClass, false);
     AchievmentSaveCls save;
-    readValues(doc, root, save, achievmentFields());
+    readValues(doc, root, save, achievmentFields(), matchMembers(root, expectedMembers(achievmentFields())));
     return save;
-  } catch (const FormatError& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
-  }
+  }, error);
 }
 
-std::optional<LevelSaveInfoList> decodeLevelSaves(std::string_view bytes, std::string* error) {
-  try {
-    nrbf::Document doc = nrbf::read(bytes);
+std::optional<LevelSaveInfoList> decodeLevelSaves(const nrbf::Document& doc, std::string* error) {
+  return guarded([&]() -> std::optional<LevelSaveInfoList> {
     const auto& root = rootClass(doc, true, kListClassPrefix, true);
     auto index = matchMembers(root, {{"_items", MemberType::classOf("LevelSaveInfoCls[]", kLibraryId)},
                                      {"_size", MemberType::primitiveOf(PrimitiveType::Int32)},
@@ -312,8 +333,15 @@ std::optional<LevelSaveInfoList> decodeLevelSaves(std::string_view bytes, std::s
     if (size < 0 || size > array->length)
       fail("the list's size " + std::to_string(size) + " does not fit its array of " +
            std::to_string(array->length));
+    // A run of nulls makes a long array free, so the size is held against the records the array
+    // really has before anything is allocated for it.
+    if (static_cast<std::size_t>(size) > array->slots.size())
+      fail("the list's size " + std::to_string(size) + " is more than the " +
+           std::to_string(array->slots.size()) + " records its array holds");
 
     std::map<std::int32_t, LevelSaveInfoList::Record> byId;  // one record object per id
+    // Member positions once per class layout: records after the first share the first's layout.
+    std::map<const nrbf::ClassInfo*, std::vector<std::size_t>> layouts;
     std::vector<LevelSaveInfoList::Record> records;
     records.reserve(static_cast<std::size_t>(size));
     std::int32_t expectSlot = 0;
@@ -326,17 +354,34 @@ std::optional<LevelSaveInfoList> decodeLevelSaves(std::string_view bytes, std::s
         fail("slot " + std::to_string(slot) + " of the list is not a LevelSaveInfoCls");
       auto& rec = byId[v.objectId];
       if (!rec) {
+        auto layout = layouts.find(obj->info.get());
+        if (layout == layouts.end())
+          layout = layouts.emplace(obj->info.get(), matchMembers(*obj, expectedMembers(levelFields()))).first;
         rec = std::make_shared<LevelSaveInfoCls>(0, std::nullopt);
-        readValues(doc, *obj, *rec, levelFields());
+        readValues(doc, *obj, *rec, levelFields(), layout->second);
       }
       records.push_back(rec);
     }
     if (expectSlot != size) fail("slot " + std::to_string(expectSlot) + " of the list is null");
     return LevelSaveInfoList(std::move(records), array->length, version);
-  } catch (const FormatError& e) {
-    if (error) *error = e.what();
-    return std::nullopt;
-  }
+  }, error);
+}
+
+std::optional<AchievmentSaveCls> decodeAchievments(std::string_view bytes, std::string* error) {
+  auto doc = nrbf::read(bytes, error);
+  if (!doc) return std::nullopt;
+  return decodeAchievments(*doc, error);
+}
+
+std::optional<LevelSaveInfoList> decodeLevelSaves(std::string_view bytes, std::string* error) {
+  auto doc = nrbf::read(bytes, error);
+  if (!doc) return std::nullopt;
+  return decodeLevelSaves(*doc, error);
+}
+
+bool isLevelSaves(const nrbf::Document& doc) {
+  const nrbf::ClassObject* root = doc.findClass(doc.rootId);
+  return root && root->info->system;
 }
 
 }  // namespace save_format

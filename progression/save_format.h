@@ -8,6 +8,7 @@
 
 #include "progression/achievment_save.h"
 #include "progression/level_save_info_list.h"
+#include "progression/nrbf.h"
 
 namespace save_format {
 
@@ -22,5 +23,11 @@ std::string encodeLevelSaves(const LevelSaveInfoList& list);
 // Nothing and *error set when the bytes are not such a file.
 std::optional<AchievmentSaveCls> decodeAchievments(std::string_view bytes, std::string* error);
 std::optional<LevelSaveInfoList> decodeLevelSaves(std::string_view bytes, std::string* error);
+
+// The same from a stream already parsed, for callers that look at one stream in several ways.
+std::optional<AchievmentSaveCls> decodeAchievments(const nrbf::Document& doc, std::string* error);
+std::optional<LevelSaveInfoList> decodeLevelSaves(const nrbf::Document& doc, std::string* error);
+// Whether the stream's root is the levels list (a system class) rather than the global record.
+bool isLevelSaves(const nrbf::Document& doc);
 
 }  // namespace save_format

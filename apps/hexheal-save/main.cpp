@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <iostream>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
 
 #include "platform/files.h"
@@ -26,13 +28,13 @@ int failure(const std::string& file, const std::string& problem) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
   if (argc < 3) return usage();
   std::string command = argv[1];
   std::string file = argv[2];
   if (command == "dump" && argc == 3) {
     std::string error;
-    auto bytes = hx::readWholeFile(file, &error);
+    auto bytes = hx::readFileCapped(file, hx::kSaveFileLimit, &error);
     if (!bytes) return failure(file, error);
     auto text = saveFileToJson(*bytes, &error);
     if (!text) return failure(file, error);
@@ -60,4 +62,15 @@ int main(int argc, char** argv) {
     return 0;
   }
   return usage();
+}
+
+int main(int argc, char** argv) {
+  // Nothing a file holds may abort the tool: whatever escapes is one line and exit 2.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    return failure(argc > 2 ? argv[2] : "hexheal-save", "not enough memory");
+  } catch (const std::exception& e) {
+    return failure(argc > 2 ? argv[2] : "hexheal-save", e.what());
+  }
 }

@@ -264,13 +264,12 @@ LevelSaveInfoList levelsFromJson(const json& j) {
 std::optional<std::string> saveFileToJson(std::string_view bytes, std::string* error) {
   auto doc = nrbf::read(bytes, error);
   if (!doc) return std::nullopt;
-  const nrbf::ClassObject* root = doc->findClass(doc->rootId);
-  if (root && root->info->system) {
-    auto list = save_format::decodeLevelSaves(bytes, error);
+  if (save_format::isLevelSaves(*doc)) {
+    auto list = save_format::decodeLevelSaves(*doc, error);
     if (!list) return std::nullopt;
     return levelsJson(*list);
   }
-  auto a = save_format::decodeAchievments(bytes, error);
+  auto a = save_format::decodeAchievments(*doc, error);
   if (!a) return std::nullopt;
   return achievmentsJson(*a);
 }

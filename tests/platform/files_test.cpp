@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
 
 #include "platform/files.h"
 
@@ -54,6 +62,111 @@ TEST(DataFolder, AnOverrideIsUsedAndTheDeviceIdIsKeptThere) {
     EXPECT_EQ(hx::deviceUniqueIdentifier(), id);
     EXPECT_TRUE(fs::exists(dir.path / "device-id"));
     EXPECT_FALSE(hx::applicationVersion().empty());
+}
+
+void writeBytes(const fs::path& p, std::size_t n) {
+    std::ofstream out(p, std::ios::binary);
+    out << std::string(n, 'x');
+}
+
+TEST(CappedRead, TakesRegularFilesUpToTheLimitAndNothingElse) {
+    TempDir dir;
+    writeBytes(dir.path / "empty", 0);
+    writeBytes(dir.path / "at-limit", 1000);
+    writeBytes(dir.path / "over-limit", 1001);
+    fs::create_directory(dir.path / "folder");
+    fs::create_symlink("/dev/zero", dir.path / "zero-link");
+    fs::create_symlink(dir.path / "loop-b", dir.path / "loop-a");
+    fs::create_symlink(dir.path / "loop-a", dir.path / "loop-b");
+    struct Case {
+        const char* name;
+        fs::path path;
+        hx::ReadFailure expected;
+        std::size_t size;
+        const char* inError;
+    };
+    const Case cases[] = {
+        {"empty file", dir.path / "empty", hx::ReadFailure::None, 0, ""},
+        {"exactly the limit", dir.path / "at-limit", hx::ReadFailure::None, 1000, ""},
+        {"one byte over", dir.path / "over-limit", hx::ReadFailure::TooLarge, 0, "limit of 1000 bytes"},
+        {"missing", dir.path / "missing", hx::ReadFailure::Missing, 0, "No such file"},
+        {"below a file", dir.path / "empty" / "x", hx::ReadFailure::Missing, 0, "Not a directory"},
+        {"folder", dir.path / "folder", hx::ReadFailure::NotRegular, 0, "a folder"},
+        {"/dev/zero", "/dev/zero", hx::ReadFailure::NotRegular, 0, "character device"},
+        {"link to /dev/zero", dir.path / "zero-link", hx::ReadFailure::NotRegular, 0, "character device"},
+        {"link loop", dir.path / "loop-a", hx::ReadFailure::Unreadable, 0, "symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        hx::ReadFailure why = hx::ReadFailure::Missing;
+        auto bytes = hx::readFileCapped(c.path.string(), 1000, &error, &why);
+        EXPECT_EQ(why, c.expected);
+        if (c.expected == hx::ReadFailure::None) {
+            ASSERT_TRUE(bytes);
+            EXPECT_EQ(bytes->size(), c.size);
+            EXPECT_TRUE(error.empty()) << error;
+        } else {
+            EXPECT_FALSE(bytes);
+            EXPECT_NE(error.find(c.path.string()), std::string::npos) << error;
+            EXPECT_NE(error.find(c.inError), std::string::npos) << error;
+        }
+    }
+}
+
+TEST(CappedRead, AFifoIsTurnedAwayAtOnceInsteadOfWaitedOn) {
+    TempDir dir;
+    std::string fifo = (dir.path / "save.dat").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto read = std::async(std::launch::async, [&] {
+        hx::ReadFailure why = hx::ReadFailure::None;
+        std::string error;
+        bool got = hx::readFileCapped(fifo, hx::kSaveFileLimit, &error, &why).has_value();
+        return std::make_pair(got, why);
+    });
+    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Give the blocked reader a writer so the test can end, then fail.
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        if (fd >= 0) ::close(fd);
+        read.wait();
+        FAIL() << "reading a FIFO blocked";
+    }
+    auto [got, why] = read.get();
+    EXPECT_FALSE(got);
+    EXPECT_EQ(why, hx::ReadFailure::NotRegular);
+}
+
+TEST(CappedRead, AFileWithoutReadPermissionIsUnreadableNotMissing) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
+    TempDir dir;
+    writeBytes(dir.path / "locked", 10);
+    fs::permissions(dir.path / "locked", fs::perms::none);
+    hx::ReadFailure why = hx::ReadFailure::None;
+    EXPECT_FALSE(hx::readFileCapped((dir.path / "locked").string(), 100, nullptr, &why));
+    EXPECT_EQ(why, hx::ReadFailure::Unreadable);
+}
+
+// The folder is a process-wide value that the reporting thread reads while the main thread may
+// set it; a reader must get a copy made under the lock, never a reference to a string being
+// replaced.
+TEST(DataFolder, ReadingItWhileAnotherThreadSetsItIsSafe) {
+    TempDir dir;
+    const std::string shortPath = dir.path.string() + "/a";
+    const std::string longPath = dir.path.string() + "/" + std::string(200, 'b');
+    hx::setPersistentDataPath(shortPath);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        while (!stop) {
+            std::string p = hx::persistentDataPath();
+            if (p != shortPath && p != longPath) {
+                ADD_FAILURE() << "read a path that was never set: " << p.size() << " bytes";
+                break;
+            }
+        }
+    });
+    for (int i = 0; i < 3000; ++i) hx::setPersistentDataPath(i % 2 ? shortPath : longPath);
+    stop = true;
+    reader.join();
 }
 
 }  // namespace

@@ -2,9 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 using namespace nrbf;
+
+// Counts the bytes the reader asks for, to hold its memory against the size of the file. The
+// replacement pair below is matched; GCC cannot see that through malloc and free.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<std::size_t> gAllocated{0};
+}  // namespace
+void* operator new(std::size_t n) {
+  gAllocated += n;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -81,6 +100,44 @@ TEST(NrbfReader, ArraysKeepNullRunsOfEveryForm) {
   EXPECT_EQ(a->slots[0].first, 1);
   EXPECT_EQ(a->slots[1].first, 4);
   EXPECT_EQ(a->slots[1].second.objectId, 5);
+}
+
+TEST(NrbfReader, PrimitiveArraysCostTheirOwnSizeInMemory) {
+  for (PrimitiveType p : {PrimitiveType::Boolean, PrimitiveType::Int32, PrimitiveType::Double}) {
+    SCOPED_TRACE(static_cast<int>(p));
+    const std::int32_t n = 1 << 18;
+    const std::size_t size = primitiveSize(p);
+    Writer w;
+    w.header(1);
+    w.singleArray(1, n, MemberType::primitiveOf(p));
+    for (std::int32_t i = 0; i < n; ++i) w.primitive(Value::ofPrimitive(p, static_cast<std::uint64_t>(i) % 2));
+    w.messageEnd();
+    const std::string bytes = w.take();
+    gAllocated = 0;
+    Document doc = read(bytes);
+    std::size_t used = gAllocated;
+    EXPECT_LT(used, bytes.size() * 2) << "bytes allocated reading " << bytes.size() << " bytes";
+    const ArrayObject* a = doc.findArray(1);
+    ASSERT_NE(a, nullptr);
+    ASSERT_TRUE(a->isPrimitive());
+    EXPECT_EQ(a->primitiveBytes.size(), static_cast<std::size_t>(n) * size);
+    for (std::int32_t i : {0, 1, n - 2, n - 1}) {
+      Value v = a->primitiveAt(i);
+      EXPECT_TRUE(v.isPrimitive(p));
+      EXPECT_EQ(v.bits, static_cast<std::uint64_t>(i) % 2) << i;
+    }
+  }
+}
+
+TEST(NrbfReader, ABooleanArrayHoldsOnlyZerosAndOnes) {
+  Writer w;
+  w.header(1);
+  w.singleArray(1, 3, MemberType::primitiveOf(PrimitiveType::Boolean));
+  w.boolean(true);
+  w.primitive(Value::ofPrimitive(PrimitiveType::Byte, 2));
+  w.boolean(false);
+  w.messageEnd();
+  EXPECT_NE(expectError(w.bytes()).find("boolean value 0x02"), std::string::npos);
 }
 
 TEST(NrbfWriter, NullRunsUseTheShortestRecord) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "progression/nrbf.h"
+#include "hostile_saves.h"
 
 using namespace save_format;
 
@@ -249,6 +250,7 @@ TEST(SaveFormat, RejectsFilesOfTheWrongShape) {
        true, "does not fit"},
       {"random bytes", "\x13\x77garbage", true, "not a serialization stream"},
       {"date after 9999", encodeLevelSaves(late), true, "after the year 9999"},
+      {"two billion records over a null run", hostile::hugeListOverNullRun(), true, "records its array holds"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -257,4 +259,18 @@ TEST(SaveFormat, RejectsFilesOfTheWrongShape) {
     EXPECT_FALSE(ok) << c.name;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
   }
+}
+
+TEST(SaveFormat, TheHugeListOverANullRunIsSmallAndRejectedBeforeAnyAllocation) {
+  std::string bytes = hostile::hugeListOverNullRun();
+  EXPECT_EQ(bytes.size(), 333u);
+  // Parsed once, decoded as both kinds: neither throws, both say what is wrong.
+  std::string error;
+  auto doc = nrbf::read(bytes, &error);
+  ASSERT_TRUE(doc) << error;
+  EXPECT_TRUE(isLevelSaves(*doc));
+  EXPECT_FALSE(decodeLevelSaves(*doc, &error));
+  EXPECT_NE(error.find("2147483647"), std::string::npos) << error;
+  EXPECT_FALSE(decodeAchievments(*doc, &error));
+  EXPECT_NE(error.find("expected AchievmentSaveCls"), std::string::npos) << error;
 }

@@ -11,6 +11,7 @@
 
 #include "platform/files.h"
 #include "progression/save_format.h"
+#include "hostile_saves.h"
 
 namespace fs = std::filesystem;
 
@@ -123,6 +124,11 @@ TEST_F(SaveTool, WriteFillsDefaults) {
 TEST_F(SaveTool, FailuresExitWithTwoAndOneLine) {
   put("junk.dat", "not a save");
   put("empty.dat", "");
+  put("huge-list.dat", hostile::hugeListOverNullRun());
+  std::string big = save_format::encodeAchievments({});
+  big.resize(hx::kSaveFileLimit + 1, '\0');
+  put("too-big.dat", big);
+  fs::create_directory(p("folder.dat"));
   struct Case {
     const char* name;
     std::string args;
@@ -131,6 +137,10 @@ TEST_F(SaveTool, FailuresExitWithTwoAndOneLine) {
       {"missing file", "dump " + p("nothing.dat")},
       {"random bytes", "dump " + p("junk.dat")},
       {"empty file", "dump " + p("empty.dat")},
+      {"two billion records over a null run", "dump " + p("huge-list.dat")},
+      {"over the size limit", "dump " + p("too-big.dat")},
+      {"a folder", "dump " + p("folder.dat")},
+      {"a device", "dump /dev/zero"},
       {"bad JSON", "write " + p("x.dat") + " '{\"records\": 5'"},
       {"unknown field", "write " + p("x.dat") + " '{\"RemainingHintz\": 1}'"},
       {"count disagrees", "write " + p("x.dat") + " '{\"count\": 2, \"records\": []}'"},

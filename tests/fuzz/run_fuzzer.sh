@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds one libFuzzer target with clang in a build folder of its own and runs it for a while.
+#   run_fuzzer.sh SOURCE_DIR FUZZ_BUILD_DIR TARGET SEED_CORPUS SECONDS MAX_LEN
+# The working corpus lives in the fuzz build folder (it grows from run to run); the seeds in the
+# tree are never written. Exit status: the fuzzer's (0 when nothing was found). Crashing inputs are
+# kept in the fuzz build folder as crash-*, leak-*, timeout-*.
+set -euo pipefail
+src=$1 build=$2 target=$3 seeds=$4 seconds=$5 maxlen=$6
+
+if ! command -v clang++ >/dev/null; then
+  echo "clang++ is not installed; the fuzz target cannot be built" >&2
+  exit 1
+fi
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DHEXHEAL_SDL=OFF -DHEXHEAL_BENCH=OFF -DHEXHEAL_FOLDERS="platform;progression" >/dev/null
+fi
+cmake --build "$build" --target "$target" >/dev/null
+
+corpus="$build/$target-corpus"
+mkdir -p "$corpus"
+"$build/$target" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+  -print_final_stats=1 -artifact_prefix="$build/" "$corpus" "$seeds" 2>"$build/$target.log" || {
+  rc=$?
+  tail -n 60 "$build/$target.log" >&2
+  exit $rc
+}
+# The figures worth keeping: runs, runs per second, peak memory.
+grep -E "^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)" "$build/$target.log"
