@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/log_quote.h"
+
 namespace hexheal {
 
 namespace {
@@ -56,18 +58,18 @@ std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, 
             char* end = nullptr;
             double t = s.empty() ? NAN : std::strtod(s.c_str(), &end);
             if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(t) || t < 0)
-                return fail("bad time \"" + std::string(when) + "\" (expected @ followed by seconds >= 0)");
+                return fail("bad time " + hx::quoteForLog(when) + " (expected @ followed by seconds >= 0)");
             a.puzzleTime = static_cast<float>(t);
         } else {
             a.when = ScriptAction::When::Frame;
             if (!readNumber(when, a.frame) || a.frame < 1)
-                return fail("bad frame \"" + std::string(when) + "\" (expected an integer >= 1 or @seconds)");
+                return fail("bad frame " + hx::quoteForLog(when) + " (expected an integer >= 1 or @seconds)");
         }
         if (words[1] == "tap") a.kind = ScriptAction::Kind::Tap;
         else if (words[1] == "brush") a.kind = ScriptAction::Kind::Brush;
-        else return fail("unknown action \"" + std::string(words[1]) + "\" (expected tap or brush)");
+        else return fail("unknown action " + hx::quoteForLog(words[1]) + " (expected tap or brush)");
         if (!readNumber(words[2], a.x) || !readNumber(words[3], a.y))
-            return fail("the cell must be two integers, not \"" + std::string(words[2]) + " " + std::string(words[3]) + "\"");
+            return fail("the cell must be two integers, not " + hx::quoteForLog(std::string(words[2]) + " " + std::string(words[3])));
         actions.push_back(a);
     }
     return actions;

@@ -1,11 +1,17 @@
 #include "gameplay/puzzle_file.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <limits>
+#include <new>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/files.h"
+#include "platform/json_text.h"
+#include "platform/log_quote.h"
 #include "simulation/kind_tokens.h"
 
 namespace hexheal {
@@ -73,7 +79,12 @@ std::vector<std::array<float, N>> numberRows(const json& doc, const char* key, c
             if (!row[k].is_number())
                 throw Fail{std::string("\"") + key + "\" entry " + std::to_string(i) + " must be " + shape +
                            " of numbers"};
-            v[k] = row[k].get<float>();
+            // Converting a double beyond float's range is undefined, so such a value is refused here.
+            const double d = row[k].get<double>();
+            if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max())
+                throw Fail{std::string("\"") + key + "\" entry " + std::to_string(i) + " holds " + num(d) +
+                           ", beyond the range of numbers a puzzle can use"};
+            v[k] = static_cast<float>(d);
         }
         out.push_back(v);
     }
@@ -100,7 +111,7 @@ PuzzleFile parseDocument(const json& doc) {
     p.number = requireInt(doc, "number", 1, std::nullopt);
     p.component = optString(doc, "component", std::string("LevelEmptyCls"));
     if (p.component != "LevelEmptyCls" && p.component != "Level300Cls")
-        throw Fail{"\"component\" must be \"LevelEmptyCls\" or \"Level300Cls\", not \"" + p.component + "\""};
+        throw Fail{"\"component\" must be \"LevelEmptyCls\" or \"Level300Cls\", not " + hx::quoteForLog(p.component)};
     p.world = optString(doc, "world", std::nullopt);
     p.uniqueName = optString(doc, "uniqueName", std::string());
     p.description = optString(doc, "description", std::string());
@@ -109,12 +120,19 @@ PuzzleFile parseDocument(const json& doc) {
     p.crystalCount = requireInt(doc, "crystalCount", 0, 0);
     std::string brush = optString(doc, "crystalBrush", std::string("GridPreviewCircle1"));
     auto shape = parseGridPreviewName(brush);
-    if (!shape) throw Fail{"\"crystalBrush\" \"" + brush + "\" is not a brush shape name"};
+    if (!shape) throw Fail{"\"crystalBrush\" " + hx::quoteForLog(brush) + " is not a brush shape name"};
     p.crystalBrush = *shape;
+    std::optional<std::array<long long, 2>> hidden;
     if (auto it = doc.find("hiddenBlock"); it != doc.end()) {
         if (!it->is_array() || it->size() != 2 || !(*it)[0].is_number_integer() || !(*it)[1].is_number_integer())
             throw Fail{"\"hiddenBlock\" must be [x, y] with integer x and y"};
-        p.hiddenBlock = {(*it)[0].get<int>(), (*it)[1].get<int>()};
+        // Kept wide until it is checked against the map: get<int>() would wrap 2^64 - 1 round to -1.
+        auto wide = [](const json& v) {
+            return v.is_number_unsigned() ? static_cast<long long>(std::min<unsigned long long>(
+                                                v.get<unsigned long long>(), std::numeric_limits<long long>::max()))
+                                          : v.get<long long>();
+        };
+        hidden = {wide((*it)[0]), wide((*it)[1])};
     }
     p.hintEnableByDefault = optBool(doc, "hintEnableByDefault", false);
 
@@ -132,7 +150,7 @@ PuzzleFile parseDocument(const json& doc) {
     for (std::size_t i = 0; i < n; ++i) {
         const json& r = (*rowsIt)[i];
         if (!r.is_string()) throw Fail{"\"rows\" entry " + std::to_string(i) + " must be a string"};
-        const int y = static_cast<int>(n - 1 - i);
+        const long long y = static_cast<long long>(n - 1 - i);
         const std::string text = r.get<std::string>();
         auto tokens = splitTokens(text);
         for (std::size_t x = 0; x < tokens.size(); ++x) {
@@ -142,10 +160,18 @@ PuzzleFile parseDocument(const json& doc) {
                 throw Fail{"rows entry " + std::to_string(i) + " (y = " + std::to_string(y) + "), column " +
                            std::to_string(x) + ": " + problem};
             if (!meaning->painted) continue;
+            // Checked cell by cell, so a huge map is refused before anything of its size is built.
+            if (x >= static_cast<std::size_t>(kMaxPuzzleSide))
+                throw Fail{"rows entry " + std::to_string(i) + " paints column " + std::to_string(x) +
+                           "; a map may be at most " + std::to_string(kMaxPuzzleSide) + " cells wide"};
+            if (y >= kMaxPuzzleSide)
+                throw Fail{"rows entry " + std::to_string(i) + " paints row y = " + std::to_string(y) +
+                           "; a map may be at most " + std::to_string(kMaxPuzzleSide) + " cells high"};
             const int xi = static_cast<int>(x);
-            painted.push_back({xi, y, meaning->tileName});
+            const int yi = static_cast<int>(y);
+            painted.push_back({xi, yi, meaning->tileName});
             minX = std::min(minX, xi), maxX = std::max(maxX, xi);
-            minY = std::min(minY, y), maxY = std::max(maxY, y);
+            minY = std::min(minY, yi), maxY = std::max(maxY, yi);
         }
     }
     if (painted.empty()) throw Fail{"\"rows\" paints no cell"};
@@ -156,12 +182,21 @@ PuzzleFile parseDocument(const json& doc) {
     p.tiles.assign(static_cast<std::size_t>(p.cols) * p.rows, std::string());
     for (Painted& c : painted) p.tiles[c.x + c.y * p.cols] = std::move(c.name);
 
+    if (hidden) {
+        const auto [hbx, hby] = *hidden;
+        if (hbx < 0 || hby < 0 || hbx >= p.cols || hby >= p.rows)
+            throw Fail{"\"hiddenBlock\" [" + std::to_string(hbx) + ", " + std::to_string(hby) +
+                       "] lies outside the map (" + std::to_string(p.cols) + " x " + std::to_string(p.rows) + " cells)"};
+        p.hiddenBlock = {static_cast<int>(hbx), static_cast<int>(hby)};
+    }
+
     p.waves = numberRows<3>(doc, "waves", "[x, y, t]");
     for (std::size_t i = 0; i < p.waves.size(); ++i) {
         const auto& w = p.waves[i];
         // The grid matches a wave to its cell by comparing the floats with the cell's column and row.
-        bool names = w[0] == std::floor(w[0]) && w[1] == std::floor(w[1]) && p.painted(static_cast<int>(w[0]),
-                                                                                        static_cast<int>(w[1]));
+        // The range is checked before the cast: a float beyond int's range has no int value.
+        auto cell = [](float v) { return v == std::floor(v) && std::fabs(v) <= kMaxPuzzleSide; };
+        bool names = cell(w[0]) && cell(w[1]) && p.painted(static_cast<int>(w[0]), static_cast<int>(w[1]));
         if (!names)
             throw Fail{"wave " + std::to_string(i) + " [" + num(w[0]) + ", " + num(w[1]) + ", " + num(w[2]) +
                        "] names no painted cell"};
@@ -211,25 +246,56 @@ const std::string& PuzzleFile::tileAt(int x, int y) const {
 bool PuzzleFile::painted(int x, int y) const { return !tileAt(x, y).empty(); }
 
 std::optional<PuzzleFile> parsePuzzleFile(std::string_view jsonText, const std::string& sourceName, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = sourceName + ": " + what;
+        return std::nullopt;
+    };
+    if (jsonText.size() > kMaxPuzzleFileBytes)
+        return fail("holds " + std::to_string(jsonText.size()) + " bytes; a puzzle file may hold at most " +
+                    std::to_string(kMaxPuzzleFileBytes) + " bytes (4 MiB)");
     try {
-        json doc = json::parse(jsonText);
-        return parseDocument(doc);
+        std::string problem;
+        auto doc = hx::parseJsonText(jsonText, &problem);
+        if (!doc) return fail(problem);
+        return parseDocument(*doc);
     } catch (const Fail& f) {
-        if (error) *error = sourceName + ": " + f.what;
-    } catch (const json::exception& e) {
-        if (error) *error = sourceName + ": not valid JSON (" + e.what() + ")";
+        return fail(f.what);
+    } catch (const std::bad_alloc&) {
+        return fail("too large to read (out of memory)");
+    } catch (const std::exception& e) {
+        return fail("cannot be read (" + hx::quoteForLog(e.what()) + ")");
     }
-    return std::nullopt;
 }
 
 std::optional<PuzzleFile> loadPuzzleFile(const std::string& path, std::string* error) {
-    std::string readError;
-    auto text = hx::readWholeFile(path, &readError);
-    if (!text) {
-        if (error) *error = path + ": cannot be read (" + readError + ")";
+    auto fail = [&](const std::string& what) {
+        if (error) *error = path + ": " + what;
         return std::nullopt;
-    }
-    return parsePuzzleFile(*text, path, error);
+    };
+    // The file's kind and size are looked at before it is opened: a FIFO would block the reader and
+    // /dev/zero would never end.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec) return fail("cannot be read (" + ec.message() + ")");
+    if (fs::is_directory(st)) return fail("is a folder, not a puzzle file");
+    if (!fs::is_regular_file(st)) return fail("is not a regular file (a puzzle must be a plain file)");
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (ec) return fail("cannot be read (" + ec.message() + ")");
+    if (size > kMaxPuzzleFileBytes)
+        return fail("is " + std::to_string(size) + " bytes; a puzzle file may hold at most " +
+                    std::to_string(kMaxPuzzleFileBytes) + " bytes (4 MiB)");
+
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
+    // Read at most one byte past the limit, in case the file grew since it was measured.
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (in.bad()) return fail("cannot be read (read error)");
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxPuzzleFileBytes)
+        return fail("grew beyond " + std::to_string(kMaxPuzzleFileBytes) + " bytes (4 MiB) while it was read");
+    return parsePuzzleFile(text, path, error);
 }
 
 }  // namespace hexheal

@@ -3,6 +3,7 @@
 // Every rule is checked before anything is built, so a bad file is refused whole with one clear message.
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,10 @@
 #include "simulation/brush_shapes.h"
 
 namespace hexheal {
+
+// Limits on what a puzzle file may ask for; a file beyond them is refused like any other bad file.
+inline constexpr int kMaxPuzzleSide = 200;                       // cells, in each direction
+inline constexpr std::size_t kMaxPuzzleFileBytes = 4u << 20;    // 4 MiB
 
 struct PuzzleStartMessage {
     std::string text;
@@ -50,7 +55,7 @@ struct PuzzleFile {
 // line "<sourceName>: <problem>".
 std::optional<PuzzleFile> parsePuzzleFile(std::string_view jsonText, const std::string& sourceName, std::string* error);
 
-// Reads and parses a puzzle file from disk.
+// Reads and parses a puzzle file from disk. Only a regular file of at most kMaxPuzzleFileBytes is read.
 std::optional<PuzzleFile> loadPuzzleFile(const std::string& path, std::string* error);
 
 // Joins the row form: `rows` strings, top row first, each of `cols` tokens separated by one blank.

@@ -9,6 +9,7 @@
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
 #include "platform/log.h"
+#include "platform/log_quote.h"
 #include "simulation/tile_block_manager.h"
 
 namespace hexheal {
@@ -85,13 +86,18 @@ std::vector<LevelTemplate> loadPuzzleTemplates(const std::string& folder) {
     std::sort(files.begin(), files.end());
     std::vector<LevelTemplate> out;
     for (const auto& [n, path] : files) {
+        // One bad file costs only its own puzzle: the others and the saves still load.
         std::string error;
-        auto file = loadPuzzleFile(path.string(), &error);
-        if (!file) {
-            hx::Log::error(error);
-            continue;
+        try {
+            auto file = loadPuzzleFile(path.string(), &error);
+            if (!file) {
+                hx::Log::error(error);
+                continue;
+            }
+            out.push_back(makePuzzleTemplate(std::make_shared<const PuzzleFile>(std::move(*file))));
+        } catch (const std::exception& e) {
+            hx::Log::error(path.string() + ": cannot be loaded (" + hx::quoteForLog(e.what()) + ")");
         }
-        out.push_back(makePuzzleTemplate(std::make_shared<const PuzzleFile>(std::move(*file))));
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "reporting/game_settings.h"
 
+#include <arpa/inet.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -8,7 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
+#include "platform/log_quote.h"
 
 namespace {
 
@@ -61,6 +65,27 @@ GameSettings GameSettings::defaults() {
     return s;
 }
 
+namespace {
+
+// A DNS name or an IPv4 address in dotted form: labels of letters, digits and hyphens.
+bool isHostName(std::string_view host) {
+    if (host.empty() || host.size() > 253) return false;
+    std::size_t labelStart = 0;
+    for (std::size_t i = 0; i <= host.size(); ++i) {
+        if (i == host.size() || host[i] == '.') {
+            const std::size_t len = i - labelStart;
+            if (len == 0 || len > 63) return false;
+            if (host[labelStart] == '-' || host[i - 1] == '-') return false;
+            labelStart = i + 1;
+            continue;
+        }
+        if (!isAsciiAlnum(host[i]) && host[i] != '-' && host[i] != '_') return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 std::string checkServiceAddress(std::string_view v) {
     if (v.empty()) return {};
     std::string_view rest;
@@ -73,15 +98,46 @@ std::string checkServiceAddress(std::string_view v) {
         return true;
     };
     if (!startsWithNoCase("http://") && !startsWithNoCase("https://")) {
-        return "must be an http:// or https:// address, got \"" + std::string(v) + "\"";
+        return "must be an http:// or https:// address, got " + hx::quoteForLog(v);
     }
     for (char c : v) {
         const auto u = static_cast<unsigned char>(c);
         if (u <= 0x20 || u >= 0x7F) return "must not contain spaces, control or non-ASCII characters";
         if (c == '?' || c == '#') return "must not carry a query or fragment (\"/api/values\" is appended to it)";
     }
-    const std::string_view host = rest.substr(0, rest.find('/'));
-    if (host.empty() || host.front() == ':' || host.front() == '@') return "has no host name";
+    std::string_view authority = rest.substr(0, rest.find('/'));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+    if (authority.empty() || authority.front() == ':') return "has no host name";
+
+    std::string_view host, port;
+    bool hasPort = false;
+    if (authority.front() == '[') {
+        const auto close = authority.find(']');
+        if (close == std::string_view::npos) return "has an IPv6 host without its closing \"]\"";
+        host = authority.substr(1, close - 1);
+        const std::string literal(host);
+        in6_addr addr{};
+        if (inet_pton(AF_INET6, literal.c_str(), &addr) != 1)
+            return "has " + hx::quoteForLog(host) + " in brackets, which is not an IPv6 address";
+        const std::string_view after = authority.substr(close + 1);
+        if (!after.empty()) {
+            if (after.front() != ':') return "has something other than a port after its IPv6 host";
+            hasPort = true;
+            port = after.substr(1);
+        }
+    } else {
+        const auto colon = authority.find(':');
+        host = authority.substr(0, colon);
+        if (colon != std::string_view::npos) hasPort = true, port = authority.substr(colon + 1);
+        if (!isHostName(host)) return "has " + hx::quoteForLog(host) + " as its host, which is not a host name";
+    }
+    if (hasPort) {
+        bool digits = !port.empty() && port.size() <= 5;
+        for (char c : port) digits = digits && c >= '0' && c <= '9';
+        const long value = digits ? std::stol(std::string(port)) : 0;
+        if (!digits || value < 1 || value > 65535)
+            return "has the port " + hx::quoteForLog(port) + "; a port is a number from 1 to 65535";
+    }
     return {};
 }
 
@@ -89,7 +145,7 @@ std::string checkPackageIdentifier(std::string_view v) {
     if (v.empty()) return "must not be empty";
     for (char c : v) {
         if (!isAsciiAlnum(c) && c != '.' && c != '_') {
-            return "may hold only letters, digits, dots and underscores, got \"" + std::string(v) + "\"";
+            return "may hold only letters, digits, dots and underscores, got " + hx::quoteForLog(v);
         }
     }
     return {};
@@ -99,7 +155,7 @@ std::string checkAnalyticsAppId(std::string_view v) {
     if (v.size() != 15) return "must be exactly 15 characters long, got " + std::to_string(v.size());
     for (char c : v) {
         if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) {
-            return "may hold only lowercase letters and digits, got \"" + std::string(v) + "\"";
+            return "may hold only lowercase letters and digits, got " + hx::quoteForLog(v);
         }
     }
     return {};
@@ -115,8 +171,14 @@ std::string checkApplicationTag(std::string_view v) {
 }
 
 bool GameSettings::applyJson(GameSettings& s, std::string_view text, std::string_view source) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false, /*ignore_comments=*/true);
-    if (doc.is_discarded() || !doc.is_object()) {
+    std::string problem;
+    auto parsed = hx::parseJsonText(text, &problem, /*ignoreComments=*/true);
+    if (!parsed) {
+        hx::Log::warning(std::string(source) + ": " + problem + "; its settings are ignored");
+        return false;
+    }
+    const nlohmann::json& doc = *parsed;
+    if (!doc.is_object()) {
         hx::Log::warning(std::string(source) + ": not a JSON object; its settings are ignored");
         return false;
     }
@@ -126,7 +188,7 @@ bool GameSettings::applyJson(GameSettings& s, std::string_view text, std::string
             if (key == d.key) def = &d;
         }
         if (!def) {
-            hx::Log::warning(std::string(source) + ": unknown setting \"" + key + "\" is ignored");
+            hx::Log::warning(std::string(source) + ": unknown setting " + hx::quoteForLog(key) + " is ignored");
             continue;
         }
         if (!value.is_string()) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/log_quote.h"
 
 namespace hexheal {
 
@@ -41,7 +42,7 @@ std::optional<BrushShapeTable> parseBrushShapes(std::string_view jsonText, const
     BrushShapeTable table;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         auto shape = parseGridPreviewName(it.key());
-        if (!shape) return fail("unknown brush shape \"" + it.key() + "\"");
+        if (!shape) return fail("unknown brush shape " + hx::quoteForLog(it.key()));
         const nlohmann::json& cells = it.value();
         if (!cells.is_array() || cells.empty()) return fail("shape " + it.key() + " must be a non-empty array of [x, y]");
         std::vector<hx::Vec2i> list;

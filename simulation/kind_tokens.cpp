@@ -1,5 +1,7 @@
 #include "simulation/kind_tokens.h"
 
+#include "platform/log_quote.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -52,11 +54,11 @@ std::optional<TokenMeaning> readTileToken(std::string_view token, std::string* e
         if (token.substr(0, 7) == "Portal_") digits = token.substr(7);
         if (auto n = readGroupNumber(digits)) return TokenMeaning{true, "Portal_" + std::to_string(*n), *n};
         if (error)
-            *error = "malformed portal token \"" + std::string(token) +
-                     "\" (expected P followed by a decimal group number, e.g. P1)";
+            *error = "malformed portal token " + hx::quoteForLog(token) +
+                     " (expected P followed by a decimal group number, e.g. P1)";
         return std::nullopt;
     }
-    if (error) *error = "unknown token \"" + std::string(token) + "\"";
+    if (error) *error = "unknown token " + hx::quoteForLog(token);
     return std::nullopt;
 }
 

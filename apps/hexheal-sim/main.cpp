@@ -15,6 +15,7 @@
 #include "gameplay/headless_run.h"
 #include "platform/files.h"
 #include "platform/log.h"
+#include "platform/log_quote.h"
 
 namespace {
 
@@ -69,62 +70,64 @@ int main(int argc, char** argv) {
             else if (a == "--data-dir") opt.dataDir = v;
             else if (a == "--fps") {
                 auto n = number(v);
-                if (!n || *n <= 0) return usage("--fps must be a number above 0, not \"" + v + "\"");
+                if (!n || *n <= 0) return usage("--fps must be a number above 0, not " + hx::quoteForLog(v));
                 opt.fps = *n;
             } else if (a == "--seconds") {
                 auto n = number(v);
-                if (!n || *n <= 0) return usage("--seconds must be a number above 0, not \"" + v + "\"");
+                if (!n || *n <= 0) return usage("--seconds must be a number above 0, not " + hx::quoteForLog(v));
                 opt.seconds = *n;
             } else {
                 auto n = integer(v);
-                if (!n || *n < 1) return usage("--max-frames must be an integer of at least 1, not \"" + v + "\"");
+                if (!n || *n < 1) return usage("--max-frames must be an integer of at least 1, not " + hx::quoteForLog(v));
                 opt.maxFrames = *n;
             }
         } else {
-            return usage("unknown argument \"" + a + "\"");
+            return usage("unknown argument " + hx::quoteForLog(a));
         }
     }
     if (puzzlePath.empty()) return usage("--puzzle is required");
 
-    std::string error;
-    auto puzzle = hexheal::loadPuzzleFile(puzzlePath, &error);
-    if (!puzzle) {
-        std::cerr << error << "\n";
-        return 2;
-    }
-    opt.puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*puzzle));
-    if (!scriptPath.empty()) {
-        auto text = hx::readWholeFile(scriptPath, &error);
-        if (!text) {
-            std::cerr << scriptPath << ": cannot be read (" << error << ")\n";
-            return 2;
-        }
-        auto script = hexheal::parsePlayScript(*text, scriptPath, &error);
-        if (!script) {
+    // Everything from here on reads outside files or plays the puzzle: whatever goes wrong is exit code 2
+    // with one line, never an abort.
+    try {
+        std::string error;
+        auto puzzle = hexheal::loadPuzzleFile(puzzlePath, &error);
+        if (!puzzle) {
             std::cerr << error << "\n";
             return 2;
         }
-        opt.script = std::move(*script);
-    }
-
-    std::ofstream file;
-    std::ostream* out = &std::cout;
-    if (!tracePath.empty()) {
-        file.open(tracePath, std::ios::out | std::ios::trunc);
-        if (!file) {
-            std::cerr << tracePath << ": cannot be written\n";
-            return 2;
+        opt.puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*puzzle));
+        if (!scriptPath.empty()) {
+            auto text = hx::readWholeFile(scriptPath, &error);
+            if (!text) {
+                std::cerr << scriptPath << ": cannot be read (" << error << ")\n";
+                return 2;
+            }
+            auto script = hexheal::parsePlayScript(*text, scriptPath, &error);
+            if (!script) {
+                std::cerr << error << "\n";
+                return 2;
+            }
+            opt.script = std::move(*script);
         }
-        out = &file;
-    }
-    opt.trace = [out](const std::string& line) { *out << line << '\n'; };
 
-    try {
+        std::ofstream file;
+        std::ostream* out = &std::cout;
+        if (!tracePath.empty()) {
+            file.open(tracePath, std::ios::out | std::ios::trunc);
+            if (!file) {
+                std::cerr << tracePath << ": cannot be written\n";
+                return 2;
+            }
+            out = &file;
+        }
+        opt.trace = [out](const std::string& line) { *out << line << '\n'; };
+
         hexheal::runPuzzleHeadless(opt);
+        out->flush();
     } catch (const std::exception& e) {
-        std::cerr << "hexheal-sim: " << e.what() << "\n";
+        std::cerr << "hexheal-sim: " << hx::quoteForLog(e.what()) << "\n";
         return 2;
     }
-    out->flush();
     return 0;
 }

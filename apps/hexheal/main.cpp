@@ -39,6 +39,7 @@
 #include "platform/hex_tilemap.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/log_quote.h"
 #include "platform/scene_manager.h"
 #include "platform/openal/openal_audio_backend.h"
 #include "platform/sdl/sdl_app.h"
@@ -98,7 +99,7 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             auto v = value("a puzzle number");
             if (!v) return std::nullopt;
             if (!parseInt(*v, n) || n < 1 || n > 100000) {
-                *problem = "--puzzle needs a puzzle number, not \"" + *v + "\"";
+                *problem = "--puzzle needs a puzzle number, not " + hx::quoteForLog(*v);
                 return std::nullopt;
             }
             o.puzzle = static_cast<int>(n);
@@ -111,7 +112,7 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
             if (!parseInt(*v, n) || n < 1) {
-                *problem = "--frames needs a number of frames of at least 1, not \"" + *v + "\"";
+                *problem = "--frames needs a number of frames of at least 1, not " + hx::quoteForLog(*v);
                 return std::nullopt;
             }
             o.frames = n;
@@ -126,7 +127,7 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             char x = 0, extra = 0;
             if (std::sscanf(v->c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') || w < 16 ||
                 h < 16 || w > 8192 || h > 8192) {
-                *problem = "--size needs WIDTHxHEIGHT between 16 and 8192, not \"" + *v + "\"";
+                *problem = "--size needs WIDTHxHEIGHT between 16 and 8192, not " + hx::quoteForLog(*v);
                 return std::nullopt;
             }
             o.width = w;
@@ -146,7 +147,7 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
         } else if (a == "--mute") {
             o.mute = true;
         } else {
-            *problem = "unknown option \"" + a + "\"";
+            *problem = "unknown option " + hx::quoteForLog(a);
             return std::nullopt;
         }
     }

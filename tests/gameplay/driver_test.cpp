@@ -256,6 +256,17 @@ TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
     const std::string good = writeTemp("good.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G N"]})");
     const std::string bad = writeTemp("bad.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G Q"]})");
     const std::string badScript = writeTemp("bad.txt", "3 jump 1 1\n");
+    // 100000 x 100000 cells in a file of a few hundred kilobytes: once an abort in the loader.
+    std::string hugeRows = "[\"";
+    for (int i = 0; i < 99999; ++i) hugeRows += ". ";
+    hugeRows += "N\"";
+    for (int i = 0; i < 99998; ++i) hugeRows += ", \"\"";
+    hugeRows += ", \"N\"";
+    const std::string huge =
+        writeTemp("huge.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": )" + hugeRows + "]}");
+    const std::string folder = writeTemp("folder.json", "");
+    std::filesystem::remove(folder);
+    std::filesystem::create_directory(folder);
     struct Case {
         std::string args, part;
     };
@@ -267,6 +278,10 @@ TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
         {"--puzzle " + bad, "unknown token \"Q\""},
         {"--puzzle /nonexistent.json", "/nonexistent.json"},
         {"--puzzle " + good + " --script " + badScript, ":1: unknown action"},
+        {"--puzzle " + huge, "a map may be at most 200 cells wide"},
+        {"--puzzle " + folder, "is a folder, not a puzzle file"},
+        {"--puzzle /dev/zero", "is not a regular file"},
+        {"--puzzle " + good + " --fps \"$(printf 'x\\n[Error] forged')\"", R"(not "x\n[Error] forged")"},
     };
     for (const Case& c : cases) {
         Exit e = runSim(c.args);
@@ -277,6 +292,8 @@ TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
     std::filesystem::remove(good);
     std::filesystem::remove(bad);
     std::filesystem::remove(badScript);
+    std::filesystem::remove(huge);
+    std::filesystem::remove(folder);
 }
 
 TEST(HexhealSim, WritesTheTraceAndExitsZero) {

@@ -1,6 +1,15 @@
 #include "gameplay/puzzle_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
 #include <gtest/gtest.h>
+
+#include "gameplay/puzzle_template.h"
+#include "platform/log.h"
 
 namespace hexheal {
 namespace {
@@ -95,6 +104,12 @@ TEST_P(PuzzleFileErrors, RejectsWithOneLineNamingTheFile) {
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
 }
 
+std::string repeat(const std::string& s, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += s;
+    return out;
+}
+
 std::string withRows(const std::string& rows, const std::string& extra = "") {
     return R"({"number": 3, "world": "1", "brushCount": 1, "rows": )" + rows + extra + "}";
 }
@@ -136,7 +151,26 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HintTypeNegative", withRows(R"(["N"])", R"(, "hints": [[0, 0, 2, -1]])"), "type must be 0"},
         BadCase{"CrystalHintWithoutCrystals", withRows(R"(["N"])", R"(, "hints": [[0, 0, 2, 1.5]])"), "without crystals"},
         BadCase{"MessageWithoutText", withRows(R"(["N"])", R"(, "startMessages": [{"sprite": "a"}])"), "\"startMessages\" entry 0"},
-        BadCase{"MessageFlagType", withRows(R"(["N"])", R"(, "startMessages": [{"text": "a", "showAfterRestart": 1}])"), "showAfterRestart"}),
+        BadCase{"MessageFlagType", withRows(R"(["N"])", R"(, "startMessages": [{"text": "a", "showAfterRestart": 1}])"), "showAfterRestart"},
+        // Hostile and careless files: limits, wrapping numbers, casts and duplicates.
+        BadCase{"TooWide", withRows("[\"N" + repeat(" .", 199) + " N\"]"), "paints column 200; a map may be at most 200 cells wide"},
+        BadCase{"TooHigh", withRows("[\"N\"" + repeat(", \"\"", 199) + ", \"N\"]"), "paints row y = 200; a map may be at most 200 cells high"},
+        BadCase{"HugeSparseMap", withRows("[\"" + repeat(". ", 99999) + "N\"" + repeat(", \"\"", 99998) + ", \"N\"]"),
+                "a map may be at most 200 cells wide"},
+        BadCase{"HiddenBlockWraps", withRows(R"(["N N"])", R"(, "hiddenBlock": [18446744073709551615, 0])"),
+                "\"hiddenBlock\" [9223372036854775807, 0] lies outside the map (2 x 1 cells)"},
+        BadCase{"HiddenBlockNegative", withRows(R"(["N N"])", R"(, "hiddenBlock": [-1, 0])"), "lies outside the map"},
+        BadCase{"HiddenBlockBeyondMap", withRows(R"(["N N"])", R"(, "hiddenBlock": [1, 1])"), "lies outside the map"},
+        BadCase{"WaveCellBeyondInt", withRows(R"(["N"])", R"(, "waves": [[3e30, 0, 2]])"), "names no painted cell"},
+        BadCase{"WaveCellBeyondFloat", withRows(R"(["N"])", R"(, "waves": [[0, 1e300, 2]])"), "\"waves\" entry 0 holds 1e+300"},
+        BadCase{"HintTimeBeyondFloat", withRows(R"(["N"])", R"(, "hints": [[0, 0, -1e300, 0]])"), "\"hints\" entry 0 holds"},
+        BadCase{"DuplicateKey", withRows(R"(["N"])", R"(, "brushCount": 5)"), "the key \"brushCount\" appears twice"},
+        BadCase{"DuplicateNestedKey", withRows(R"(["N"])", R"(, "startMessages": [{"text": "a", "text": "b"}])"),
+                "the key \"text\" appears twice"},
+        // Echoed text is quoted: a newline in a token cannot start a second line.
+        BadCase{"NewlineInToken", withRows(R"(["N X\n[Error] forged"])"), R"(unknown token "X\n[Error])"},
+        BadCase{"InvalidUtf8", withRows("[\"N \xff\"]"), "not valid JSON"},
+        BadCase{"LongTokenIsCut", withRows("[\"N " + std::string(100000, 'Q') + "\"]"), "\"... (100000 bytes)"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(PuzzleFile, HintTypesTruncateTowardZero) {
@@ -145,10 +179,95 @@ TEST(PuzzleFile, HintTypesTruncateTowardZero) {
     EXPECT_EQ(p->hints.size(), 2u);
 }
 
-TEST(PuzzleFile, MissingFileNamesThePath) {
+TEST(PuzzleFile, TheLargestMapLoads) {
+    std::string rows = "[";
+    for (int y = 0; y < kMaxPuzzleSide; ++y) rows += std::string(y ? ", " : "") + "\"" + repeat("_ ", kMaxPuzzleSide) + "\"";
+    rows += "]";
     std::string error;
-    EXPECT_FALSE(loadPuzzleFile("/nonexistent/9.json", &error));
-    EXPECT_NE(error.find("/nonexistent/9.json"), std::string::npos);
+    auto p = parse(withRows(rows, R"(, "hiddenBlock": [199, 199], "waves": [[199, 199, 1]])"), &error);
+    ASSERT_TRUE(p) << error;
+    EXPECT_EQ(p->cols, kMaxPuzzleSide);
+    EXPECT_EQ(p->rows, kMaxPuzzleSide);
+    EXPECT_EQ(p->hiddenBlock, (hx::Vec2i{199, 199}));
+}
+
+TEST(PuzzleFile, TextBeyondTheSizeLimitIsRefusedUnread) {
+    // Blanks are valid JSON padding; the limit holds whatever the text is.
+    std::string text = withRows(R"(["N"])") + std::string(kMaxPuzzleFileBytes, ' ');
+    std::string error;
+    EXPECT_FALSE(parse(text, &error));
+    EXPECT_NE(error.find("a puzzle file may hold at most 4194304 bytes"), std::string::npos) << error;
+}
+
+// Files on disk that are not what a puzzle file should be. Each is refused with one line naming the
+// path and the problem; none blocks, aborts or reads without end.
+class PuzzleFileOnDisk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("puzzle-file-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path(name), std::ios::binary) << text;
+        return path(name);
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(PuzzleFileOnDisk, HostileFilesAreRefusedWithOneLine) {
+    const std::string folder = path("3.json");
+    std::filesystem::create_directory(folder);
+    const std::string fifo = path("4.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = path("5.json");
+    { std::ofstream(big) << withRows(R"(["N"])"); }
+    std::filesystem::resize_file(big, kMaxPuzzleFileBytes + 1);
+    // 100000 x 100000 cells in a file of a few hundred kilobytes.
+    const std::string huge = write("6.json", withRows("[\"" + repeat(". ", 99999) + "N\"" + repeat(", \"\"", 99998) + ", \"N\"]"));
+
+    struct Case {
+        std::string path, part;
+    };
+    const Case cases[] = {
+        {path("missing.json"), "cannot be read (No such file or directory)"},
+        {folder, "is a folder, not a puzzle file"},
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {big, "is 4194305 bytes; a puzzle file may hold at most 4194304 bytes (4 MiB)"},
+        {huge, "a map may be at most 200 cells wide"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(loadPuzzleFile(c.path, &error)) << c.path;
+        EXPECT_EQ(error.rfind(c.path + ": ", 0), 0u) << error;
+        EXPECT_NE(error.find(c.part), std::string::npos) << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+TEST_F(PuzzleFileOnDisk, OneBadFileCostsOnlyItsOwnPuzzle) {
+    write("1.json", R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G N"]})");
+    write("2.json", withRows("[\"" + repeat(". ", 99999) + "N\"" + repeat(", \"\"", 99998) + ", \"N\"]"));
+    std::filesystem::create_directory(path("3.json"));
+    ASSERT_EQ(::mkfifo(path("4.json").c_str(), 0600), 0);
+    write("5.json", R"({"number": 5, "world": "1", "brushCount": 2, "rows": ["G _ N"]})");
+
+    std::vector<std::string> errors;
+    const auto id = hx::Log::addReceiver([&errors](const hx::LogMessage& m) {
+        if (m.type == hx::LogType::Error) errors.push_back(m.message);
+    });
+    const std::vector<LevelTemplate> loaded = loadPuzzleTemplates(dir_.string());
+    hx::Log::removeReceiver(id);
+
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[0].file->number, 1);
+    EXPECT_EQ(loaded[1].file->number, 5);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("2.json: rows entry 0 paints column 99999"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("3.json: is a folder"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("4.json: is not a regular file"), std::string::npos) << errors[2];
 }
 
 }  // namespace

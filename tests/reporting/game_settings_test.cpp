@@ -30,6 +30,26 @@ TEST(GameSettingsChecks, ServiceAddress) {
         {"http://host/?q=1", false},
         {"http://host/#top", false},
         {"http://h\xc3\xb6st", false},
+        // Host and port are checked, not only the scheme.
+        {"http://127.0.0.1:99999", false},
+        {"http://127.0.0.1:0", false},
+        {"http://127.0.0.1:65535", true},
+        {"http://127.0.0.1:", false},
+        {"http://127.0.0.1:80x", false},
+        {"http://127.0.0.1:000080", false},
+        {"http://[::1", false},
+        {"http://[::1]", true},
+        {"http://[::1]:8080/base", true},
+        {"http://[::1]8080", false},
+        {"http://[not-v6]:80", false},
+        {"http://[]", false},
+        {"http://user@reports.example.org", true},
+        {"http://user@", false},
+        {"http://a..b", false},
+        {"http://-a.example", false},
+        {"http://a%20b", false},
+        {"http://a,b", false},
+        {"http://report_host:8080", true},
     };
     for (const auto& c : cases) EXPECT_EQ(checkServiceAddress(c.value).empty(), c.ok) << c.value;
 }
@@ -101,7 +121,56 @@ TEST(GameSettingsJson, DamagedFileChangesNothing) {
     EXPECT_FALSE(GameSettings::applyJson(s, R"(["http://other"])", "settings.json"));
     EXPECT_EQ(s.reportingBaseUrl, "http://kept");
     ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_EQ(log.messages()[0], "settings.json: not a JSON object; its settings are ignored");
+    EXPECT_EQ(log.messages()[0].rfind("settings.json: not valid JSON: \"parse error at line 1", 0), 0u) << log.messages()[0];
+    EXPECT_EQ(log.messages()[1], "settings.json: not a JSON object; its settings are ignored");
+}
+
+// Files a player may damage by hand: each is refused whole with one line that says what is wrong.
+TEST(GameSettingsJson, HostileFilesSayWhatIsWrongInOneLine) {
+    struct Case {
+        const char* name;
+        std::string text, part;
+    };
+    const Case cases[] = {
+        {"InvalidUtf8", "{\"applicationTag\": \"a\xff\"}", "not valid JSON: \"parse error at line 1, column 22: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+        {"DuplicateKey", R"({"reportingBaseUrl": "http://a", "reportingBaseUrl": "http://b"})",
+         R"(settings.json: the key "reportingBaseUrl" appears twice in one object; its settings are ignored)"},
+        {"NulInText", std::string("{\"applicationTag\": \"a\0b\"}", 24), "not valid JSON: "},
+        {"HugeUnendedText", "{\"applicationTag\": \"" + std::string(10 << 20, 'x'), "\"... ("},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        GameSettings s = GameSettings::defaults();
+        EXPECT_FALSE(GameSettings::applyJson(s, c.text, "settings.json")) << c.name;
+        EXPECT_EQ(s, GameSettings::defaults()) << c.name;
+        ASSERT_EQ(log.lines().size(), 1u) << c.name;
+        const std::string m = log.messages()[0];
+        EXPECT_NE(m.find(c.part), std::string::npos) << c.name << ": " << m;
+        EXPECT_LT(m.size(), 500u) << c.name;
+        EXPECT_EQ(m.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << c.name << ": " << m;
+        EXPECT_EQ(m.find('\xff'), std::string::npos) << c.name << ": " << m;
+    }
+}
+
+// A value or key echoed into the log cannot forge a line, and a huge one cannot make a huge line.
+TEST(GameSettingsJson, EchoedValuesAreQuotedAndCut) {
+    const std::string huge(10 << 20, 'q');
+    const std::string cases[] = {
+        R"({"storePackageId": "bad\n[Error] forged line"})",
+        R"({"analyticsAppId": "abcdefghijklm\u0000o"})",
+        R"({"reporting\nBaseUrl": "x"})",
+        R"({"reportingBaseUrl": "ftp://\r\n[Error] forged"})",
+        "{\"storePackageId\": \"" + huge + "!\"}",
+    };
+    for (const std::string& text : cases) {
+        LogCapture log;
+        GameSettings s = GameSettings::defaults();
+        GameSettings::applyJson(s, text, "settings.json");
+        ASSERT_EQ(log.lines().size(), 1u) << text.substr(0, 80);
+        const std::string m = log.messages()[0];
+        EXPECT_EQ(m.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << m;
+        EXPECT_LT(m.size(), 500u);
+    }
 }
 
 TEST(GameSettingsJson, UnknownMemberIsNamed) {
