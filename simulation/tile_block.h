@@ -22,8 +22,13 @@ public:
     void Update_();
     // One claim pass on the neighbours on behalf of `newCell` (a record this block holds).
     void ChangeNiegboursCell(const CellPtr& newCell);
+    // The same, with the frame's game time read once by the caller (the clock does not move in a frame).
+    void SetCurrentCellTo(const CellPtr& cell, float now);
+    void Update_(float now);
+    void ChangeNiegboursCell(const CellPtr& newCell, float now);
     void showGreenDieEffect();
     void previewBirthStuff();
+    void previewBirthStuff(float now);
     void previewDeathStuff();
     PreviewAbs* newPreviewBirth();
 
@@ -49,7 +54,10 @@ public:
 
 private:
     void paint(const std::string& tileName);
-    void forgetInactivePreviews(bool birth, bool death);
+    // Lets go of a preview that went back to its pool (inactive) or was destroyed.
+    static void forgetInactivePreview(hx::Ref<PreviewAbs>& preview);
+    // False when a claim pass on behalf of `newCell` could not take any neighbour.
+    bool canClaim(const CellCls& newCell) const;
 };
 
 }  // namespace hexheal

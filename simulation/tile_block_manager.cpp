@@ -144,11 +144,12 @@ void TileBlockManagerCls::update() {
     if (!blocksMade_) return;
 
     // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
+    const float now = hx::Time::time();
     for (int x = 0; x < Cols; ++x) {
         for (int y = 0; y < Rows; ++y) {
             TileBlockCls* block = Blocks[x + y * Cols].get();
             if (!block) continue;
-            block->Update_();
+            block->Update_(now);
             hiddenBlockCheck(*block);
         }
     }
