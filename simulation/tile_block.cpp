@@ -1,5 +1,6 @@
 #include "simulation/tile_block.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/log.h"
@@ -21,6 +22,44 @@ constexpr float kPlantChangeDelay = 0.01f;
 // An AntiDevilRot is spent this long after it arrived.
 constexpr float kAntiDevilRotSpentAfter = 0.4f;
 }  // namespace
+
+PendingCell& PendingCell::operator=(const CellPtr& cell) {
+    ptr_ = cell;
+    owner_->wake();
+    return *this;
+}
+
+void TileBlockCls::wake() {
+    if (rest_ != Rest::Awake && BlockManager) BlockManager->wakeBlock(*this);
+}
+
+float TileBlockCls::plannedWake(std::uint64_t tick) {
+    constexpr float kEveryFrame = -std::numeric_limits<float>::infinity();
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    rest_ = Rest::Awake;
+    // A held preview is looked after every frame (it may go back to its pool at any time).
+    if (!CurrentCell || !CellToBe || PreviewBirth.everSet() || PreviewDeath.everSet()) return kEveryFrame;
+    const CellCls& cur = *CurrentCell;
+    const CellCls& next = *CellToBe;
+    if (cur.Is(CellKind::DefaultRot) && next.Is(CellKind::DefaultRot)) {
+        rest_ = Rest::Quiet;  // bare ground does nothing until claimed
+        return kNever;
+    }
+    if (!cur.SameKindAs(next) || cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd)
+        return kEveryFrame;
+    if (canClaim(next)) {
+        rest_ = Rest::Quiet;  // nothing happens before the next claim pass
+        return cur.SpreadDelay + lastInternalCheckForNeigbours;
+    }
+    if (cur.SpreadDelay == 0.f) {
+        // Plants, stones and crystals: every step only notes the time of its (empty) claim pass, which
+        // the grid fills in when the block is woken.
+        rest_ = Rest::TracksClock;
+        restTick_ = tick;
+        return kNever;
+    }
+    return kEveryFrame;
+}
 
 void TileBlockCls::paint(const std::string& tileName) {
     BlockManager->TileMap_->setTile({X, Y, 0}, BlockManager->GetTileBase(tileName));
