@@ -24,6 +24,9 @@ public:
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
+    // True when something was referred to and the reference was not reset since, even if the target has
+    // died meanwhile: a check that reads no life token, for loops over many mostly empty references.
+    bool everSet() const { return life_ != nullptr; }
     bool operator==(const Ref& o) const { return get() == o.get(); }
     bool operator==(const T* p) const { return get() == p; }
     void reset() {

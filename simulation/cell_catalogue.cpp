@@ -42,15 +42,15 @@ void CellCatalogue::InitCellTypes() {
     AntiNormal2Rot = makeKind("AntiNormal2Rot", 0.15f, 0.27f, true, AntiNormal2RotColor);
     CrystalRot = makeKind("CrystalRot", 0.f, 0.f, false, CrystalRotColor);
 
-    NormalRot->Preys = preysOf({&DefaultRot, &GreenRot});
-    FastRot->Preys = preysOf({&DefaultRot, &NormalRot, &GreenRot});
-    AntiNormalRot->Preys = preysOf({&NormalRot});
-    AntiFastRot->Preys = preysOf({&FastRot});
-    DevilRot->Preys = preysOf({&DefaultRot, &GreenRot, &NormalRot, &FastRot, &Normal2Rot});
-    AntiDevilRot->Preys = preysOf({&DevilRot});
-    Normal2Rot->Preys = preysOf({&DefaultRot, &GreenRot});
-    AntiNormal2Rot->Preys = preysOf({&Normal2Rot});
-    AntiAntiDevilRot->Preys = preysOf({&AntiDevilRot});
+    NormalRot->SetPreys(preysOf({&DefaultRot, &GreenRot}));
+    FastRot->SetPreys(preysOf({&DefaultRot, &NormalRot, &GreenRot}));
+    AntiNormalRot->SetPreys(preysOf({&NormalRot}));
+    AntiFastRot->SetPreys(preysOf({&FastRot}));
+    DevilRot->SetPreys(preysOf({&DefaultRot, &GreenRot, &NormalRot, &FastRot, &Normal2Rot}));
+    AntiDevilRot->SetPreys(preysOf({&DevilRot}));
+    Normal2Rot->SetPreys(preysOf({&DefaultRot, &GreenRot}));
+    AntiNormal2Rot->SetPreys(preysOf({&Normal2Rot}));
+    AntiAntiDevilRot->SetPreys(preysOf({&AntiDevilRot}));
 
     AllCellTypes = {DefaultRot,     GreenRot,      FastRot,     NormalRot,    StoneRot,       StoneRot2,
                     StoneRot3,      DevilRot,      Normal2Rot,  AntiNormalRot, AntiFastRot,   AntiStoneRot,
@@ -91,8 +91,10 @@ const CellPtr& CellCatalogue::GetProperAnti(const CellCls& cell) const {
 }
 
 CellPtr CellCatalogue::MakeNewCellCopy(const CellCls& cell) const {
-    return std::make_shared<CellCls>(cell.Name, cell.SpreadDelay, cell.LifeTime, cell.Preys, cell.IsAnti, cell.Color_,
-                                     cell.Sprite_);
+    // Every field but the identifier, which a new record starts at 0; the kind and prey mask come along.
+    auto copy = std::make_shared<CellCls>(cell);
+    copy->ID = 0;
+    return copy;
 }
 
 const CellPtr& CellCatalogue::kindNamed(std::string_view name) const {

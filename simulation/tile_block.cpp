@@ -1,5 +1,6 @@
 #include "simulation/tile_block.h"
 
+#include <limits>
 #include <string>
 
 #include "platform/log.h"
@@ -22,13 +23,52 @@ constexpr float kPlantChangeDelay = 0.01f;
 constexpr float kAntiDevilRotSpentAfter = 0.4f;
 }  // namespace
 
+PendingCell& PendingCell::operator=(const CellPtr& cell) {
+    ptr_ = cell;
+    owner_->wake();
+    return *this;
+}
+
+void TileBlockCls::wake() {
+    if (rest_ != Rest::Awake && BlockManager) BlockManager->wakeBlock(*this);
+}
+
+float TileBlockCls::plannedWake(std::uint64_t tick) {
+    constexpr float kEveryFrame = -std::numeric_limits<float>::infinity();
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    rest_ = Rest::Awake;
+    // A held preview is looked after every frame (it may go back to its pool at any time).
+    if (!CurrentCell || !CellToBe || PreviewBirth.everSet() || PreviewDeath.everSet()) return kEveryFrame;
+    const CellCls& cur = *CurrentCell;
+    const CellCls& next = *CellToBe;
+    if (cur.Is(CellKind::DefaultRot) && next.Is(CellKind::DefaultRot)) {
+        rest_ = Rest::Quiet;  // bare ground does nothing until claimed
+        return kNever;
+    }
+    if (!cur.SameKindAs(next) || cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd)
+        return kEveryFrame;
+    if (canClaim(next)) {
+        rest_ = Rest::Quiet;  // nothing happens before the next claim pass
+        return cur.SpreadDelay + lastInternalCheckForNeigbours;
+    }
+    if (cur.SpreadDelay == 0.f) {
+        // Plants, stones and crystals: every step only notes the time of its (empty) claim pass, which
+        // the grid fills in when the block is woken.
+        rest_ = Rest::TracksClock;
+        restTick_ = tick;
+        return kNever;
+    }
+    return kEveryFrame;
+}
+
 void TileBlockCls::paint(const std::string& tileName) {
     BlockManager->TileMap_->setTile({X, Y, 0}, BlockManager->GetTileBase(tileName));
 }
 
-void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn) {
+void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn) { SetCurrentCellTo(cellIn, hx::Time::time()); }
+
+void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn, float now) {
     const CellPtr cell = cellIn;  // the argument may be one of our own fields
-    const float now = hx::Time::time();
     lastChangeTime = now;
     isAntiDevilRotDeath = false;
 
@@ -39,7 +79,7 @@ void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn) {
         return;
     }
     GameManagerBase* gm = BlockManager->GameManager;
-    if (cell->Name == "DefaultRot") {
+    if (cell->Is(CellKind::DefaultRot)) {
         const std::string from = CurrentCell->Name;
         BlockManager->AddRotCounter(from, -1);
         BlockManager->AddRotCounter("DefaultRot", 1);
@@ -48,39 +88,46 @@ void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn) {
         if (gm->Observer && from != cell->Name) gm->Observer->onCellChanged(*this, from, cell->Name);
         return;
     }
-    if (CurrentCell->Name == cell->Name) return;
+    if (CurrentCell->SameKindAs(*cell)) return;
 
     CellPtr copy = gm->MakeNewCellCopy(*cell);
     justCreatedCell = copy;
     BlockManager->AddRotCounter(CurrentCell->Name, -1);
     BlockManager->AddRotCounter(copy->Name, 1);
-    if (CurrentCell->Name == "GreenRot" && CellToBe->Name != "GreenRot") showGreenDieEffect();
+    if (CurrentCell->Is(CellKind::GreenRot) && !CellToBe->Is(CellKind::GreenRot)) showGreenDieEffect();
     lastCell = CurrentCell;
     CurrentCell = CellToBe = copy;
     paint(copy->Name);
     if (gm->Observer) gm->Observer->onCellChanged(*this, lastCell->Name, copy->Name);
     // The new cell attacks the moment it arrives.
-    ChangeNiegboursCell(copy);
+    if (canClaim(*copy)) ChangeNiegboursCell(copy, now);
     if (!lastCell->IsAnti && CurrentCell->IsAnti) ++BlockManager->BlockesCleaned;
     timeToDie = CurrentCell->LifeTime != 0.f ? now + CurrentCell->LifeTime : kNoEnd;
 }
 
-void TileBlockCls::forgetInactivePreviews(bool birth, bool death) {
-    if (birth && PreviewBirth && !PreviewBirth->gameObject().activeInHierarchy()) PreviewBirth.reset();
-    if (death && PreviewDeath && !PreviewDeath->gameObject().activeInHierarchy()) PreviewDeath.reset();
+void TileBlockCls::forgetInactivePreview(hx::Ref<PreviewAbs>& preview) {
+    if (preview.everSet() && (!preview || !preview->gameObject().activeInHierarchy())) preview.reset();
 }
 
-void TileBlockCls::Update_() {
+bool TileBlockCls::canClaim(const CellCls& newCell) const {
+    // A kind with no prey claims nothing, and neither does a spent AntiDevilRot.
+    if (!newCell.Preys || newCell.Preys->empty()) return false;
+    return !(CurrentCell && CurrentCell->Is(CellKind::AntiDevilRot) && isAntiDevilRotDeath);
+}
+
+void TileBlockCls::Update_() { Update_(hx::Time::time()); }
+
+void TileBlockCls::Update_(float now) {
     if (!CurrentCell) {
         hx::Log::info("....error:   " + std::to_string(X) + " " + std::to_string(Y));
         return;
     }
-    const float now = hx::Time::time();
-    if (CurrentCell->Name == "DefaultRot" && CellToBe->Name == "DefaultRot") {
-        forgetInactivePreviews(true, true);
+    if (CurrentCell->Is(CellKind::DefaultRot) && CellToBe->Is(CellKind::DefaultRot)) {
+        forgetInactivePreview(PreviewBirth);
+        forgetInactivePreview(PreviewDeath);
         return;
     }
-    if (CurrentCell->Name == "AntiDevilRot" && now >= lastChangeTime + kAntiDevilRotSpentAfter && !isAntiDevilRotDeath) {
+    if (CurrentCell->Is(CellKind::AntiDevilRot) && now >= lastChangeTime + kAntiDevilRotSpentAfter && !isAntiDevilRotDeath) {
         paint("AntiDevilRotDeath");
         CurrentCell->IsAnti = false;  // our own copy only
         isAntiDevilRotDeath = true;
@@ -89,42 +136,45 @@ void TileBlockCls::Update_() {
         return;
     }
 
-    if (CellToBe->Name != CurrentCell->Name) {
-        if (now >= TimeForCellToChange) SetCurrentCellTo(CellToBe);
-    } else if (now >= CurrentCell->SpreadDelay + lastInternalCheckForNeigbours && CurrentCell->Name != "DefaultRot") {
+    if (!CellToBe->SameKindAs(*CurrentCell)) {
+        if (now >= TimeForCellToChange) SetCurrentCellTo(CellToBe, now);
+    } else if (now >= CurrentCell->SpreadDelay + lastInternalCheckForNeigbours && !CurrentCell->Is(CellKind::DefaultRot)) {
         lastInternalCheckForNeigbours = now;
-        ChangeNiegboursCell(CellToBe);
+        if (canClaim(*CellToBe)) ChangeNiegboursCell(CellToBe, now);
     }
 
-    previewBirthStuff();
-    forgetInactivePreviews(false, true);
+    previewBirthStuff(now);
+    forgetInactivePreview(PreviewDeath);
 
     if (now >= timeToDie && timeToDie != kNoEnd) {
         timeToDie = kNoEnd;
         CellToBe = BlockManager->GameManager->DefaultRot;
         previewDeathStuff();
     }
-    if (CurrentCell->Name == CellToBe->Name && CurrentCell->LifeTime != 0.f && timeToDie == kNoEnd) {
+    if (CurrentCell->SameKindAs(*CellToBe) && CurrentCell->LifeTime != 0.f && timeToDie == kNoEnd) {
         timeToDie = now + CurrentCell->LifeTime;
         hx::Log::info("khata   khata  khata  khata  khata ke albate dorostesh kardam" + std::to_string(X) + "," +
                       std::to_string(Y));
     }
-    if (PreviewDeath && PreviewDeath->CellToBe && PreviewDeath->CellToBe->Name != CellToBe->Name)
-        PreviewDeath->PreMatureDeath = true;
+    if (PreviewDeath.everSet())
+        if (PreviewAbs* d = PreviewDeath.get(); d && d->CellToBe && !d->CellToBe->SameKindAs(*CellToBe))
+            d->PreMatureDeath = true;
 }
 
-void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) {
+void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) { ChangeNiegboursCell(newCellIn, hx::Time::time()); }
+
+void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn, float now) {
     const CellPtr newCell = newCellIn;
-    const float now = hx::Time::time();
     // Copying into our own list reuses its storage, so a warm block allocates nothing here.
     const auto& found = BlockManager->GetSurroundingBlocks(X, Y);
     neigbours.assign(found.begin(), found.end());
-    const bool spent = CurrentCell && CurrentCell->Name == "AntiDevilRot" && isAntiDevilRotDeath;
+    const bool spent = CurrentCell && CurrentCell->Is(CellKind::AntiDevilRot) && isAntiDevilRotDeath;
+    if (spent) return;
     for (TileBlockCls* n : neigbours) {
-        if (newCell->Name == n->CellToBe->Name) continue;  // the same kind pending keeps its countdown
-        if (!newCell->CanPreyOn(n->CellToBe->Name)) continue;
-        if (spent) continue;
-        if (n->CurrentCell->Name == "GreenRot" && n->CellToBe->Name == "GreenRot")
+        const CellCls& pending = *n->CellToBe;
+        if (newCell->SameKindAs(pending)) continue;  // the same kind pending keeps its countdown
+        if (!newCell->CanPreyOn(pending)) continue;
+        if (n->CurrentCell->Is(CellKind::GreenRot) && pending.Is(CellKind::GreenRot))
             n->TimeForCellToChange = now + kPlantChangeDelay;
         else
             n->TimeForCellToChange = now + newCell->SpreadDelay;
@@ -144,12 +194,14 @@ void TileBlockCls::showGreenDieEffect() {
         ps->startDelay += hx::Random::range(0.f, 0.4f);
 }
 
-void TileBlockCls::previewBirthStuff() {
-    forgetInactivePreviews(true, false);
-    const float now = hx::Time::time();
-    if (CurrentCell->Name != CellToBe->Name && now < TimeForCellToChange && !PreviewBirth)
+void TileBlockCls::previewBirthStuff() { previewBirthStuff(hx::Time::time()); }
+
+void TileBlockCls::previewBirthStuff(float now) {
+    forgetInactivePreview(PreviewBirth);
+    if (!CurrentCell->SameKindAs(*CellToBe) && now < TimeForCellToChange && !PreviewBirth.everSet())
         PreviewBirth = newPreviewBirth();
-    if (PreviewBirth && PreviewBirth->CellToBe && PreviewBirth->CellToBe->Name != CellToBe->Name) {
+    if (!PreviewBirth.everSet()) return;
+    if (PreviewBirth && PreviewBirth->CellToBe && !PreviewBirth->CellToBe->SameKindAs(*CellToBe)) {
         PreviewBirth->PreMatureDeath = true;
         PreviewBirth = newPreviewBirth();
     }
@@ -186,7 +238,7 @@ PreviewAbs* TileBlockCls::newPreviewBirth() {
 }
 
 void TileBlockCls::previewDeathStuff() {
-    if (PreviewDeath || CurrentCell->Name == "AntiDevilRot") return;
+    if (PreviewDeath || CurrentCell->Is(CellKind::AntiDevilRot)) return;
     GameManagerBase* gm = BlockManager->GameManager;
     PreviewAbs* p = gm->PopPreviewDeath();
     if (!p) return;

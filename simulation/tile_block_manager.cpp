@@ -1,6 +1,7 @@
 #include "simulation/tile_block_manager.h"
 
 #include <charconv>
+#include <limits>
 #include <sstream>
 
 #include "platform/game_object.h"
@@ -55,6 +56,7 @@ void TileBlockManagerCls::Init() {
     hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
 
     Blocks.clear();
+    scanDirty_ = true;
     Blocks.resize(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
     blocksMade_ = true;
     for (int x = 0; x < Cols; ++x) {
@@ -118,6 +120,7 @@ TileBlockCls& TileBlockManagerCls::addBlock(int x, int y, const std::string& cel
     block->X = x;
     block->Y = y;
     block->neigbours.reserve(6);
+    scanDirty_ = true;
     b = block.get();
     Blocks[x + y * Cols] = std::move(block);
     b->SetCurrentCellTo(GameManager->kindNamed(cellName));
@@ -145,14 +148,28 @@ void TileBlockManagerCls::update() {
     if (!blocksMade_) return;
 
     // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
-    for (int x = 0; x < Cols; ++x) {
-        for (int y = 0; y < Rows; ++y) {
-            TileBlockCls* block = Blocks[x + y * Cols].get();
-            if (!block) continue;
-            block->Update_();
-            hiddenBlockCheck(*block);
-        }
+    // A block whose step cannot change anything yet is passed over: nothing is due on it before dueAt_,
+    // and anything written to its pending cell wakes it (wakeBlock), so every trace stays as it was.
+    const float now = hx::Time::time();
+    if (scanDirty_ || scan_.size() != Blocks.size()) buildScan();
+    previousTickNow_ = tickNow_;
+    tickNow_ = now;
+    ++ticks_;
+    const TileBlockCls* hidden = HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
+    inTick_ = true;
+    const int count = static_cast<int>(scan_.size());
+    float* due = dueAt_.data();
+    for (int s = 0; s < count; ++s) {
+        if (now < due[s]) continue;
+        TileBlockCls* block = scan_[s];
+        scanPos_ = s;
+        block->rest_ = TileBlockCls::Rest::Awake;
+        block->Update_(now);
+        if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
+        due[s] = block == hidden ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
     }
+    inTick_ = false;
+    scanPos_ = -1;
 
     if (firsttime) {
         firsttime = false;
@@ -164,6 +181,36 @@ void TileBlockManagerCls::update() {
         DropState_ = DropState::DroppingHealing;
         disableAllPreviews();
     }
+}
+
+void TileBlockManagerCls::buildScan() {
+    scanDirty_ = false;
+    scan_.assign(Blocks.size(), nullptr);
+    dueAt_.assign(Blocks.size(), std::numeric_limits<float>::infinity());
+    int s = 0;
+    for (int x = 0; x < Cols; ++x) {
+        for (int y = 0; y < Rows; ++y, ++s) {
+            TileBlockCls* block = Blocks[x + y * Cols].get();
+            scan_[s] = block;
+            if (!block) continue;
+            block->scanIndex_ = s;
+            block->rest_ = TileBlockCls::Rest::Awake;
+            dueAt_[s] = -std::numeric_limits<float>::infinity();
+        }
+    }
+}
+
+void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {
+    if (block.rest_ == TileBlockCls::Rest::TracksClock) {
+        // Every tick that passed over the block would have noted its time as the last claim pass.
+        const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
+        const std::uint64_t passed = ticks_ - block.restTick_ - (notYetThisTick ? 1u : 0u);
+        if (passed > 0) block.lastInternalCheckForNeigbours = notYetThisTick ? previousTickNow_ : tickNow_;
+    }
+    block.rest_ = TileBlockCls::Rest::Awake;
+    if (block.scanIndex_ >= 0 && static_cast<std::size_t>(block.scanIndex_) < dueAt_.size() &&
+        scan_[block.scanIndex_] == &block)
+        dueAt_[block.scanIndex_] = -std::numeric_limits<float>::infinity();
 }
 
 void TileBlockManagerCls::hiddenBlockCheck(TileBlockCls& block) {

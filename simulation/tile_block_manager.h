@@ -55,6 +55,8 @@ public:
 
     // The block at (x, y), or null (outside the grid or unpainted).
     TileBlockCls* blockAt(int x, int y) const;
+    // Called when something is written to a resting block: the tick steps it again from its next turn.
+    void wakeBlock(TileBlockCls& block);
     bool hasBlocks() const { return blocksMade_; }
 
     // --- authored ---
@@ -103,7 +105,19 @@ private:
     // The cells of the grid the brush covers with its centre on `c`.
     std::vector<hx::Vec3i> brushCells(hx::Vec3i c) const;
 
+    void buildScan();
+
     bool blocksMade_ = false;
+    // The tick's scan order (column by column) with, per block, the game time before which its step can
+    // change nothing; unpainted cells never come due.
+    std::vector<TileBlockCls*> scan_;
+    std::vector<float> dueAt_;
+    bool scanDirty_ = true;
+    bool inTick_ = false;
+    int scanPos_ = -1;
+    std::uint64_t ticks_ = 0;
+    float tickNow_ = 0.f;
+    float previousTickNow_ = 0.f;
 };
 
 }  // namespace hexheal
