@@ -8,9 +8,18 @@
 #include <memory>
 #include <string>
 
+#include <cstdio>
+
 #include "frontend/company_scene.h"
 #include "frontend/menu_scene.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/hex_tilemap.h"
+#include "platform/ui/rect_transform.h"
+#include "progression/global_manager.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -63,6 +72,58 @@ void startGame(bool) {
 }
 
 }  // namespace
+
+// What the page's script (and the browser tests driving the page like a player) may ask the game: the
+// scene showing, where an interface element, a world object or a puzzle cell is on screen (engine pixels, origin
+// bottom-left), and a puzzle's saved record. Answers are JSON text, empty when there is nothing to say.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* hexheal_scene() { return gEngine ? gEngine->scenes().activeSceneName().c_str() : ""; }
+
+EMSCRIPTEN_KEEPALIVE const char* hexheal_element_rect(const char* name) {
+    static char out[160];
+    out[0] = 0;
+    hx::GameObject* o = gEngine ? hx::GameObject::find(name) : nullptr;
+    if (!o) return out;
+    hx::ui::Rect r;
+    if (auto* rect = o->getComponent<hx::ui::RectTransform>()) {
+        r = rect->screenRect();
+    } else if (hx::Camera* cam = hx::Camera::main()) {
+        // A world object (a level button): the point under its centre, with no size.
+        r.min = cam->worldToScreen(o->transform().position());
+    } else {
+        return out;
+    }
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.min.x, r.min.y, r.size.x, r.size.y);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point(int x, int y) {
+    static char out[96];
+    out[0] = 0;
+    hx::Camera* cam = gEngine ? hx::Camera::main() : nullptr;
+    auto* gm = gEngine ? hx::findObjectOfType<hexheal::GameManagerCls>() : nullptr;
+    if (!cam || !gm || !gm->currentLevel()) return out;
+    // The puzzle stands at the world origin, as in the headless driver.
+    hx::Vec2 p = cam->worldToScreen(hx::HexGridLayout{}.cellCenterLocal({x, y, 0}));
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f}", p.x, p.y);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
+    static char out[128];
+    out[0] = 0;
+    // Looked up, never made: asking must not change the game.
+    GlobalManager* g = gEngine ? hx::findObjectOfType<GlobalManager>() : nullptr;
+    if (!g) return out;
+    for (const auto& r : g->LevelsSaveInfo) {
+        if (!r || r->LevelNumber != number) continue;
+        std::snprintf(out, sizeof out, "{\"greenCount\":%d,\"enabled\":%s,\"loseCount\":%d}", r->GreenCount,
+                      r->IsEnable ? "true" : "false", r->LoseCount);
+        break;
+    }
+    return out;
+}
+}
 
 int main() {
     setenv("HEXHEAL_CONTENT_DIR", "/content", 1);

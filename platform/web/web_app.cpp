@@ -195,7 +195,10 @@ void WebApp::frame() {
     lastFrameStart_ = now;
     engine_.frame(dt);
     lastFrameMs_ = emscripten_get_now() - now;
-    ++frames_;
+    if (frames_++ == 0) {
+        // When the first picture was handed to the browser, in the page's own clock (from navigation).
+        EM_ASM({ Module.firstFrameAt = performance.now(); });
+    }
 }
 
 }  // namespace hx
