@@ -15,7 +15,6 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {fileURLToPath} from 'node:url';
-import puppeteer from 'puppeteer-core';
 import {serve} from '../../tools/serve-web.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -150,6 +149,13 @@ function gzippedSize(dir) {
   return {total, files};
 }
 
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  console.log('skipped: puppeteer-core is not installed (npm ci in tests/web)');
+  process.exit(SKIP);
+}
 const chromium = findChromium();
 if (!fs.existsSync(path.join(webDir, 'hexheal.wasm')) || !fs.existsSync(path.join(webDir, 'index.html'))) {
   console.log(`skipped: no web build in ${webDir} (tools/build-web makes it)`);
