@@ -334,7 +334,10 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
             {GlobalManager::Campaign::SecretLevel, screen->LevelButtonManagerSecretLevels},
             {GlobalManager::Campaign::Crystal, screen->LevelButtonManagerCrystal},
             {GlobalManager::Campaign::Bonus, screen->LevelButtonManagerBonus}};
-        for (auto [campaign, m] : managers) {
+        for (const auto& entry : managers) {
+            // Named copies, not a structured binding: older compilers cannot capture those in lambdas.
+            const GlobalManager::Campaign campaign = entry.first;
+            LevelButtonManagerCls* m = entry.second;
             if (!m) continue;
             LevelButtonManager ops;
             ops.Select = [screen, current, campaign] { *current = screen->SetButtonManager(campaign); };

@@ -43,6 +43,8 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
+std::function<void(const std::string&)> gAfterWrite;
+
 std::mutex gPathMutex;
 std::string gDataPath;                 // the process-wide folder
 thread_local std::string tDataPath;    // set by this thread (each engine thread may have its own)
@@ -50,6 +52,8 @@ thread_local std::string tDataPath;    // set by this thread (each engine thread
 }  // namespace
 
 void setAtomicWriteFailureBeforeRename(bool fail) { gFailBeforeRename = fail; }
+
+void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) { gAfterWrite = std::move(hook); }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
     auto fail = [&](std::string text) {
@@ -87,6 +91,7 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::fsync(dfd);  // makes the rename itself durable
         ::close(dfd);
     }
+    if (gAfterWrite) gAfterWrite(path);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // the shipped content folder, the device identifier and the application version.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ bool writeFileAtomically(const std::string& path, std::string_view bytes, std::s
 // Test seam: when set, writeFileAtomically fails after writing the temporary file and before the
 // rename, the way a crash at that moment would leave things (the temporary file is removed).
 void setAtomicWriteFailureBeforeRename(bool fail);
+
+// Runs after every successful writeFileAtomically with the path written (the browser build copies the
+// save folder into the browser's own storage there). None by default; an empty function removes it.
+void setAfterAtomicWrite(std::function<void(const std::string& path)> hook);
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 

@@ -1,7 +1,11 @@
 #include "platform/log.h"
 
 #include <cxxabi.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <execinfo.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -139,6 +143,29 @@ void Log::removeReceiver(ReceiverId id) {
 void Log::setEchoLevel(LogType leastSevere) { state().echoRank = severityRank(leastSevere); }
 void Log::setEchoEnabled(bool enabled) { state().echoRank = enabled ? 4 : -1; }
 
+#ifdef __EMSCRIPTEN__
+// The browser's own stack (C++ names demangled), one frame a line.
+std::string Log::captureStackTrace(int skipFrames) {
+    const int flags = EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+    const int size = emscripten_get_callstack(flags, nullptr, 0);
+    if (size <= 0) return {};
+    std::string text(static_cast<std::size_t>(size), '\0');
+    const int n = emscripten_get_callstack(flags, text.data(), size);
+    text.resize(static_cast<std::size_t>(std::max(0, n)));
+    while (!text.empty() && text.back() == '\0') text.pop_back();
+    // The first lines are this function and the runtime's stack helpers.
+    std::string out;
+    std::size_t pos = 0;
+    int line = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        if (line++ >= skipFrames + 1) out.append(text, pos, end - pos).push_back('\n');
+        pos = end + 1;
+    }
+    return out;
+}
+#else
 std::string Log::captureStackTrace(int skipFrames) {
     void* frames[64];
     int n = ::backtrace(frames, 64);
@@ -164,5 +191,6 @@ std::string Log::captureStackTrace(int skipFrames) {
     std::free(symbols);
     return out;
 }
+#endif
 
 }  // namespace hx

@@ -7,6 +7,7 @@
 
 namespace hx {
 
+#if HX_SYMMETRIC_TRANSFER
 std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(
     std::coroutine_handle<promise_type> h) noexcept {
     if (auto c = h.promise().continuation) return c;
@@ -18,6 +19,25 @@ std::coroutine_handle<> Routine::await_suspend(std::coroutine_handle<promise_typ
     handle_.promise().continuation = awaiting;
     return handle_;
 }
+#else
+// Without symmetric transfer the coroutine hands over by naming its successor in the slot and
+// returning to the scheduler, which resumes the successor (RoutineScheduler::resume).
+void Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+    auto& p = h.promise();
+    if (p.continuation && p.slot) {
+        p.slot->leaf = p.continuation;
+        p.slot->handOver = true;
+    }
+}
+
+void Routine::await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept {
+    auto* slot = awaiting.promise().slot;
+    handle_.promise().slot = slot;
+    handle_.promise().continuation = awaiting;
+    slot->leaf = handle_;
+    slot->handOver = true;
+}
+#endif
 
 void Routine::await_resume() {
     if (handle_ && handle_.promise().exception) std::rethrow_exception(handle_.promise().exception);
@@ -77,7 +97,10 @@ RoutineHandle RoutineScheduler::start(Component& owner, Routine routine) {
 void RoutineScheduler::resume(detail::RoutineSlot& slot) {
     slot.wait = detail::WaitKind::None;
     slot.running = true;
-    slot.leaf.resume();
+    do {
+        slot.handOver = false;
+        slot.leaf.resume();
+    } while (slot.handOver);
     slot.running = false;
     if (slot.top.done()) {
         if (auto ex = slot.top.promise().exception) {

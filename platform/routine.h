@@ -15,11 +15,12 @@
 // thrown inside travels up to the awaiting routine, and one that leaves the outermost routine is written
 // to the log as an exception (the game goes on).
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
 #include <utility>
+
+#include "platform/coroutine_compat.h"
 
 namespace hx {
 
@@ -38,7 +39,11 @@ public:
         std::suspend_always initial_suspend() noexcept { return {}; }
         struct FinalAwaiter {
             bool await_ready() noexcept { return false; }
+#if HX_SYMMETRIC_TRANSFER
             std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+#else
+            void await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+#endif
             void await_resume() noexcept {}
         };
         FinalAwaiter final_suspend() noexcept { return {}; }
@@ -67,7 +72,11 @@ public:
 
     // Awaiting a routine runs it as a part of the awaiting one.
     bool await_ready() const noexcept { return !handle_ || handle_.done(); }
+#if HX_SYMMETRIC_TRANSFER
     std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept;
+#else
+    void await_suspend(std::coroutine_handle<promise_type> awaiting) noexcept;
+#endif
     void await_resume();
 
 private:

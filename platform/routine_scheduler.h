@@ -27,6 +27,7 @@ struct RoutineSlot {
     std::int64_t waitFrame = 0;   // frame in which the wait began
     std::int64_t dueFrame = 0;    // EndOfFrame: the frame whose end resumes it
     bool running = false;
+    bool handOver = false;        // without symmetric transfer: `leaf` is to be resumed next
     bool stopped = false;
 };
 

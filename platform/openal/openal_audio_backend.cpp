@@ -2,7 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifdef HEXHEAL_NO_SNDFILE
+#include "platform/files.h"
+#include "platform/wav_reader.h"
+#else
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +65,26 @@ std::string OpenAlAudioBackend::deviceName() const {
 }
 
 ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
+#ifdef HEXHEAL_NO_SNDFILE
+    // Without libsndfile (the browser build) our clips are read as plain PCM WAV.
+    std::string error;
+    auto bytes = readWholeFile(path, &error);
+    std::optional<PcmSound> pcm;
+    if (bytes) pcm = decodeWav(*bytes, &error);
+    if (!pcm) {
+        Log::warning(path + ": cannot open sound: " + error);
+        return nullptr;
+    }
+    struct {
+        int channels, samplerate;
+    } info{pcm->channels, pcm->sampleRate};
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::filesystem::path(path).stem().string();
+    clip->sampleRate = info.samplerate;
+    clip->channels = info.channels;
+    clip->samples = std::move(pcm->samples);
+    clip->length = static_cast<double>(clip->samples.size() / static_cast<std::size_t>(info.channels)) / info.samplerate;
+#else
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) {
@@ -85,6 +110,7 @@ ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
     }
     clip->samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
     clip->length = static_cast<double>(got) / info.samplerate;
+#endif
 
     ALuint buffer = 0;
     alGetError();

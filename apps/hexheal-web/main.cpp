@@ -1,0 +1,132 @@
+// hexheal in a browser page: the same game as the window (splash, menu, campaigns, puzzles), drawn on
+// the page's canvas. The page (index.html) loads the content package first; the saves are loaded from the
+// browser's storage before the first frame.
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include <cstdio>
+
+#include "frontend/company_scene.h"
+#include "frontend/menu_scene.h"
+#include "gameplay/game_manager.h"
+#include "gameplay/level_abs.h"
+#include "gameplay/main_scene.h"
+#include "platform/camera.h"
+#include "platform/game_object.h"
+#include "platform/hex_tilemap.h"
+#include "platform/ui/rect_transform.h"
+#include "progression/global_manager.h"
+#include "platform/content_manifest.h"
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/log.h"
+#include "platform/openal/openal_audio_backend.h"
+#include "platform/scene_manager.h"
+#include "platform/web/web_app.h"
+#include "platform/web/web_storage.h"
+
+namespace {
+
+constexpr const char* kSaveFolder = "/save";
+
+// The page's one game; it lives as long as the page.
+std::unique_ptr<hx::Engine> gEngine;
+std::unique_ptr<hx::WebApp> gApp;
+
+// clang-format off
+EM_JS(void, hx_show_start_failure, (const char* text), {
+    if (typeof hexhealShowFailure === 'function') hexhealShowFailure(UTF8ToString(text));
+});
+// clang-format on
+
+void startGame(bool) {
+    hx::setPersistentDataPath(kSaveFolder);
+    hx::setAfterAtomicWrite([](const std::string& path) {
+        if (path.rfind(std::string(kSaveFolder) + "/", 0) == 0) hx::syncBrowserStorage();
+    });
+    hx::ContentManifest::shared().loadDefault();
+    gEngine = std::make_unique<hx::Engine>();
+    std::string error;
+    if (auto al = hx::OpenAlAudioBackend::open(&error)) {
+        gEngine->setAudioBackend(std::move(al));
+    } else {
+        hx::Log::warning("sound: " + error + "; the game plays silently");
+    }
+    hx::WebAppOptions options;
+    options.fontPath = "/fonts/DejaVuSans.ttf";
+    gApp = std::make_unique<hx::WebApp>(*gEngine, options);
+    if (!gApp->ok()) {
+        hx::Log::error("hexheal: " + gApp->error());
+        hx_show_start_failure(gApp->error().c_str());
+        return;
+    }
+    hexheal::registerSplashScene(*gEngine);
+    hexheal::registerMenuScene(*gEngine);
+    hexheal::registerMainScene(*gEngine);
+    gEngine->scenes().loadScene("Splash");
+    gApp->start();
+}
+
+}  // namespace
+
+// What the page's script (and the browser tests driving the page like a player) may ask the game: the
+// scene showing, where an interface element, a world object or a puzzle cell is on screen (engine pixels, origin
+// bottom-left), and a puzzle's saved record. Answers are JSON text, empty when there is nothing to say.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE const char* hexheal_scene() { return gEngine ? gEngine->scenes().activeSceneName().c_str() : ""; }
+
+EMSCRIPTEN_KEEPALIVE const char* hexheal_element_rect(const char* name) {
+    static char out[160];
+    out[0] = 0;
+    hx::GameObject* o = gEngine ? hx::GameObject::find(name) : nullptr;
+    if (!o) return out;
+    hx::ui::Rect r;
+    if (auto* rect = o->getComponent<hx::ui::RectTransform>()) {
+        r = rect->screenRect();
+    } else if (hx::Camera* cam = hx::Camera::main()) {
+        // A world object (a level button): the point under its centre, with no size.
+        r.min = cam->worldToScreen(o->transform().position());
+    } else {
+        return out;
+    }
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.min.x, r.min.y, r.size.x, r.size.y);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point(int x, int y) {
+    static char out[96];
+    out[0] = 0;
+    hx::Camera* cam = gEngine ? hx::Camera::main() : nullptr;
+    auto* gm = gEngine ? hx::findObjectOfType<hexheal::GameManagerCls>() : nullptr;
+    if (!cam || !gm || !gm->currentLevel()) return out;
+    // The puzzle stands at the world origin, as in the headless driver.
+    hx::Vec2 p = cam->worldToScreen(hx::HexGridLayout{}.cellCenterLocal({x, y, 0}));
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f}", p.x, p.y);
+    return out;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
+    static char out[128];
+    out[0] = 0;
+    // Looked up, never made: asking must not change the game.
+    GlobalManager* g = gEngine ? hx::findObjectOfType<GlobalManager>() : nullptr;
+    if (!g) return out;
+    for (const auto& r : g->LevelsSaveInfo) {
+        if (!r || r->LevelNumber != number) continue;
+        std::snprintf(out, sizeof out, "{\"greenCount\":%d,\"enabled\":%s,\"loseCount\":%d}", r->GreenCount,
+                      r->IsEnable ? "true" : "false", r->LoseCount);
+        break;
+    }
+    return out;
+}
+}
+
+int main() {
+    setenv("HEXHEAL_CONTENT_DIR", "/content", 1);
+    hx::mountBrowserStorage(kSaveFolder, startGame);
+    return 0;  // the page keeps running: frames come from the browser from here on
+}

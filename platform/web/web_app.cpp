@@ -1,0 +1,215 @@
+#include "platform/web/web_app.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/render/scene_renderer.h"
+#include "platform/web/webgl_render_device.h"
+
+namespace hx {
+namespace {
+
+// After a touch, browsers send made-up mouse events for it; mouse events this soon after are ignored.
+constexpr double kTouchShadowMs = 800.0;
+
+WebApp* fromUser(void* user) { return static_cast<WebApp*>(user); }
+
+EM_BOOL onResize(int, const EmscriptenUiEvent*, void* user) {
+    fromUser(user)->syncSize();
+    return EM_FALSE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) {
+    fromUser(user)->setPaused(e->hidden != 0);
+    return EM_FALSE;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
+    int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? 0 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? 1 : 2;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        fromUser(user)->pointer(phase, static_cast<double>(t.clientX), static_cast<double>(t.clientY), true, t.identifier);
+    }
+    return EM_TRUE;  // no scrolling, zooming or made-up mouse events from this touch
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
+    if (e->button != 0 && type != EMSCRIPTEN_EVENT_MOUSEMOVE) return EM_FALSE;
+    int phase = type == EMSCRIPTEN_EVENT_MOUSEDOWN ? 0 : type == EMSCRIPTEN_EVENT_MOUSEMOVE ? 1 : 2;
+    fromUser(user)->pointer(phase, static_cast<double>(e->clientX), static_cast<double>(e->clientY), false, 0);
+    return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+}
+
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
+    if (std::string_view(e->key) == "Escape" && !e->repeat) {
+        fromUser(user)->back();
+        return EM_TRUE;
+    }
+    return EM_FALSE;
+}
+
+void frameCallback(void* user) { fromUser(user)->frame(); }
+
+WebApp* gApp = nullptr;  // the page's one game, for the page's own script
+
+}  // namespace
+
+WebApp::WebApp(Engine& engine, WebAppOptions options) : engine_(engine), options_(std::move(options)) {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_FALSE;
+    attrs.stencil = EM_FALSE;
+    attrs.antialias = EM_TRUE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE ctx = emscripten_webgl_create_context(options_.canvas.c_str(), &attrs);
+    if (ctx <= 0) {
+        error_ = "this browser has no WebGL 2";
+        return;
+    }
+    emscripten_webgl_make_context_current(ctx);
+    context_ = static_cast<std::intptr_t>(ctx);
+    device_ = std::make_unique<WebGlRenderDevice>(options_.fontPath);
+    if (!device_->ok()) {
+        error_ = "WebGL 2 would not draw (the drawing program was refused)";
+        device_.reset();
+        emscripten_webgl_destroy_context(ctx);
+        context_ = 0;
+        return;
+    }
+    sceneRenderer_ = std::make_unique<SceneRenderer>(*device_);
+    engine_.setRenderer(sceneRenderer_.get());
+    syncSize();
+
+    const char* canvas = options_.canvas.c_str();
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+    emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+    emscripten_set_touchstart_callback(canvas, this, EM_FALSE, onTouch);
+    emscripten_set_touchmove_callback(canvas, this, EM_FALSE, onTouch);
+    emscripten_set_touchend_callback(canvas, this, EM_FALSE, onTouch);
+    emscripten_set_touchcancel_callback(canvas, this, EM_FALSE, onTouch);
+    emscripten_set_mousedown_callback(canvas, this, EM_FALSE, onMouse);
+    // Moves and the release are followed over the whole page, so a drag may leave the canvas.
+    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
+    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
+    gApp = this;
+    ok_ = true;
+}
+
+WebApp::~WebApp() {
+    if (gApp == this) gApp = nullptr;
+    if (!ok_) return;
+    emscripten_cancel_main_loop();
+    emscripten_html5_remove_all_event_listeners();
+    if (engine_.renderer() == sceneRenderer_.get()) engine_.setRenderer(nullptr);
+    sceneRenderer_.reset();
+    device_.reset();
+    emscripten_webgl_destroy_context(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context_));
+}
+
+void WebApp::syncSize() {
+    double cssW = 0, cssH = 0;
+    emscripten_get_element_css_size(options_.canvas.c_str(), &cssW, &cssH);
+    pixelRatio_ = std::max(0.25, emscripten_get_device_pixel_ratio());
+    const int w = std::max(1, static_cast<int>(std::lround(cssW * pixelRatio_)));
+    const int h = std::max(1, static_cast<int>(std::lround(cssH * pixelRatio_)));
+    emscripten_set_canvas_element_size(options_.canvas.c_str(), w, h);
+    device_->setOutputSize(w, h);
+    engine_.setScreenSize(device_->viewportSize());
+}
+
+Vec2 WebApp::canvasToScreen(double cssX, double cssY) const {
+    return outputToScreen({static_cast<float>(cssX * pixelRatio_), static_cast<float>(cssY * pixelRatio_)},
+                          device_->viewport());
+}
+
+void WebApp::setPaused(bool paused) {
+    if (paused_ == paused) return;
+    paused_ = paused;
+    engine_.audio().pauseAll(paused);
+    Log::info(paused ? "page hidden: game paused" : "page shown: game resumed");
+    lastFrameStart_ = 0.0;  // the time spent away is not a frame step
+    if (paused && (mouseHeld_ || fingerHeld_)) {
+        // A press cannot end while the page is away; it ends where it was.
+        engine_.input().pushScreen(PointerPhase::Up, engine_.input().pointerScreenPosition());
+        mouseHeld_ = fingerHeld_ = false;
+    }
+}
+
+void WebApp::pointer(int phase, double cssX, double cssY, bool touch, std::int64_t finger) {
+    if (paused_) return;
+    Input& input = engine_.input();
+    const Vec2 p = canvasToScreen(cssX, cssY);
+    const double now = emscripten_get_now();
+    if (touch) {
+        lastTouchMs_ = now;
+        if (phase == 0) {
+            if (fingerHeld_ || mouseHeld_) return;
+            fingerHeld_ = true;
+            finger_ = finger;
+            input.pushScreen(PointerPhase::Down, p);
+        } else if (fingerHeld_ && finger == finger_) {
+            if (phase == 2) fingerHeld_ = false;
+            input.pushScreen(phase == 2 ? PointerPhase::Up : PointerPhase::Move, p);
+        }
+        return;
+    }
+    if (fingerHeld_ || now - lastTouchMs_ < kTouchShadowMs) return;
+    if (phase == 0) {
+        if (mouseHeld_) return;
+        mouseHeld_ = true;
+        input.pushScreen(PointerPhase::Down, p);
+    } else if (mouseHeld_) {
+        if (phase == 2) mouseHeld_ = false;
+        input.pushScreen(phase == 2 ? PointerPhase::Up : PointerPhase::Move, p);
+    }
+}
+
+void WebApp::back() {
+    if (paused_) return;
+    if (options_.onBack) options_.onBack();
+}
+
+void WebApp::start() {
+    if (!ok_) return;
+    emscripten_set_main_loop_arg(frameCallback, this, 0, EM_FALSE);
+}
+
+void WebApp::frame() {
+    if (paused_) return;
+    const double now = emscripten_get_now();
+    // Real time since the previous frame; a long stall counts as one short step, as in the window.
+    double dt = lastFrameStart_ > 0.0 ? (now - lastFrameStart_) / 1000.0 : 1.0 / 60.0;
+    dt = std::clamp(dt, 0.0, 0.1);
+    lastFrameStart_ = now;
+    engine_.frame(dt);
+    lastFrameMs_ = emscripten_get_now() - now;
+    if (frames_++ == 0) {
+        // When the first picture was handed to the browser, in the page's own clock (from navigation).
+        EM_ASM({ Module.firstFrameAt = performance.now(); });
+    }
+}
+
+}  // namespace hx
+
+// For the page's script and the browser tests: the measured cost of the last frame, frames run so far,
+// and the browser's Back (the page turns history navigation into this call).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE double hexheal_last_frame_ms() { return hx::gApp ? hx::gApp->lastFrameMilliseconds() : -1.0; }
+EMSCRIPTEN_KEEPALIVE double hexheal_frames_run() { return hx::gApp ? static_cast<double>(hx::gApp->framesRun()) : 0.0; }
+EMSCRIPTEN_KEEPALIVE int hexheal_draw_calls() { return hx::gApp ? hx::gApp->device().drawCallsLastFrame() : 0; }
+EMSCRIPTEN_KEEPALIVE void hexheal_back() {
+    if (hx::gApp) hx::gApp->back();
+}
+}

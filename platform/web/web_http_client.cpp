@@ -1,0 +1,106 @@
+// The browser's HTTP client: the same interface as the desktop's, with each POST handed to the page's
+// fetch(). Answers arrive between frames and are applied in poll(), so results still change only there.
+
+#include <emscripten.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "platform/http_client.h"
+
+namespace {
+
+struct Answer {
+    int id;
+    long status;  // 0: no answer
+    std::string text;
+};
+std::vector<Answer> gAnswers;
+
+bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+
+// clang-format off
+EM_JS(void, hx_fetch_post, (int id, const char* url, const char* body, int bodyLength, const char* header, const char* value), {
+    var headers = {};
+    headers[UTF8ToString(header)] = UTF8ToString(value);
+    var answer = function(status, text) {
+        ccall('hexheal_http_answer', null, ['number', 'number', 'string'], [id, status, text]);
+    };
+    try {
+        fetch(UTF8ToString(url), {method: 'POST', headers: headers, body: UTF8ToString(body, bodyLength)})
+            .then(function(r) { answer(r.status, "HTTP " + r.status + (r.statusText ? " " + r.statusText : "")); },
+                  function(e) { answer(0, String((e && e.message) || e)); });
+    } catch (e) {
+        answer(0, String((e && e.message) || e));
+    }
+});
+// clang-format on
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void hexheal_http_answer(int id, double status, const char* text) {
+    gAnswers.push_back({id, static_cast<long>(status), text ? text : ""});
+}
+
+namespace hx {
+
+struct HttpClient::Impl {
+    int nextId = 1;
+    std::unordered_map<int, std::shared_ptr<HttpResult>> waiting;
+};
+
+HttpClient& HttpClient::instance() {
+    static HttpClient client;
+    return client;
+}
+
+HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
+HttpClient::~HttpClient() = default;
+
+std::size_t HttpClient::inFlight() const { return impl_->waiting.size(); }
+
+std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
+                                                   const std::string& headerName, const std::string& headerValue) {
+    auto result = std::make_shared<HttpResult>();
+    auto fail = [&](std::string why) {
+        result->done_ = true;
+        result->networkError_ = true;
+        result->error_ = std::move(why);
+        return result;
+    };
+    if (impl_->waiting.size() >= kMaxInFlight) {
+        return fail("request not sent: " + std::to_string(kMaxInFlight) + " requests are already waiting for an answer");
+    }
+    if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.empty()) {
+        return fail("request not sent: malformed header \"" + headerName + "\"");
+    }
+    const int id = impl_->nextId++;
+    impl_->waiting.emplace(id, result);
+    hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(), headerValue.c_str());
+    return result;
+}
+
+void HttpClient::poll() {
+    if (gAnswers.empty()) return;
+    std::vector<Answer> answers;
+    answers.swap(gAnswers);
+    for (auto& a : answers) {
+        auto it = impl_->waiting.find(a.id);
+        if (it == impl_->waiting.end()) continue;
+        HttpResult& r = *it->second;
+        r.done_ = true;
+        if (a.status == 0) {
+            r.networkError_ = true;
+            r.error_ = a.text.empty() ? "the request got no answer" : a.text;
+        } else {
+            r.responseCode_ = a.status;
+            if (a.status >= 400) {
+                r.httpError_ = true;
+                r.error_ = a.text;
+            }
+        }
+        impl_->waiting.erase(it);
+    }
+}
+
+}  // namespace hx

@@ -1,0 +1,78 @@
+#include "platform/web/web_storage.h"
+
+#include <emscripten.h>
+
+#include "platform/log.h"
+
+namespace {
+
+std::function<void(bool)> gReady;
+bool gSyncing = false;
+bool gAgain = false;
+bool gFailing = false;  // the last copy failed: the next failure is not logged again
+
+// clang-format off
+EM_JS(void, hx_storage_mount, (const char* folder), {
+    var dir = UTF8ToString(folder);
+    var done = function(err) {
+        ccall('hexheal_storage_loaded', null, ['number', 'string'],
+              [err ? 0 : 1, err ? String((err && err.message) || err) : ""]);
+    };
+    try {
+        try { FS.mkdir(dir); } catch (e) {}
+        FS.mount(IDBFS, {}, dir);
+        FS.syncfs(true, done);
+    } catch (e) {
+        done(e);
+    }
+});
+
+EM_JS(void, hx_storage_sync, (void), {
+    FS.syncfs(false, function(err) {
+        ccall('hexheal_storage_synced', null, ['number', 'string'],
+              [err ? 0 : 1, err ? String((err && err.message) || err) : ""]);
+    });
+});
+// clang-format on
+
+}  // namespace
+
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void hexheal_storage_loaded(int ok, const char* error) {
+    if (!ok) hx::Log::warning(std::string("browser storage: saved progress could not be read (") + error + "); the game starts fresh and saves for this visit only");
+    if (auto ready = std::move(gReady)) ready(ok != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void hexheal_storage_synced(int ok, const char* error) {
+    gSyncing = false;
+    if (!ok && !gFailing) hx::Log::warning(std::string("browser storage: progress not kept by the browser (") + error + "); the game plays on");
+    gFailing = !ok;
+    if (gAgain) {
+        gAgain = false;
+        gSyncing = true;
+        hx_storage_sync();
+    }
+}
+
+EMSCRIPTEN_KEEPALIVE int hexheal_storage_busy() { return hx::browserStorageBusy() ? 1 : 0; }
+}
+
+namespace hx {
+
+void mountBrowserStorage(const std::string& folder, std::function<void(bool)> ready) {
+    gReady = std::move(ready);
+    hx_storage_mount(folder.c_str());
+}
+
+void syncBrowserStorage() {
+    if (gSyncing) {
+        gAgain = true;
+        return;
+    }
+    gSyncing = true;
+    hx_storage_sync();
+}
+
+bool browserStorageBusy() { return gSyncing || gAgain; }
+
+}  // namespace hx

@@ -1,0 +1,424 @@
+#include "platform/web/webgl_render_device.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_NO_STDIO
+#include <stb/stb_image.h>
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <stb/stb_truetype.h>
+
+#include "platform/content_manifest.h"
+#include "platform/files.h"
+#include "platform/log.h"
+
+namespace hx {
+namespace {
+
+std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+
+const char* kVertexShader = R"(#version 300 es
+uniform vec2 uViewport;
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = vec4(aPosition / uViewport * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kFragmentShader = R"(#version 300 es
+precision mediump float;
+uniform sampler2D uTexture;
+in vec4 vColor;
+in vec2 vUv;
+out vec4 outColor;
+void main() {
+    outColor = texture(uTexture, vUv) * vColor;
+}
+)";
+
+unsigned compile(GLenum kind, const char* source) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[512] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::error(std::string("WebGL: a shader does not compile: ") + log);
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> decodeUtf8(std::string_view text) {
+    std::vector<std::uint32_t> out;
+    out.reserve(text.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t n = text.size();
+    for (std::size_t i = 0; i < n;) {
+        unsigned c = p[i];
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra < 0 || i + static_cast<std::size_t>(extra) >= n + (extra == 0 ? 1 : 0)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = extra == 0 ? c : c & (0x3Fu >> extra);
+        bool good = true;
+        for (int k = 1; k <= extra; ++k) {
+            unsigned b = p[i + static_cast<std::size_t>(k)];
+            if ((b & 0xC0) != 0x80) {
+                good = false;
+                break;
+            }
+            cp = (cp << 6) | (b & 0x3F);
+        }
+        static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+        if (!good || cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
+        out.push_back(cp);
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return out;
+}
+
+WebGlRenderDevice::WebGlRenderDevice(std::string fontPath) : fontPath_(std::move(fontPath)) {
+    GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (!vs || !fs) return;
+    GLuint prog = glCreateProgram();
+    glAttachShader(prog, vs);
+    glAttachShader(prog, fs);
+    glLinkProgram(prog);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(prog, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        Log::error("WebGL: the drawing program does not link");
+        glDeleteProgram(prog);
+        return;
+    }
+    program_ = prog;
+    viewportUniform_ = glGetUniformLocation(prog, "uViewport");
+    glUseProgram(prog);
+    glUniform1i(glGetUniformLocation(prog, "uTexture"), 0);
+
+    glGenVertexArrays(1, &vao_);
+    glBindVertexArray(vao_);
+    glGenBuffers(1, &vbo_);
+    glGenBuffers(1, &ibo_);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    const auto stride = static_cast<GLsizei>(sizeof(Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(Vertex, u)));
+
+    // Flat colour is drawn with a one-pixel white picture, so there is one program for everything.
+    const unsigned char white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+}
+
+WebGlRenderDevice::~WebGlRenderDevice() {
+    for (auto& t : textures_)
+        if (t.gl) glDeleteTextures(1, &t.gl);
+    if (white_) glDeleteTextures(1, &white_);
+    if (vbo_) glDeleteBuffers(1, &vbo_);
+    if (ibo_) glDeleteBuffers(1, &ibo_);
+    if (vao_) glDeleteVertexArrays(1, &vao_);
+    if (program_) glDeleteProgram(program_);
+    delete static_cast<stbtt_fontinfo*>(font_);
+}
+
+void WebGlRenderDevice::setOutputSize(int width, int height) {
+    outputW_ = std::max(0, width);
+    outputH_ = std::max(0, height);
+    viewport_ = letterbox(outputW_, outputH_);
+}
+
+void WebGlRenderDevice::beginFrame(Color background) {
+    ++frame_;
+    drawCalls_ = 0;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, outputW_, outputH_);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // GL counts rows from the bottom; the viewport's y is from the top of the canvas.
+    const int glY = outputH_ - (viewport_.y + viewport_.h);
+    glViewport(viewport_.x, glY, viewport_.w, viewport_.h);
+    glScissor(viewport_.x, glY, viewport_.w, viewport_.h);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(background.r, background.g, background.b, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUseProgram(program_);
+    glUniform2f(viewportUniform_, static_cast<float>(std::max(1, viewport_.w)), static_cast<float>(std::max(1, viewport_.h)));
+    glBindVertexArray(vao_);
+}
+
+void WebGlRenderDevice::endFrame() {
+    flush();
+    glDisable(GL_SCISSOR_TEST);
+    drawCallsLastFrame_ = drawCalls_;
+    // Text pictures not drawn for a few seconds are let go (countdowns make a new one every second).
+    for (auto it = texts_.begin(); it != texts_.end();) {
+        if (frame_ - it->second.lastUsed > 180) {
+            releaseTexture(it->second.id);
+            it = texts_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+TextureId WebGlRenderDevice::addTexture(const unsigned char* rgba, int w, int h) {
+    flush();  // the batch may still refer to a freed id about to be reused
+    GLuint tex = 0;
+    glGenTextures(1, &tex);
+    if (!tex) return 0;
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    Texture t{tex, {static_cast<float>(w), static_cast<float>(h)}};
+    if (!freeIds_.empty()) {
+        TextureId id = freeIds_.back();
+        freeIds_.pop_back();
+        textures_[id - 1] = t;
+        return id;
+    }
+    textures_.push_back(t);
+    return static_cast<TextureId>(textures_.size());
+}
+
+void WebGlRenderDevice::releaseTexture(TextureId id) {
+    if (id == 0 || id > textures_.size()) return;
+    if (batchTexture_ == id) flush();
+    if (textures_[id - 1].gl) glDeleteTextures(1, &textures_[id - 1].gl);
+    textures_[id - 1] = {};
+    freeIds_.push_back(id);
+}
+
+TextureId WebGlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale) {
+    std::string key(sprite);
+    key += grayscale ? "\x01g" : "\x01c";
+    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
+    TextureId id = 0;
+    const SpriteInfo* info = ContentManifest::shared().sprite(sprite);
+    if (info && !info->file.empty()) {
+        const std::string path = contentPath(info->file);
+        std::string error;
+        auto bytes = readWholeFile(path, &error);
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = nullptr;
+        if (bytes && bytes->size() <= static_cast<std::size_t>(INT32_MAX))
+            pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
+                                           &w, &h, &n, 4);
+        if (!pixels) {
+            Log::warning(path + ": cannot load picture \"" + std::string(sprite) +
+                         "\": " + (bytes ? std::string(stbi_failure_reason()) : error));
+        } else {
+            if (grayscale) {
+                for (int i = 0; i < w * h; ++i) {
+                    unsigned char* p = pixels + 4 * i;
+                    auto l = static_cast<unsigned char>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
+                    p[0] = p[1] = p[2] = l;
+                }
+            }
+            id = addTexture(pixels, w, h);
+            stbi_image_free(pixels);
+        }
+    }
+    sprites_[key] = id;
+    return id;
+}
+
+Vec2 WebGlRenderDevice::textureSize(TextureId texture) const {
+    if (texture == 0 || texture > textures_.size()) return {};
+    return textures_[texture - 1].size;
+}
+
+bool WebGlRenderDevice::loadFont() {
+    if (font_) return true;
+    if (fontTried_) return false;
+    fontTried_ = true;
+    std::string error;
+    auto bytes = readWholeFile(fontPath_, &error);
+    if (!bytes) {
+        Log::warning(fontPath_ + ": cannot open the font; text is not drawn: " + error);
+        return false;
+    }
+    fontData_.assign(bytes->begin(), bytes->end());
+    auto* info = new stbtt_fontinfo;
+    const int offset = stbtt_GetFontOffsetForIndex(fontData_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(info, fontData_.data(), offset)) {
+        delete info;
+        fontData_.clear();
+        Log::warning(fontPath_ + ": not a TrueType font; text is not drawn");
+        return false;
+    }
+    font_ = info;
+    return true;
+}
+
+namespace {
+
+// Where each glyph of one line goes, in pixels of a line `pixelHeight` high.
+struct LineLayout {
+    float scale = 0.f;
+    int baseline = 0;
+    int width = 0;
+    std::vector<std::pair<int, float>> glyphs;  // glyph index, pen x
+};
+
+LineLayout layOut(const stbtt_fontinfo& font, const std::vector<std::uint32_t>& text, int pixelHeight) {
+    LineLayout l;
+    // As with the window's fonts, the size is chosen so that ascent to descent fills the line.
+    l.scale = stbtt_ScaleForPixelHeight(&font, static_cast<float>(pixelHeight));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&font, &ascent, &descent, &gap);
+    l.baseline = static_cast<int>(std::lround(static_cast<float>(ascent) * l.scale));
+    float pen = 0.f;
+    int previous = 0;
+    for (std::uint32_t cp : text) {
+        int glyph = stbtt_FindGlyphIndex(&font, static_cast<int>(cp));
+        if (previous) pen += l.scale * static_cast<float>(stbtt_GetGlyphKernAdvance(&font, previous, glyph));
+        l.glyphs.emplace_back(glyph, pen);
+        int advance = 0, bearing = 0;
+        stbtt_GetGlyphHMetrics(&font, glyph, &advance, &bearing);
+        pen += l.scale * static_cast<float>(advance);
+        previous = glyph;
+    }
+    l.width = static_cast<int>(std::ceil(pen));
+    return l;
+}
+
+}  // namespace
+
+TextureId WebGlRenderDevice::textTexture(std::string_view text, int pixelHeight, Vec2* size) {
+    if (size) *size = {};
+    if (text.empty() || pixelHeight <= 0 || pixelHeight > 1024) return 0;
+    auto key = std::make_pair(std::string(text), pixelHeight);
+    auto it = texts_.find(key);
+    if (it == texts_.end()) {
+        if (!loadFont()) return 0;
+        const auto& font = *static_cast<stbtt_fontinfo*>(font_);
+        LineLayout l = layOut(font, decodeUtf8(text), pixelHeight);
+        const int w = std::clamp(l.width, 1, 8192), h = pixelHeight;
+        std::vector<unsigned char> coverage(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
+        std::vector<unsigned char> glyphPixels;
+        for (const auto& [glyph, penX] : l.glyphs) {
+            const float shift = penX - std::floor(penX);
+            int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            stbtt_GetGlyphBitmapBoxSubpixel(&font, glyph, l.scale, l.scale, shift, 0.f, &x0, &y0, &x1, &y1);
+            const int gw = x1 - x0, gh = y1 - y0;
+            if (gw <= 0 || gh <= 0) continue;
+            glyphPixels.assign(static_cast<std::size_t>(gw) * static_cast<std::size_t>(gh), 0);
+            stbtt_MakeGlyphBitmapSubpixel(&font, glyphPixels.data(), gw, gh, gw, l.scale, l.scale, shift, 0.f, glyph);
+            const int ox = static_cast<int>(std::floor(penX)) + x0, oy = l.baseline + y0;
+            for (int y = 0; y < gh; ++y) {
+                const int ty = oy + y;
+                if (ty < 0 || ty >= h) continue;
+                for (int x = 0; x < gw; ++x) {
+                    const int tx = ox + x;
+                    if (tx < 0 || tx >= w) continue;
+                    unsigned char& dst = coverage[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tx)];
+                    dst = std::max(dst, glyphPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(x)]);
+                }
+            }
+        }
+        std::vector<unsigned char> rgba(coverage.size() * 4);
+        for (std::size_t i = 0; i < coverage.size(); ++i) {
+            rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 255;
+            rgba[4 * i + 3] = coverage[i];
+        }
+        TextureId id = addTexture(rgba.data(), w, h);
+        if (!id) return 0;
+        it = texts_.emplace(std::move(key), TextEntry{id, frame_}).first;
+    }
+    it->second.lastUsed = frame_;
+    if (size) *size = textureSize(it->second.id);
+    return it->second.id;
+}
+
+Vec2 WebGlRenderDevice::measureText(std::string_view text, int pixelHeight) {
+    if (text.empty() || pixelHeight <= 0 || !loadFont()) return {0.f, static_cast<float>(pixelHeight)};
+    LineLayout l = layOut(*static_cast<stbtt_fontinfo*>(font_), decodeUtf8(text), pixelHeight);
+    return {static_cast<float>(l.width), static_cast<float>(pixelHeight)};
+}
+
+void WebGlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
+                                      std::span<const int> indices) {
+    if (vertices.empty() || indices.empty() || !program_) return;
+    if (texture > textures_.size() || (texture && !textures_[texture - 1].gl)) texture = 0;
+    if (texture != batchTexture_ || blend != batchBlend_ || batchVertices_.size() + vertices.size() > (1u << 20)) {
+        flush();
+        batchTexture_ = texture;
+        batchBlend_ = blend;
+    }
+    const auto base = static_cast<std::uint32_t>(batchVertices_.size());
+    for (const RenderVertex& v : vertices)
+        batchVertices_.push_back({v.position.x, v.position.y, toByte(v.color.r), toByte(v.color.g), toByte(v.color.b),
+                                  toByte(v.color.a), v.uv.x, v.uv.y});
+    for (int i : indices) {
+        // An index outside the vertices given would read another draw's vertices: it is dropped with its
+        // triangle's other corners by clamping it onto the first vertex.
+        const bool inside = i >= 0 && static_cast<std::size_t>(i) < vertices.size();
+        batchIndices_.push_back(base + (inside ? static_cast<std::uint32_t>(i) : 0u));
+    }
+}
+
+void WebGlRenderDevice::flush() {
+    if (batchIndices_.empty()) {
+        batchVertices_.clear();
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, batchTexture_ ? textures_[batchTexture_ - 1].gl : white_);
+    if (batchBlend_ == BlendMode::Additive)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    else
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices_.size() * sizeof(Vertex)), batchVertices_.data(),
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices_.size() * sizeof(std::uint32_t)),
+                 batchIndices_.data(), GL_STREAM_DRAW);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batchIndices_.size()), GL_UNSIGNED_INT, nullptr);
+    ++drawCalls_;
+    batchVertices_.clear();
+    batchIndices_.clear();
+}
+
+}  // namespace hx

@@ -1,0 +1,296 @@
+// The browser build played like a phone player would: headless Chromium (SwiftShader WebGL) at a
+// 390x844 phone viewport, device scale 3, touch only, against build/web served from 127.0.0.1.
+//
+//   node tests/web/web_test.mjs [build/web]
+//
+// Checks: the menu is drawn (pixels where the Play button and its text are), a tap on Play reaches
+// level select, puzzle 1 is played by touch to a win, the win survives a reload, the page logs no
+// error, and a browser without WebGL 2 gets a plain message. Measures (reports, never asserts): the
+// files' gzipped size, the time to the first picture and the main-thread time of puzzle frames.
+// HEXHEAL_CHROMIUM names the browser (else chromium on PATH); HEXHEAL_WEB_SHOTS a folder for the
+// screenshots (else <build>/../web-test). Exit 77: nothing to test (no build or no browser).
+
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {fileURLToPath} from 'node:url';
+import {serve} from '../../tools/serve-web.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const webDir = path.resolve(process.argv[2] || path.join(here, '../../build/web'));
+const shotDir = path.resolve(process.env.HEXHEAL_WEB_SHOTS || path.join(webDir, '../web-test'));
+const SKIP = 77;
+
+function findChromium() {
+  if (process.env.HEXHEAL_CHROMIUM) return process.env.HEXHEAL_CHROMIUM;
+  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
+    for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+      const p = path.join(dir, name);
+      if (fs.existsSync(p)) return p;
+    }
+  }
+  return null;
+}
+
+const failures = [];
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function waitFor(what, fn, timeoutMs = 30000, stepMs = 100) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(stepMs);
+  }
+}
+
+function launch(extraArgs = []) {
+  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding', ...extraArgs];
+  // Chromium refuses to run as root with its sandbox on (containers, CI).
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'hexheal-web-'));
+  return puppeteer.launch({executablePath: chromium, headless: true, args, userDataDir})
+    .then((browser) => ({browser, userDataDir}));
+}
+
+// A page at the phone's size, with every error it logs collected.
+async function phonePage(browser, errors) {
+  const page = await browser.newPage();
+  page.on('console', (m) => {
+    if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+  });
+  page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
+  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
+  await page.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+  return page;
+}
+
+const ask = (page, fn, ...args) =>
+  page.evaluate((fn, args) => {
+    const types = args.map((a) => (typeof a === 'number' ? 'number' : 'string'));
+    const text = Module.ccall(fn, 'string', types, args);
+    return text ? (text[0] === '{' ? JSON.parse(text) : text) : null;
+  }, fn, args);
+
+// Engine screen pixels (origin bottom-left of the game's column) to page CSS pixels, worked out here
+// from the canvas size and the page's pixel ratio, so that a wrong mapping in the game makes taps miss.
+async function toPage(page, p) {
+  return page.evaluate((p) => {
+    const c = document.getElementById('canvas');
+    const w = c.width, h = c.height, dpr = window.devicePixelRatio;
+    let vx = 0, vw = w;
+    if (w > h * 9 / 16) { vw = Math.max(1, Math.round(h * 9 / 16)); vx = Math.floor((w - vw) / 2); }
+    return {x: (vx + p.x) / dpr, y: (h - p.y) / dpr, vw, vx};
+  }, p);
+}
+
+async function tapElement(page, name) {
+  const r = await ask(page, 'hexheal_element_rect', name);
+  if (!r) throw new Error(`no ${name} on screen`);
+  const at = await toPage(page, {x: r.x + r.w / 2, y: r.y + r.h / 2});
+  await page.touchscreen.tap(at.x, at.y);
+  return at;
+}
+
+// Pixels of a screenshot, read back through a 2D canvas of a blank page (no image library needed).
+async function pixels(browser, png) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (b64) => {
+      const img = new Image();
+      img.src = 'data:image/png;base64,' + b64;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return {w: img.width, h: img.height, data: Array.from(g.getImageData(0, 0, img.width, img.height).data)};
+    }, Buffer.from(png).toString('base64'));
+  } finally {
+    await page.close();
+  }
+}
+
+// Share of pixels in a rectangle (screenshot pixels, origin top-left) that pass a test.
+function share(img, x0, y0, x1, y1, test) {
+  let hit = 0, all = 0;
+  for (let y = Math.max(0, Math.floor(y0)); y < Math.min(img.h, y1); y += 2) {
+    for (let x = Math.max(0, Math.floor(x0)); x < Math.min(img.w, x1); x += 2) {
+      const i = 4 * (y * img.w + x);
+      if (test(img.data[i], img.data[i + 1], img.data[i + 2])) hit++;
+      all++;
+    }
+  }
+  return all ? hit / all : 0;
+}
+const orange = (r, g, b) => r > 180 && g > 80 && g < 200 && b < 120 && r > g + 30;
+const light = (r, g, b) => r > 215 && g > 215 && b > 215;
+const dark = (r, g, b) => r < 90 && g < 110 && b < 110;
+
+function gzippedSize(dir) {
+  let total = 0;
+  const files = {};
+  for (const name of fs.readdirSync(dir)) {
+    const file = path.join(dir, name);
+    if (!fs.statSync(file).isFile()) continue;
+    const size = zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+    files[name] = size;
+    total += size;
+  }
+  return {total, files};
+}
+
+let puppeteer;
+try {
+  puppeteer = (await import('puppeteer-core')).default;
+} catch {
+  console.log('skipped: puppeteer-core is not installed (npm ci in tests/web)');
+  process.exit(SKIP);
+}
+const chromium = findChromium();
+if (!fs.existsSync(path.join(webDir, 'hexheal.wasm')) || !fs.existsSync(path.join(webDir, 'index.html'))) {
+  console.log(`skipped: no web build in ${webDir} (tools/build-web makes it)`);
+  process.exit(SKIP);
+}
+if (!chromium) {
+  console.log('skipped: no chromium found (install it or set HEXHEAL_CHROMIUM)');
+  process.exit(SKIP);
+}
+fs.mkdirSync(shotDir, {recursive: true});
+
+const server = await serve(webDir, 0);
+const url = `http://127.0.0.1:${server.address().port}/`;
+const figures = {};
+let exitCode = 0;
+
+try {
+  const {browser} = await launch();
+  try {
+    const errors = [];
+    const page = await phonePage(browser, errors);
+    await page.goto(url, {waitUntil: 'load'});
+    await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
+    figures.firstPictureMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
+    figures.navigationToLoadMs = Math.round(await page.evaluate(() => performance.getEntriesByType('navigation')[0].loadEventEnd));
+    check(await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return c.width === Math.round(innerWidth * devicePixelRatio) && c.height === Math.round(innerHeight * devicePixelRatio);
+    }), 'the canvas fills the page at the device pixel ratio (1170x2532)');
+    check(await page.evaluate(() => document.scrollingElement.scrollHeight <= innerHeight &&
+        getComputedStyle(document.getElementById('canvas')).touchAction === 'none'), 'the page does not scroll and takes touches itself');
+
+    // A first start shows the story; its Skip button leads to the menu.
+    await waitFor('the story', () => ask(page, 'hexheal_element_rect', 'Skip'));
+    await waitFor('the story to be skipped', async () => {
+      if (!(await ask(page, 'hexheal_element_rect', 'Skip'))) return true;
+      await tapElement(page, 'Skip');
+      await sleep(700);
+      return false;
+    }, 40000, 50);
+    await sleep(1500);  // the menu's buttons settle
+
+    // The menu is drawn: the Play button orange where the game says it is, its word in light text.
+    const play = await ask(page, 'hexheal_element_rect', 'StartButton');
+    check(play && play.w > 300, 'the menu has its Play button');
+    const menuPng = await page.screenshot({path: path.join(shotDir, 'web-menu.png')});
+    const menu = await pixels(browser, menuPng);
+    const top = menu.h - (play.y + play.h), bottom = menu.h - play.y;
+    const inButton = share(menu, play.x + 0.05 * play.w, top + 0.1 * play.h, play.x + 0.95 * play.w, bottom - 0.1 * play.h, orange);
+    const textInButton = share(menu, play.x + 0.4 * play.w, top + 0.25 * play.h, play.x + 0.8 * play.w, bottom - 0.25 * play.h, light);
+    const belowBars = share(menu, 0, menu.h * 0.93, menu.w * 0.5, menu.h, dark);
+    check(inButton > 0.5, `Play button drawn orange (${(inButton * 100).toFixed(0)}% of its pixels)`);
+    check(textInButton > 0.03 && textInButton < 0.6, `"Play" drawn in light text (${(textInButton * 100).toFixed(1)}%)`);
+    check(belowBars > 0.8, `dark menu background at the bottom (${(belowBars * 100).toFixed(0)}%)`);
+
+    // A touch tap on Play reaches level select.
+    await tapElement(page, 'StartButton');
+    await waitFor('level select', async () => (await ask(page, 'hexheal_scene')) === 'MainScene' &&
+        (await ask(page, 'hexheal_element_rect', 'LevelButton1')), 30000);
+    check(true, 'a tap on Play reaches level select');
+    await sleep(1000);
+
+    // Puzzle 1 by touch: its button, the start message's OK, then one drop on the rot flower.
+    await tapElement(page, 'LevelButton1');
+    await waitFor('the start message', () => ask(page, 'hexheal_element_rect', 'Ok_NextImage'), 30000);
+    await sleep(800);
+    await waitFor('the start message to close', async () => {
+      if (!(await ask(page, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
+      await tapElement(page, 'Ok_NextImage');
+      await sleep(800);
+      return false;
+    }, 30000, 50);
+    await sleep(300);
+    await page.screenshot({path: path.join(shotDir, 'web-puzzle.png')});
+    const cell = await ask(page, 'hexheal_cell_point', 5, 4);
+    check(cell !== null, 'puzzle 1 is showing');
+    const at = await toPage(page, cell);
+    await page.touchscreen.tap(at.x, at.y);
+
+    // Main-thread time of each frame while the healing spreads and the win plays out.
+    const frameMs = [];
+    let lastFrame = -1;
+    const end = Date.now() + 4000;
+    while (Date.now() < end) {
+      const [n, ms] = await page.evaluate(() => [Module._hexheal_frames_run(), Module._hexheal_last_frame_ms()]);
+      if (n !== lastFrame) frameMs.push(ms);
+      lastFrame = n;
+      await sleep(5);
+    }
+    frameMs.sort((a, b) => a - b);
+    figures.puzzleFrameMs = {frames: frameMs.length, median: frameMs[Math.floor(frameMs.length / 2)],
+      p95: frameMs[Math.floor(frameMs.length * 0.95)], max: frameMs[frameMs.length - 1]};
+
+    const won = await waitFor('the win', async () => {
+      const r = await ask(page, 'hexheal_puzzle_record', 1);
+      return r && r.greenCount > 0 ? r : null;
+    }, 30000);
+    check(won.greenCount > 0, `puzzle 1 won by touch (${won.greenCount} of 3 plants rating)`);
+    await waitFor('the save to reach the browser storage', () => page.evaluate(() => !Module._hexheal_storage_busy()), 10000);
+    await sleep(500);
+
+    // After a reload the won puzzle is still won (the saves came back from IndexedDB).
+    await page.reload({waitUntil: 'load'});
+    await waitFor('the game after the reload', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
+    const kept = await waitFor('the saved record', () => ask(page, 'hexheal_puzzle_record', 1), 30000);
+    check(kept.greenCount === won.greenCount, `after a reload puzzle 1 is still won (${kept.greenCount})`);
+    check(!(await ask(page, 'hexheal_element_rect', 'Skip')), 'after a reload the first-start story is not shown again');
+
+    check(errors.length === 0, `the page logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+  } finally {
+    await browser.close();
+  }
+
+  // A browser without WebGL 2 gets a plain message instead of a black page.
+  const {browser: plain} = await launch(['--disable-webgl2']);
+  try {
+    const page = await plain.newPage();
+    await page.goto(url, {waitUntil: 'load'});
+    const text = await waitFor('the message', () => page.evaluate(() => {
+      const s = document.getElementById('status');
+      return s && /WebGL 2/.test(s.textContent) ? s.textContent : null;
+    }), 15000);
+    check(/cannot start/.test(text), `without WebGL 2 the page says so: "${text}"`);
+  } finally {
+    await plain.close();
+  }
+
+  figures.gzipped = gzippedSize(webDir);
+  console.log('figures: ' + JSON.stringify(figures));
+  fs.writeFileSync(path.join(shotDir, 'figures.json'), JSON.stringify(figures, null, 2) + '\n');
+} catch (e) {
+  check(false, `the run went through: ${e.stack || e}`);
+} finally {
+  server.close();
+}
+if (failures.length) exitCode = 1;
+console.log(failures.length ? `${failures.length} check(s) failed` : 'all checks passed');
+process.exit(exitCode);
