@@ -5,7 +5,9 @@
 #include "frontend/level_button_this_world_isclosed.h"
 #include "frontend/page_swiper.h"
 #include "frontend/saved_state.h"
+#include "frontend/utility.h"
 #include "platform/camera.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/text_label.h"
@@ -14,6 +16,7 @@
 #include "progression/global_manager.h"
 #include "progression/level_host.h"
 #include "progression/level_save_lookup.h"
+#include "progression/level_select_rules.h"
 #include "progression/world_unlock.h"
 
 namespace hexheal {
@@ -41,6 +44,12 @@ void LevelButtonManagerCls::SetLevelSelectPositions() {
 }
 
 void LevelButtonManagerCls::update() {
+  // A resized window or another display: the camera is fitted to the new shape, as when it is shown.
+  if (const hx::Vec2 screen = hx::Engine::current().screenSize(); screen != fittedFor_) {
+    fittedFor_ = screen;
+    if (hx::Camera* cam = hx::Camera::main())
+      if (auto size = LevelSelectOrthographicSize(UtilityCls::GetScreenAspectRatio())) cam->orthographicSize = *size;
+  }
   SetLevelSelectPositions();
 
   AchievmentSaveCls* save = SavedAchievments();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/component.h"
+#include "platform/math.h"
 
 namespace hx {
 class GameObject;
@@ -63,6 +64,7 @@ class LevelButtonManagerCls : public hx::Component {
   void update() override;
 
  private:
+  hx::Vec2 fittedFor_{};  // the screen size the level-select camera was last fitted to
   // Opens the lowest-numbered puzzle of the bonus world when it is still closed; true when it was.
   static bool OpenFirstBonusPuzzle(GlobalManager& gm);
 };

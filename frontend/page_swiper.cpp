@@ -73,6 +73,19 @@ void PageSwiperCls::Layout() {
 
   panelStartLocation = panelInitialLocation = position();
   totalPages = n - 1;
+  laidOutFor_ = screen;
+}
+
+void PageSwiperCls::Relayout() {
+  // Layout takes the row's position as page 0's resting place: put it back there first.
+  const std::int32_t page = currentPage;
+  const std::int32_t reachable = totalPages;
+  if (currentMove) stopRoutine(currentMove);
+  currentMove = {};
+  setPosition(panelInitialLocation);
+  Layout();
+  totalPages = reachable;  // whoever limits the pages (the story viewer) keeps its limit
+  GoToPage(std::min(page, totalPages));
 }
 
 void PageSwiperCls::onEnable() {
@@ -91,6 +104,7 @@ void PageSwiperCls::onStart() {
 }
 
 void PageSwiperCls::update() {
+  if (hx::Engine::current().screenSize() != laidOutFor_) Relayout();
   TrackPointer();
   const float now = hx::Time::time();
 

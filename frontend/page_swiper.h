@@ -87,6 +87,8 @@ class PageSwiperCls : public hx::Component {
  private:
   static float ScreenWidth();
   void Layout();
+  // Lays the row out again for a new screen size (a resized window, another display), on the same page.
+  void Relayout();
   void TrackPointer();
   bool PressBelongsToSwiper(hx::GameObject* pressed) const;
   void FadeButtons();
@@ -101,6 +103,7 @@ class PageSwiperCls : public hx::Component {
   bool dragged_ = false;
   float pressX_ = 0.f;
   float lastX_ = 0.f;
+  hx::Vec2 laidOutFor_{};  // the screen size the row was laid out for
 };
 
 }  // namespace hexheal

@@ -25,6 +25,13 @@ float StoryPageViewCls::Alpha(const NarrativeCls& n) { return n.Image_ ? n.Image
 float StoryPageViewCls::FadeInTime() const { return StoryManager ? StoryManager->FadeInTime : 1.5f; }
 
 void StoryPageViewCls::onStart() {
+  unfittedScale_ = transform().localScale();
+  fitted_ = true;
+  FitToScreen();
+}
+
+void StoryPageViewCls::FitToScreen() {
+  fittedFor_ = hx::Engine::current().screenSize();
   auto* img = gameObject().getComponent<hx::ui::Image>();
   auto* rt = gameObject().getComponent<hx::ui::RectTransform>();
   if (!img || !rt) return;
@@ -33,8 +40,8 @@ void StoryPageViewCls::onStart() {
   if (IsRotated) size = {size.y, size.x};
   size = size * SpriteSizeCoe;
   if (size.x <= 0.f || size.y <= 0.f) return;
-  float c = UtilityCls::GetResizeCoeWithoutLosingAspectRatio(size, hx::Engine::current().screenSize());
-  hx::Vec3 s = transform().localScale();
+  float c = UtilityCls::GetResizeCoeWithoutLosingAspectRatio(size, fittedFor_);
+  const hx::Vec3 s = unfittedScale_;
   transform().setLocalScale({s.x + s.x * c, s.y + s.y * c, s.z});
 }
 
@@ -62,6 +69,8 @@ void StoryPageViewCls::onEnable() {
 }
 
 void StoryPageViewCls::update() {
+  // A resized window or another display: the picture is fitted to the new screen.
+  if (fitted_ && hx::Engine::current().screenSize() != fittedFor_) FitToScreen();
   const float now = hx::Time::time();
   if (!StoryManager || !StoryManager->PageSwiperStoryView ||
       StoryManager->PageSwiperStoryView->currentPage != ThisPageIndex) {

@@ -54,6 +54,11 @@ class StoryPageViewCls : public hx::Component {
   static float Alpha(const NarrativeCls& n);
   float FadeInTime() const;
   void StartFade(std::int32_t k);
+  // Scales the picture to fill the screen without losing its shape, from its scale before any fitting.
+  void FitToScreen();
+  bool fitted_ = false;
+  hx::Vec3 unfittedScale_{1.f, 1.f, 1.f};
+  hx::Vec2 fittedFor_{};  // the screen size the picture was last fitted to
   bool fadeEnded_ = false;
 };
 

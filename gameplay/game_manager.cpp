@@ -237,10 +237,16 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     ++TooManyTimesLoseCount;
 }
 
+void GameManagerCls::update() {
+    if (GameState == GameStates::Playing && currentLevel() && hx::Engine::current().screenSize() != cameraFittedFor_)
+        FixCamera();
+}
+
 void GameManagerCls::FixCamera() {
     hx::Camera* cam = hx::Camera::main();
     LevelAbs* level = currentLevel();
     if (!cam || !level || !level->BlockManager || !level->BlockManager->TileMap_) return;
+    cameraFittedFor_ = hx::Engine::current().screenSize();
     // Heights of the interface rectangles in units of the 800-wide layout they are measured in.
     auto units = [](hx::ui::RectTransform* r, float fallback) {
         if (!r) return fallback;

@@ -73,6 +73,8 @@ public:
     void onEnable() override;
     void onDisable() override;
     void onStart() override;
+    // A resized window or another display: the puzzle in play is fitted to the new screen.
+    void update() override;
 
     void SetLevel(int id, const std::string& levelname_) override;
     void DeleteCurrentLevel();
@@ -211,6 +213,7 @@ private:
     // The advertising pace of level openings (InterstitialAd_ShowAdPerOpens, InterstitialAd_LevelOpenedCounter).
     InterstitialPacing interstitialPacing_;
     std::unique_ptr<ErrorReportHook> errorHook_;
+    hx::Vec2 cameraFittedFor_{};  // the screen size FixCamera last fitted the puzzle to
 };
 
 }  // namespace hexheal

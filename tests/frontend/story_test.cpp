@@ -237,6 +237,32 @@ TEST_F(Story, TheGamesViewerOnANewSave) {
   EXPECT_FALSE(story.canvas->gameObject().activeSelf());
 }
 
+// After a resize every page's picture is fitted to the new screen as at a start at that size.
+TEST_F(Story, PicturesAreFittedAgainAfterAResize) {
+  auto scales = [&](auto&& resize) {
+    auto story = hexheal::buildStoryViewCanvas("StoryView", nullptr, 20);
+    story.canvas->gameObject().setActive(true);
+    engine.frame(kDt);
+    resize();
+    engine.frame(kDt);
+    std::vector<hx::Vec3> out;
+    for (auto* p : story.viewer->Pages) out.push_back(p->transform().localScale());
+    hx::destroyImmediate(story.canvas->gameObject());
+    return out;
+  };
+  const auto resized = scales([&] { engine.setScreenSize({405.f, 720.f}); });
+  const auto fresh = scales([] {});
+  engine.setScreenSize({1000.f, 2000.f});
+  const auto tall = scales([] {});
+  ASSERT_EQ(resized.size(), fresh.size());
+  ASSERT_FALSE(fresh.empty());
+  for (std::size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_FLOAT_EQ(resized[i].x, fresh[i].x) << "page " << i;
+    EXPECT_FLOAT_EQ(resized[i].y, fresh[i].y) << "page " << i;
+  }
+  EXPECT_NE(tall.front().x, fresh.front().x) << "the fit depends on the screen";
+}
+
 struct Thumbnails : Story {
   hexheal::MenuSceneCls* menu = nullptr;
   hexheal::StoryViewObjects story;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
@@ -24,7 +25,9 @@
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "platform/hex_tilemap.h"
 #include "platform/game_object.h"
+#include "frontend/level_button.h"
 #include "frontend/level_button_manager.h"
 #include "frontend/page_swiper.h"
 #include "platform/sdl/sdl_app.h"
@@ -311,6 +314,87 @@ TEST_F(MainSceneWindow, ACrystalHintDrawsItsArrow) {
     EXPECT_GT(meanDifference(with, without, where), 20.0) << "the arrow of puzzle " << name << " draws nothing";
     SDL_FreeSurface(with);
     SDL_FreeSurface(without);
+}
+
+// Level select after a resize looks as it does when the game starts at the new size: turned to page 2,
+// its buttons stand at the same points of the screen and the picture is the same.
+TEST_F(MainSceneWindow, LevelSelectLaysItselfOutAgainAfterAResize) {
+    struct Look {
+        std::vector<hx::Vec2> buttons;
+        SDL_Surface* picture = nullptr;
+    };
+    auto page2 = [&](auto&& resize) {
+        auto* manager = hx::findObjectOfType<LevelButtonManagerCls>();
+        EXPECT_NE(manager, nullptr);
+        Look look;
+        if (!manager) return look;
+        resize();
+        frames(3);
+        manager->PageSwiper_->NextButton();  // the player turns to page 2 at the new size
+        frames(60);                          // the turn is over
+        for (hx::GameObject* b : manager->LevelButtonGroups[1]->gameObject().children())
+            if (b->getComponent<LevelButtonCls>()) look.buttons.push_back(scene->camera->worldToScreen(b->transform().position()));
+        look.picture = drawFrame();
+        return look;
+    };
+    const std::pair<int, int> sizes[] = {{1280, 720}, {400, 900}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        open(540, 960);
+        frames(30);
+        Look resized = page2([&] { SDL_SetWindowSize(app->window(), w, h); });
+        const hx::Vec2 screen = engine->screenSize();
+        close();
+        open(w, h);
+        frames(30);
+        Look fresh = page2([] {});
+        EXPECT_EQ(engine->screenSize(), screen);
+        ASSERT_EQ(resized.buttons.size(), fresh.buttons.size());
+        ASSERT_FALSE(fresh.buttons.empty());
+        for (std::size_t i = 0; i < fresh.buttons.size(); ++i) {
+            EXPECT_NEAR(resized.buttons[i].x, fresh.buttons[i].x, 1.5f) << "button " << i;
+            EXPECT_NEAR(resized.buttons[i].y, fresh.buttons[i].y, 1.5f) << "button " << i;
+        }
+        ASSERT_TRUE(resized.picture && fresh.picture);
+        EXPECT_EQ(resized.picture->w, fresh.picture->w);
+        EXPECT_LT(meanDifference(resized.picture, fresh.picture, {{0.f, 0.f}, screen}), 3.0);
+        SDL_FreeSurface(resized.picture);
+        SDL_FreeSurface(fresh.picture);
+        close();
+    }
+}
+
+// The puzzle screen after a resize: the map is fitted to the new screen as it is at a start at that size.
+TEST_F(MainSceneWindow, APuzzleIsFittedAgainAfterAResize) {
+    auto cells = [&](auto&& resize) {
+        gm->SetLevel(6, "6");
+        frames(2);
+        closeMessages();
+        resize();
+        frames(3);
+        std::vector<hx::Vec2> out;
+        const TileBlockManagerCls& g = *gm->currentLevel()->BlockManager;
+        hx::HexGridLayout layout;
+        for (int y = 0; y < g.Rows; y += std::max(1, g.Rows - 1))
+            for (int x = 0; x < g.Cols; x += std::max(1, g.Cols - 1))
+                out.push_back(scene->camera->worldToScreen(layout.cellCenterLocal({x, y, 0})));
+        return out;
+    };
+    const std::pair<int, int> sizes[] = {{1280, 720}, {400, 900}};
+    for (auto [w, h] : sizes) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        open(540, 960);
+        const auto resized = cells([&] { SDL_SetWindowSize(app->window(), w, h); });
+        close();
+        open(w, h);
+        const auto fresh = cells([] {});
+        close();
+        ASSERT_EQ(resized.size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            EXPECT_NEAR(resized[i].x, fresh[i].x, 1.f) << "corner cell " << i;
+            EXPECT_NEAR(resized[i].y, fresh[i].y, 1.f) << "corner cell " << i;
+        }
+    }
 }
 
 }  // namespace
