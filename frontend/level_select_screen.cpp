@@ -142,6 +142,7 @@ LevelButtonThisWorldIsclosedCls& MakeClosedOverlay(hx::GameObject& parent) {
   overlay.PlantText = &Label(o, "PlantText", {0.6f, -2.4f, 0.f}, 1.1f, 32);
   overlay.AchievementIcon = &Sprite(o, "AchievementIcon", "Achievement", {-1.9f, -2.4f, 0.f}, {1.3f, 1.3f}, 31).gameObject();
   overlay.AchievementText = &Label(o, "AchievementText", {0.6f, -2.4f, 0.f}, 1.1f, 32);
+  overlay.ReasonText = &Label(o, "ReasonText", {0.f, -3.7f, 0.f}, 0.6f, 32);
   auto& c1 = Label(o, "CrystalC1", {0.f, -2.4f, 0.f}, 0.62f, 32);
   c1.text = "Open puzzle 6 of the main puzzles\nto start the crystal puzzles";
   overlay.CrystalC1 = &c1.gameObject();
