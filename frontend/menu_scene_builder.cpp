@@ -154,8 +154,9 @@ MenuSceneCls& buildMenuScene() {
 
   // --- the Back key, and the line that asks for a second press before quitting ---
   hx::ui::Canvas& quitCanvas = MakeCanvas("CanvasQuitNote", nullptr, 50);
-  hx::GameObject& quitNote = Element("QuitNote", quitCanvas.gameObject(), {0.5f, 0.f}, {0.f, 520.f}, {760.f, 120.f});
-  AddImage(quitNote, "", kShade, false);
+  // Below the round buttons, clear of everything else.
+  hx::GameObject& quitNote = Element("QuitNote", quitCanvas.gameObject(), {0.5f, 0.f}, {0.f, 130.f}, {760.f, 120.f});
+  AddImage(quitNote, "", {0.02f, 0.05f, 0.07f, 0.92f}, false);
   auto& backKey = managerObject.addComponent<MenuBackKeyCls>();
   backKey.Menu = &menu;
   backKey.QuitNote = &quitNote;
