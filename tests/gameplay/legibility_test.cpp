@@ -258,6 +258,12 @@ TEST_F(Legibility, TheMenuAndItsWindows) {
         if (t->PageNumber == 12) t->GoFullScreen();  // locked: the note says why
     frames(2);
     measure("locked story page", {root("LockedNote")});
+    m.HideStoryPageSelect();
+    m.StoryViewCanvasCurrent->gameObject().setActive(true);
+    if (auto* swiper = m.StoryViewCanvasCurrent->gameObject().getComponentInChildren<PageSwiperCls>())
+        swiper->GoToPage(3);
+    frames(600);  // the page's captions come one after another
+    measure("story page", {&m.StoryViewCanvasCurrent->gameObject()});
     report();
 }
 
