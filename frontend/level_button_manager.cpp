@@ -17,6 +17,7 @@
 #include "progression/level_host.h"
 #include "progression/level_save_lookup.h"
 #include "progression/level_select_rules.h"
+#include "progression/locked_reason.h"
 #include "progression/world_unlock.h"
 
 namespace hexheal {
@@ -125,6 +126,23 @@ std::string LevelButtonManagerCls::GetWorldNameOfCurrentPage() const {
   return "";
 }
 
+// The overlay sits over the page on screen and moves with it while the page is swiped, and says in
+// words what opens the page's world.
+void LevelButtonManagerCls::ClosedOverlayFollowsItsPage(LevelButtonThisWorldIsclosedCls& o, bool explained) {
+  const std::int32_t page = PageSwiper_ ? PageSwiper_->currentPage : 0;
+  if (page < 0 || page >= static_cast<std::int32_t>(LevelButtonGroups.size())) return;
+  const hx::Vec3 at = LevelButtonGroups[page]->transform().position();
+  o.transform().setPosition({at.x, at.y + 0.6f, o.transform().position().z});
+  if (!o.ReasonText) return;
+  std::string why;
+  auto buttons = LevelButtonGroups[page]->gameObject().getComponentsInChildren<LevelButtonCls>();
+  GlobalManager* gm = GlobalManager::Instance();
+  if (!explained && !buttons.empty() && gm && GameManager)
+    why = LockedLevelReason(SavedAchievmentsOrNew(), gm->LevelsSaveInfo, GameManager->LevelTemplateInfos(),
+                            buttons.front()->LevelNumber);
+  if (o.ReasonText->text != why) o.ReasonText->text = why;
+}
+
 void LevelButtonManagerCls::plantSave_ThisWorldIsClosedStuff() {
   CurrentPageWorldName = GetWorldNameOfCurrentPage();
   GlobalManager* gm = GlobalManager::Instance();
@@ -140,6 +158,7 @@ void LevelButtonManagerCls::plantSave_ThisWorldIsClosedStuff() {
     if (v.PlantText && o->PlantText) o->PlantText->text = *v.PlantText;
     if (v.AchievementText && o->AchievementText) o->AchievementText->text = *v.AchievementText;
     if (o->gameObject().activeSelf() != v.ThisWorldIsClosed) o->gameObject().setActive(v.ThisWorldIsClosed);
+    if (v.ThisWorldIsClosed) ClosedOverlayFollowsItsPage(*o, v.CrystalC1Shown);
   }
   if (LevelSelectCanvas) {
     if (LevelSelectCanvas->PlantSavedText) LevelSelectCanvas->PlantSavedText->text = v.PlantSavedText;

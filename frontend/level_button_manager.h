@@ -60,6 +60,7 @@ class LevelButtonManagerCls : public hx::Component {
   std::vector<LevelButtonCls*> GetLevelButtonWithThisParent(const hx::GameObject* parent) const;
   std::string GetWorldNameOfCurrentPage() const;
   void plantSave_ThisWorldIsClosedStuff();
+  void ClosedOverlayFollowsItsPage(LevelButtonThisWorldIsclosedCls& overlay, bool explained);
 
   void update() override;
 

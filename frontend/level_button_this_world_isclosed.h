@@ -1,7 +1,7 @@
 #pragma once
-// The overlay shown over a level-select page whose world is still closed: what the player still
-// needs (plants saved, or completed achievements for the secret worlds), or, on the first crystal
-// page, an explanation.
+// The overlay shown over a level-select page whose world is still closed, moving with that page: what
+// the player still needs (plants saved, or completed achievements for the secret worlds) as a count and
+// in words, or, on the first crystal page, an explanation.
 
 #include "platform/component.h"
 
@@ -19,6 +19,7 @@ class LevelButtonThisWorldIsclosedCls : public hx::Component {
   hx::GameObject* AchievementIcon = nullptr;
   hx::GameObject* CrystalC1 = nullptr;
   hx::GameObject* PlantIcon = nullptr;
+  hx::TextLabel* ReasonText = nullptr;  // "Save 12 more plants to open"
 
   void ShowPlant() { SetPlant(true); }
   void HidePlant() { SetPlant(false); }

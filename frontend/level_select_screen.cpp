@@ -138,10 +138,13 @@ LevelButtonThisWorldIsclosedCls& MakeClosedOverlay(hx::GameObject& parent) {
   auto& shade = Sprite(o, "Shade", "FlatShade", {0.f, 0.f, 0.f}, {16.f, 15.f}, 29);
   shade.color = {0.02f, 0.05f, 0.07f, 0.78f};
   Sprite(o, "Picture", "ThisWorldIsClosed", {0.f, 2.2f, 0.f}, {6.f, 6.f}, 30);
+  // The words sit on a plate of their own, so the buttons under the shade never show through them.
+  Sprite(o, "Plate", "FlatShade", {0.f, -2.95f, 0.f}, {9.6f, 2.7f}, 30).color = {0.02f, 0.05f, 0.07f, 0.94f};
   overlay.PlantIcon = &Sprite(o, "PlantIcon", "Plant", {-1.9f, -2.4f, 0.f}, {1.3f, 1.3f}, 31).gameObject();
   overlay.PlantText = &Label(o, "PlantText", {0.6f, -2.4f, 0.f}, 1.1f, 32);
   overlay.AchievementIcon = &Sprite(o, "AchievementIcon", "Achievement", {-1.9f, -2.4f, 0.f}, {1.3f, 1.3f}, 31).gameObject();
   overlay.AchievementText = &Label(o, "AchievementText", {0.6f, -2.4f, 0.f}, 1.1f, 32);
+  overlay.ReasonText = &Label(o, "ReasonText", {0.f, -3.7f, 0.f}, 0.6f, 32);
   auto& c1 = Label(o, "CrystalC1", {0.f, -2.4f, 0.f}, 0.62f, 32);
   c1.text = "Open puzzle 6 of the main puzzles\nto start the crystal puzzles";
   overlay.CrystalC1 = &c1.gameObject();

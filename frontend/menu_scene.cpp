@@ -11,6 +11,7 @@
 #include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/text.h"
@@ -113,7 +114,14 @@ void MenuSceneCls::OpenOptions() {
   if (SFXVolume) SFXVolume->setValue(sfx);
   if (MusicVolume) MusicVolume->setValue(music);
   Show(OptionsWindow, true);
+  ShowVolumeIcons();
   Click(ButtonClip);
+}
+
+void MenuSceneCls::ShowVolumeIcons() {
+  const AchievmentSaveCls& saved = SavedAchievmentsOrNew();
+  if (MusicIcon) MusicIcon->sprite = saved.MusicVolume <= 0.f ? "MusicOff" : "Music";
+  if (SFXIcon) SFXIcon->sprite = saved.SFXVolume <= 0.f ? "SoundOff" : "Sound";
 }
 
 void MenuSceneCls::CloseOptions() {
@@ -126,6 +134,7 @@ void MenuSceneCls::MusicVolumeChanged(float) {
   if (!save || !MusicVolume) return;
   save->MusicVolume = MusicVolume->value();
   if (backgroundMusic) backgroundMusic->setVolume(save->MusicVolume);
+  ShowVolumeIcons();
   if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
 }
 
@@ -133,6 +142,7 @@ void MenuSceneCls::SFXVolumeChanged(float) {
   AchievmentSaveCls* save = SavedAchievments();
   if (!save || !SFXVolume) return;
   save->SFXVolume = SFXVolume->value();
+  ShowVolumeIcons();
   if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
 }
 

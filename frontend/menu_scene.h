@@ -20,6 +20,7 @@ class Engine;
 }
 namespace hx::ui {
 class Canvas;
+class Image;
 class RectTransform;
 class Slider;
 class Text;
@@ -43,6 +44,9 @@ class MenuSceneCls : public hx::Component {
   MyAnalyticsCls* MyAnalyticsServer = nullptr;
   hx::ui::Slider* SFXVolume = nullptr;
   hx::ui::Slider* MusicVolume = nullptr;
+  // The options' volume icons: crossed out while their volume is 0.
+  hx::ui::Image* MusicIcon = nullptr;
+  hx::ui::Image* SFXIcon = nullptr;
   hx::ui::Canvas* CanvasLoading = nullptr;
   hx::ui::Canvas* StoryViewCanvasCurrent = nullptr;  // code
   hx::ui::Canvas* StoryViewCanvasMobile = nullptr;
@@ -84,6 +88,7 @@ class MenuSceneCls : public hx::Component {
  private:
   void ChooseCampaign(int campaign);
   void Click(const hx::ClipRef& clip);
+  void ShowVolumeIcons();
   std::unique_ptr<ErrorReportHook> errorHook_;
 };
 

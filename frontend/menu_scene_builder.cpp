@@ -48,13 +48,14 @@ hx::GameObject& ModalWindow(const std::string& name, hx::GameObject& parent, hx:
   return shade;
 }
 
-void VolumeRow(hx::GameObject& window, float y, const std::string& icon, const std::string& label,
-               hx::ui::Slider*& slider) {
+hx::ui::Image& VolumeRow(hx::GameObject& window, float y, const std::string& icon, const std::string& label,
+                         hx::ui::Slider*& slider) {
   hx::GameObject& ic = Element(label + "Icon", window, {0.f, 1.f}, {150.f, y}, {120.f, 120.f});
-  AddImage(ic, icon, hx::Color::white(), false);
+  hx::ui::Image& image = AddImage(ic, icon, hx::Color::white(), false);
   hx::GameObject& l = Element(label + "Label", window, {0.f, 1.f}, {250.f, y + 36.f}, {500.f, 70.f}, {0.f, 0.5f});
   AddText(l, label, 54.f, kDimInk, hx::ui::TextAnchor::MiddleLeft);
   slider = &MakeSlider(label + "Slider", window, {0.f, 1.f}, {530.f, y - 36.f}, {560.f, 56.f});
+  return image;
 }
 
 }  // namespace
@@ -112,8 +113,8 @@ MenuSceneCls& buildMenuScene() {
   // --- options ---
   hx::GameObject& options = ModalWindow("OptionsWindow", m, {900.f, 900.f}, "Options");
   hx::GameObject& optionsWindow = *options.findChild("Window");
-  VolumeRow(optionsWindow, -300.f, "Music", "Music", menu.MusicVolume);
-  VolumeRow(optionsWindow, -520.f, "Sound", "Effects", menu.SFXVolume);
+  menu.MusicIcon = &VolumeRow(optionsWindow, -300.f, "Music", "Music", menu.MusicVolume);
+  menu.SFXIcon = &VolumeRow(optionsWindow, -520.f, "Sound", "Effects", menu.SFXVolume);
   menu.MusicVolume->onValueChanged = [&menu](float v) { menu.MusicVolumeChanged(v); };
   menu.SFXVolume->onValueChanged = [&menu](float v) { menu.SFXVolumeChanged(v); };
   MakeButton("CloseOptions", optionsWindow, {0.5f, 0.f}, {0.f, 140.f}, {420.f, 140.f}, "Button", "OK",
@@ -153,8 +154,9 @@ MenuSceneCls& buildMenuScene() {
 
   // --- the Back key, and the line that asks for a second press before quitting ---
   hx::ui::Canvas& quitCanvas = MakeCanvas("CanvasQuitNote", nullptr, 50);
-  hx::GameObject& quitNote = Element("QuitNote", quitCanvas.gameObject(), {0.5f, 0.f}, {0.f, 520.f}, {760.f, 120.f});
-  AddImage(quitNote, "", kShade, false);
+  // Below the round buttons, clear of everything else.
+  hx::GameObject& quitNote = Element("QuitNote", quitCanvas.gameObject(), {0.5f, 0.f}, {0.f, 130.f}, {760.f, 120.f});
+  AddImage(quitNote, "", {0.02f, 0.05f, 0.07f, 0.92f}, false);
   auto& backKey = managerObject.addComponent<MenuBackKeyCls>();
   backKey.Menu = &menu;
   backKey.QuitNote = &quitNote;

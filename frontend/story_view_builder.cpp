@@ -174,8 +174,8 @@ hx::ui::Canvas& buildStoryPageSelectCanvas(MenuSceneCls& menu, int sortingOrder)
 
   MakeButton("Back", root, {0.5f, 0.f}, {0.f, 220.f}, {520.f, 150.f}, "Button", "Back",
              [&menu] { menu.HideStoryPageSelect(); }, "Back");
-  // Made after the thumbnails, so it is drawn over them.
-  NoteCls* lockedNote = &MakeNote("LockedNote", root, {0.5f, 0.f}, {0.f, 400.f}, 900.f);
+  // Between the title and the thumbnails; made after them, so it is drawn over them.
+  NoteCls* lockedNote = &MakeNote("LockedNote", root, {0.5f, 1.f}, {0.f, -265.f}, 900.f);
   for (StoryPageCls* t : thumbs) t->LockedNote = lockedNote;
   root.setActive(false);
   return canvas;

@@ -78,7 +78,7 @@ hx::ui::Button& MakeButton(const std::string& name, hx::GameObject& parent, hx::
     hx::GameObject& t = Stretched("Label", o);
     Rect(t).anchoredPosition = {textLeft * 0.5f, 0.f};
     Rect(t).sizeDelta = {-textLeft - 40.f, 0.f};
-    AddText(t, label, fontSize, kInk);
+    AddText(t, label, fontSize, kButtonInk);
   }
   return b;
 }

@@ -55,5 +55,7 @@ hx::ui::Slider& MakeSlider(const std::string& name, hx::GameObject& parent, hx::
 inline constexpr hx::Color kInk = hx::Color::rgb(0xf4f1e6);
 inline constexpr hx::Color kDimInk = hx::Color::rgb(0xb9c2c9);
 inline constexpr hx::Color kShade{0.02f, 0.05f, 0.07f, 0.72f};
+// Labels on the bright button frames (light ink would not stand out from them).
+inline constexpr hx::Color kButtonInk = hx::Color::rgb(0x0d1a1f);
 
 }  // namespace hexheal::ui_build

@@ -105,23 +105,23 @@ const CellPtr& CellCatalogue::kindNamed(std::string_view name) const {
 }
 
 void CellCatalogue::useDefaultArt() {
-    DefaultRotColor = tile("DefaultRot", 0x3b3f46, "");
-    NormalRotColor = tile("NormalRot", 0x8e44ad, "");
-    AntiNormalRotColor = tile("AntiNormalRot", 0xd7b3f0, "");
-    AntiAntiDevilRotColor = tile("AntiAntiDevilRot", 0xffd27f, "");
-    GreenRotColor = tile("GreenRot", 0x4caf50, "tiles/GreenRot");
-    AntiFastRotColor = tile("AntiFastRot", 0xffb3a7, "");
-    FastRotColor = tile("FastRot", 0xe53935, "");
-    StoneRotColor = tile("StoneRot", 0x9e9e9e, "tiles/StoneRot");
-    StoneRot2Color = tile("StoneRot2", 0x7d7d7d, "tiles/StoneRot2");
-    StoneRot3Color = tile("StoneRot3", 0x5f5f5f, "tiles/StoneRot3");
-    AntiStoneRotColor = tile("AntiStoneRot", 0xe0e0e0, "");
-    DevilRotColor = tile("DevilRot", 0x1a1a1a, "");
-    AntiDevilRotColor = tile("AntiDevilRot", 0xfff176, "");
-    AntiDevilRotDeathColor = tile("AntiDevilRotDeath", 0xb8a94a, "tiles/AntiDevilRotDeath");
-    Normal2RotColor = tile("Normal2Rot", 0x3949ab, "");
-    AntiNormal2RotColor = tile("AntiNormal2Rot", 0xb3c1f5, "");
-    CrystalRotColor = tile("CrystalRot", 0x4dd0e1, "tiles/CrystalRot");
+    DefaultRotColor = tile("DefaultRot", 0x29303b, "");
+    NormalRotColor = tile("NormalRot", 0xed8f29, "");
+    AntiNormalRotColor = tile("AntiNormalRot", 0x479eff, "");
+    AntiAntiDevilRotColor = tile("AntiAntiDevilRot", 0xff8cb8, "");
+    GreenRotColor = tile("GreenRot", 0x5ccc5c, "tiles/GreenRot");
+    AntiFastRotColor = tile("AntiFastRot", 0xb8b2ff, "");
+    FastRotColor = tile("FastRot", 0xf5d938, "");
+    StoneRotColor = tile("StoneRot", 0x9e9ea3, "tiles/StoneRot");
+    StoneRot2Color = tile("StoneRot2", 0x7d7d85, "tiles/StoneRot2");
+    StoneRot3Color = tile("StoneRot3", 0x5e5e69, "tiles/StoneRot3");
+    AntiStoneRotColor = tile("AntiStoneRot", 0xc7dbeb, "");
+    DevilRotColor = tile("DevilRot", 0xcc2126, "");
+    AntiDevilRotColor = tile("AntiDevilRot", 0xfff5b8, "");
+    AntiDevilRotDeathColor = tile("AntiDevilRotDeath", 0x948c7a, "tiles/AntiDevilRotDeath");
+    Normal2RotColor = tile("Normal2Rot", 0xc757d1, "");
+    AntiNormal2RotColor = tile("AntiNormal2Rot", 0x4ce0c7, "");
+    CrystalRotColor = tile("CrystalRot", 0xb2f2ff, "tiles/CrystalRot");
     GridPreviewDropNotPossibleColor = tile("GridPreviewDropNotPossible", 0xff5252, "tiles/DropNotPossibleTile");
     GridPreviewDropossibleColor = tile("GridPreviewDropossible", 0x69f0ae, "tiles/DropPossibleTile");
     GreenRotMobileSprite = "sprites/GreenRotMobileSprite";

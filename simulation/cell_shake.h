@@ -26,8 +26,6 @@ public:
     void update() override;
     void onDestroy() override;
 
-    float elapsed() const { return elapsed_; }
-
 private:
     hx::Ref<hx::HexTilemap> map_;
     hx::Vec3i cell_{};

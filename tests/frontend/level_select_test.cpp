@@ -324,9 +324,38 @@ TEST_F(LevelSelect, ClosedWorldOverlayAndCounters) {
   EXPECT_TRUE(overlay->PlantIcon->activeSelf());
   EXPECT_FALSE(overlay->AchievementIcon->activeSelf());
   EXPECT_FALSE(overlay->CrystalC1->activeSelf());
+  EXPECT_EQ(overlay->ReasonText->text, "Save 11 more plants to open");
   save->OpenedWorldsNames = "1|2|";
   engine.frame(kDt);
   EXPECT_FALSE(overlay->gameObject().activeSelf());
+}
+
+// The overlay belongs to its page: it stands over it and is dragged along when the page is swiped.
+TEST_F(LevelSelect, TheClosedWorldOverlayMovesWithItsPage) {
+  open();
+  run(1.1);
+  screen.PageSwiper->GoToPage(1);
+  run(1.0);
+  auto* overlay = manager->ThisWorldIsClosed;
+  ASSERT_TRUE(overlay->gameObject().activeSelf());
+  hx::GameObject& page = manager->LevelButtonGroups[1]->gameObject();
+  auto offset = [&] { return overlay->transform().position().x - page.transform().position().x; };
+  EXPECT_NEAR(offset(), 0.f, 1e-4f);
+  const float settled = page.transform().position().x;
+
+  // A drag to the right: the page follows the finger, and the overlay with it.
+  hx::Vec3 at = camera->screenToWorld(engine.screenSize() * 0.5f);
+  auto& in = engine.input();
+  in.pushWorld(hx::PointerPhase::Down, at);
+  engine.frame(kDt);
+  for (int i = 1; i <= 3; ++i) {
+    in.pushWorld(hx::PointerPhase::Move, at + hx::Vec3{0.6f * i, 0.f, 0.f});
+    engine.frame(kDt);
+  }
+  EXPECT_GT(page.transform().position().x, settled + 0.5f) << "the page is being dragged";
+  EXPECT_NEAR(offset(), 0.f, 1e-4f);
+  in.pushWorld(hx::PointerPhase::Up, at + hx::Vec3{1.8f, 0.f, 0.f});
+  engine.frame(kDt);
 }
 
 TEST_F(LevelSelect, APageWithoutButtonsHasNoWorld) {

@@ -173,6 +173,23 @@ TEST_F(Menu, CampaignButtonsSetTheCampaignAndLoadTheMainScene) {
   }
 }
 
+TEST_F(Menu, AVolumeIconShowsMutedAtZero) {
+  start();
+  save().MusicVolume = 0.f;
+  save().SFXVolume = 0.5f;
+  menu->OpenOptions();  // a save that already holds 0
+  ASSERT_NE(menu->MusicIcon, nullptr);
+  ASSERT_NE(menu->SFXIcon, nullptr);
+  EXPECT_EQ(menu->MusicIcon->sprite, "MusicOff");
+  EXPECT_EQ(menu->SFXIcon->sprite, "Sound");
+  menu->MusicVolume->setValue(0.3f);
+  EXPECT_EQ(menu->MusicIcon->sprite, "Music");
+  menu->SFXVolume->setValue(0.f);
+  EXPECT_EQ(menu->SFXIcon->sprite, "SoundOff");
+  menu->MusicVolume->setValue(0.f);
+  EXPECT_EQ(menu->MusicIcon->sprite, "MusicOff");
+}
+
 TEST_F(Menu, OptionsShowTheSavedVolumesAndTheSlidersSaveThem) {
   start();
   save().MusicVolume = 0.25f;

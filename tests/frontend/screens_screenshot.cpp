@@ -3,7 +3,9 @@
 //
 //   screens_screenshot OUT.png SCREEN [--size WxH] [--frames N]
 //   SCREEN: menu, options, credits, select, first, story:N, levels:CAMPAIGN:PAGE (CAMPAIGN 1 to 4),
-//           panel (the achievement panel over level select, with some progress), rate (the rate window)
+//           panel (the achievement panel over level select, with some progress), rate (the rate window),
+//           muted (options with the music at 0), quit (the menu after one Back), locked (the story page
+//           select after a tap on a locked page)
 //
 // Saves go to a fresh folder under the system's temporary folder unless HEXHEAL_DATA_DIR is set.
 
@@ -29,6 +31,8 @@
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
 #include "frontend/saved_state.h"
+#include "frontend/story_page.h"
+#include "platform/input.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
@@ -174,6 +178,19 @@ int main(int argc, char** argv) {
   if (screen != "first")
     if (auto* save = hexheal::SavedAchievments()) save->VeryFirstTimeGamePlayed = false;
   if (screen == "options") menu.OpenOptions();
+  if (screen == "muted") {
+    if (auto* save = hexheal::SavedAchievments()) save->MusicVolume = 0.f;
+    menu.OpenOptions();
+  }
+  if (screen == "quit") {
+    app.run(5, 1.0 / 60.0);  // the menu settles (its loading cover goes) before the key
+    engine.input().pushKey(hx::Key::Back);
+  }
+  if (screen == "locked") {
+    menu.ShowStoryPageSelect();
+    for (auto* t : menu.StoryPageSelectCanvasCurrent->gameObject().getComponentsInChildren<hexheal::StoryPageCls>())
+      if (t->PageNumber == 12) t->GoFullScreen();
+  }
   if (screen == "credits") menu.ShowCredits();
   if (screen == "select") menu.ShowStoryPageSelect();
   if (screen.rfind("story:", 0) == 0) {

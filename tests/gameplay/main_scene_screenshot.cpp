@@ -4,7 +4,9 @@
 //   main_scene_screenshot OUT.png SCREEN [--size WxH] [--frames N] [--puzzle N]
 //   SCREEN: select (level select), puzzle (the puzzle after N frames), message (its start message or the
 //           hidden-block messages), hint (the hint window), won (the win window after a win rated 2),
-//           drop (a healing drop on the first rot block at frame 40)
+//           drop (a healing drop on the first rot block at frame 40), refused (a refused drop on the
+//           first plant, drawn two frames later, mid-shake), locked (level select after a tap on a
+//           closed puzzle)
 //
 // Saves go to a fresh folder under the system's temporary folder unless HEXHEAL_DATA_DIR is set.
 
@@ -13,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "frontend/level_button.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
@@ -70,11 +73,24 @@ int main(int argc, char** argv) {
     app.run(
         frames, 1.0 / 60.0,
         [&](std::int64_t k) {
-            if (k == 2 && screen != "select") gm.SetLevel(puzzle, std::to_string(puzzle));
+            if (k == 2 && screen != "select" && screen != "locked") gm.SetLevel(puzzle, std::to_string(puzzle));
             // Start messages are closed for the plain puzzle and the windows that open over it.
             if (k > 2 && screen != "message" && gm.massageWindowShowing()) scene->massageWindow->NextOrCloseMassage();
             if (k == 20 && screen == "message" && !gm.massageWindowShowing()) gm.ShowHiddenBlockMassages();
             if (k == 20 && screen == "hint") gm.HintButton_();
+            if (k == 80 && screen == "locked" && gm.LevelButtonManagerCurrent.ButtonFor)
+                if (hx::GameObject* b = gm.LevelButtonManagerCurrent.ButtonFor(puzzle))
+                    if (auto* button = b->getComponent<hexheal::LevelButtonCls>()) button->OpenLevel();
+            if (k == frames - 3 && screen == "refused" && gm.currentLevel()) {
+                hexheal::TileBlockManagerCls& g = *gm.currentLevel()->BlockManager;
+                for (const auto& b : g.Blocks)
+                    if (b && b->CurrentCell && b->CurrentCell->Name == "GreenRot") {
+                        const hx::Vec2 at = scene->camera->worldToScreen(b->WorldPosition);
+                        engine.input().pushScreen(hx::PointerPhase::Down, at);
+                        engine.input().pushScreen(hx::PointerPhase::Up, at);
+                        break;
+                    }
+            }
             if (k == 40 && screen == "drop" && gm.currentLevel()) {
                 hexheal::TileBlockManagerCls& g = *gm.currentLevel()->BlockManager;
                 for (const auto& b : g.Blocks)

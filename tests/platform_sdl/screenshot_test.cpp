@@ -2,7 +2,11 @@
 // pixel, and the game executable's screenshot mode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <fstream>
+#include <vector>
 #include <nlohmann/json.hpp>
 
 #include <SDL.h>
@@ -293,9 +297,9 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
         Rgba p = pixel(rgba, static_cast<int>(j["px"].get<double>()), static_cast<int>(j["py"].get<double>()));
         if (kind == "NormalRot") {
             sawRot = true;
-            // NormalRot is violet: blue over red over green, and plainly not the ground.
-            EXPECT_GT(p.b, p.r) << line;
+            // NormalRot is orange: red over green over blue, and plainly not the ground.
             EXPECT_GT(p.r, p.g + 15) << line;
+            EXPECT_GT(p.g, p.b + 15) << line;
             EXPECT_GT(std::abs(p.r - bg.r) + std::abs(p.g - bg.g) + std::abs(p.b - bg.b), 30) << line;
         } else if (kind == "GreenRot") {
             sawPlant = true;
@@ -313,6 +317,62 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     std::string missing = std::string("HEXHEAL_LOG_LEVEL=none \"") + HEXHEAL_GAME_EXE +
                           "\" --puzzle 99999 --screenshot x.png --frames 2 2>/dev/null";
     EXPECT_NE(std::system(missing.c_str()), 0) << "a puzzle that does not exist is refused";
+}
+
+// DevilRot, the strongest rot, must stand out on the map: the mean colour around each DevilRot cell's
+// centre is far from the bare ground's and from the background's (it was once near-black on near-black).
+TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-devil-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
+    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
+                      "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 40 --screenshot \"" + out.string() +
+                      "\" --frames 30 --size 540x960 --cells \"" + cells.string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    SDL_Surface* s = IMG_Load(out.string().c_str());
+    ASSERT_TRUE(s) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    ASSERT_TRUE(rgba);
+    auto mean = [&](int cx, int cy) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = cy - 8; y <= cy + 8; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x, ++n) {
+                Rgba p = pixel(rgba, x, y);
+                r += p.r, g += p.g, b += p.b;
+            }
+        return std::array<double, 3>{r / n, g / n, b / n};
+    };
+    auto distance = [](std::array<double, 3> a, std::array<double, 3> b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    };
+    const auto background = mean(12, 200);
+    std::vector<std::array<double, 3>> devils, grounds;
+    std::ifstream in(cells);
+    for (std::string line; std::getline(in, line);) {
+        auto j = nlohmann::json::parse(line);
+        const auto m = mean(static_cast<int>(j["px"].get<double>()), static_cast<int>(j["py"].get<double>()));
+        if (j["kind"] == "DevilRot") devils.push_back(m);
+        if (j["kind"] == "DefaultRot") grounds.push_back(m);
+    }
+    ASSERT_FALSE(devils.empty());
+    ASSERT_FALSE(grounds.empty());
+    // The typical ground cell (some carry the small previews of rot about to arrive).
+    std::array<double, 3> ground{};
+    for (int c = 0; c < 3; ++c) {
+        std::vector<double> v;
+        for (const auto& g : grounds) v.push_back(g[c]);
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        ground[c] = v[v.size() / 2];
+    }
+    for (const auto& d : devils) {
+        EXPECT_GT(distance(d, background), 100.0);
+        EXPECT_GT(distance(d, ground), 90.0);
+    }
+    SDL_FreeSurface(rgba);
+    fs::remove_all(dir);
 }
 
 // A scripted tap goes through the screen-to-world path of the real camera onto the grid: the tapped rot

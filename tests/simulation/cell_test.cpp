@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
+
+#include "platform/files.h"
 
 #include "simulation/cell_catalogue.h"
 
@@ -125,6 +129,29 @@ TEST(CellCatalogue, MobileSpritesReplaceTileSpritesNotRecordSprites) {
     EXPECT_EQ(c.GridPreviewDropossibleColor->sprite, c.CrystalMobileSprite);
     EXPECT_NE(c.GreenRot->Sprite_, c.GreenRotMobileSprite);
     EXPECT_NE(c.CrystalRot->Sprite_, c.CrystalMobileSprite);
+}
+
+// A kind looks the same on the map as in the splash, story and tutorial pictures: the tiles are tinted
+// with the colour the art was drawn with (content/manifest.json, written by tools/art/make_art.py).
+TEST(CellCatalogue, EveryKindIsTintedWithTheColourOfItsArt) {
+    auto text = hx::readWholeFile(hx::contentPath("manifest.json"), nullptr);
+    ASSERT_TRUE(text);
+    const auto tiles = nlohmann::json::parse(*text)["art"]["tiles"];
+    CellCatalogue c = catalogue();
+    int compared = 0;
+    for (const CellPtr& kind : c.AllCellTypes) {
+        SCOPED_TRACE(kind->Name);
+        ASSERT_TRUE(tiles.contains(kind->Name));
+        const auto& want = tiles[kind->Name]["color"];
+        const hx::TileRef* tile = nullptr;
+        for (const hx::TileRef& t : c.AllTileBases)
+            if (t && t->name == kind->Name) tile = &t;
+        ASSERT_NE(tile, nullptr);
+        const float got[3] = {(*tile)->color.r, (*tile)->color.g, (*tile)->color.b};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i].get<float>(), 0.5f / 255.f + 1e-4f) << "channel " << i;
+        ++compared;
+    }
+    EXPECT_EQ(compared, 16);
 }
 
 }  // namespace
