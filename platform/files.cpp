@@ -91,7 +91,9 @@ std::optional<StagedFile> stageFile(const std::string& path, std::string_view by
     return StagedFile{path, tmpPath};
 }
 
-bool commitStaged(const StagedFile& staged, std::string* error) {
+void syncFolderOf(const std::string& path) { syncFolder(folderOf(path)); }
+
+bool commitStaged(const StagedFile& staged, std::string* error, bool sync) {
     auto fail = [&](std::string text) {
         ::unlink(staged.temp.c_str());
         if (error) *error = std::move(text);
@@ -100,7 +102,7 @@ bool commitStaged(const StagedFile& staged, std::string* error) {
     if (gFailBeforeRename) return fail("write of " + staged.target + " stopped before the rename (test failure point)");
     if (::rename(staged.temp.c_str(), staged.target.c_str()) != 0)
         return fail(errnoText("cannot rename the temporary file over", staged.target));
-    syncFolder(folderOf(staged.target));
+    if (sync) syncFolder(folderOf(staged.target));
     return true;
 }
 
@@ -125,7 +127,6 @@ bool linkOver(const std::string& from, const std::string& to, std::string* error
                 ::unlink(tmp.c_str());
                 return false;
             }
-            syncFolder(folderOf(to));
             return true;
         }
         if (errno == EEXIST) continue;

@@ -22,13 +22,17 @@ struct StagedFile {
     std::string temp;
 };
 std::optional<StagedFile> stageFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
-// Renames the temporary file over its target and syncs the folder. On failure the temporary file is
+// Renames the temporary file over its target and syncs the folder (unless `syncFolder` is false,
+// for a caller that renames several files and syncs once). On failure the temporary file is
 // removed and the target is untouched.
-bool commitStaged(const StagedFile& staged, std::string* error = nullptr);
+bool commitStaged(const StagedFile& staged, std::string* error = nullptr, bool syncFolder = true);
+// Makes the renames done in the folder holding `path` durable.
+void syncFolderOf(const std::string& path);
 void discardStaged(const StagedFile& staged);
 
 // Makes `to` a second name of the file at `from`, replacing whatever `to` was in one rename; where
-// the file system has no hard links the bytes are copied (atomically) instead.
+// the file system has no hard links the bytes are copied (atomically) instead. The folder is not
+// synced.
 bool linkOver(const std::string& from, const std::string& to, std::string* error = nullptr);
 
 // Removes the temporary files "<name>.tmp.XXXXXX" that writes of the given names left in `folder`

@@ -32,12 +32,14 @@ constexpr std::string_view kCheckHeader = "hexheal save check 1";
 std::string checkPathOf(const std::string& path) { return path + ".sum"; }
 std::string previousPathOf(const std::string& path) { return path + ".prev"; }
 
-// One generation of a save as its check file lists it. Generations count saves of the pair, so
-// the two files of one save carry the same number.
+// One generation of a save as its check file lists it. Generation numbers grow with every save;
+// the two files of a pair save carry the same number and the mark `pair`, so that a load can tell a
+// half-done pair (one file has the number, the other does not) from a file saved on its own.
 struct CheckEntry {
   std::uint64_t generation = 0;
   std::uint64_t size = 0;
   std::uint32_t crc = 0;
+  bool pair = false;
 };
 
 std::string formatCheckFile(const std::vector<CheckEntry>& entries) {
@@ -45,8 +47,8 @@ std::string formatCheckFile(const std::vector<CheckEntry>& entries) {
   out += "\n";
   for (const auto& e : entries) {
     char line[64];
-    std::snprintf(line, sizeof line, "%llu %llu %08x\n", static_cast<unsigned long long>(e.generation),
-                  static_cast<unsigned long long>(e.size), e.crc);
+    std::snprintf(line, sizeof line, "%llu %llu %08x %c\n", static_cast<unsigned long long>(e.generation),
+                  static_cast<unsigned long long>(e.size), e.crc, e.pair ? 'p' : 's');
     out += line;
   }
   return out;
@@ -62,11 +64,12 @@ std::optional<std::vector<CheckEntry>> parseCheckFile(const std::string& text) {
     CheckEntry e;
     unsigned long long gen = 0, size = 0;
     unsigned crc = 0;
+    char kind = 0;
     int used = 0;
-    if (std::sscanf(line.c_str(), "%llu %llu %8x%n", &gen, &size, &crc, &used) != 3 ||
-        static_cast<std::size_t>(used) != line.size())
+    if (std::sscanf(line.c_str(), "%llu %llu %8x %c%n", &gen, &size, &crc, &kind, &used) != 4 ||
+        static_cast<std::size_t>(used) != line.size() || (kind != 'p' && kind != 's'))
       return std::nullopt;
-    entries.push_back({gen, size, crc});
+    entries.push_back({gen, size, crc, kind == 'p'});
   }
   if (entries.empty() || entries.size() > 2 || !text.ends_with('\n')) return std::nullopt;
   return entries;
@@ -87,10 +90,10 @@ struct Candidate {
   hx::ReadFailure failure = hx::ReadFailure::Missing;
   std::string problem;
   std::string bytes;
-  std::optional<CheckEntry> match;  // the check file's entry these bytes are
+  std::vector<CheckEntry> matches;  // the check file's entries these bytes are (equal saves share bytes)
 
   bool present() const { return failure == hx::ReadFailure::None; }
-  bool verified() const { return present() && match.has_value(); }
+  bool verified() const { return present() && !matches.empty(); }
 };
 
 Candidate inspect(const std::string& path, const std::vector<CheckEntry>* entries) {
@@ -103,7 +106,7 @@ Candidate inspect(const std::string& path, const std::vector<CheckEntry>* entrie
   if (entries) {
     std::uint32_t crc = saveChecksum(c.bytes);
     for (const auto& e : *entries)
-      if (e.size == c.bytes.size() && e.crc == crc) c.match = e;
+      if (e.size == c.bytes.size() && e.crc == crc) c.matches.push_back(e);
   }
   return c;
 }
@@ -189,23 +192,37 @@ void cleanFolderOnce(const std::string& path) {
                      " left in " + folder + " by saves that never finished");
 }
 
-// Which of the file's two generations to load: the newest one the partner also has, so that a
-// crash between the two renames of a pair save gives back the previous pair; else the current
-// generation when it matches, else the previous one; nothing when neither matches.
-const Candidate* pick(const SaveView& self, const SaveView* partner) {
-  if (partner && partner->entries) {
-    std::optional<std::uint64_t> best;
-    for (const Candidate* mine : {&self.current, &self.previous})
-      for (const Candidate* theirs : {&partner->current, &partner->previous})
-        if (mine->verified() && theirs->verified() && mine->match->generation == theirs->match->generation &&
-            (!best || mine->match->generation > *best))
-          best = mine->match->generation;
-    if (best) return self.current.verified() && self.current.match->generation == *best ? &self.current
-                                                                                        : &self.previous;
+// Which of the file's two generations to load: the newest that matches its check file and is
+// whole. A generation saved as a pair is half-done when the partner's check file lists it (both
+// check files are in place before either save is renamed) but no file of the partner holds it:
+// a crash between the two renames thus gives back the previous pair. A partner saved on its own
+// since no longer lists the generation, which is then whole. Nothing when none will do.
+struct Choice {
+  const Candidate* file = nullptr;
+  CheckEntry entry;
+};
+std::optional<Choice> pick(const SaveView& self, const SaveView* partner) {
+  auto partnerHas = [&](std::uint64_t generation) {
+    for (const Candidate* theirs : {&partner->current, &partner->previous})
+      for (const auto& e : theirs->present() ? theirs->matches : std::vector<CheckEntry>{})
+        if (e.pair && e.generation == generation) return true;
+    return false;
+  };
+  auto partnerLists = [&](std::uint64_t generation) {
+    for (const auto& e : *partner->entries)
+      if (e.pair && e.generation == generation) return true;
+    return false;
+  };
+  std::optional<Choice> best;
+  for (const Candidate* mine : {&self.current, &self.previous}) {
+    if (!mine->verified()) continue;
+    for (const auto& e : mine->matches) {
+      bool whole = !e.pair || !partner || !partner->entries || !partnerLists(e.generation) ||
+                   partnerHas(e.generation);
+      if (whole && (!best || e.generation > best->entry.generation)) best = Choice{mine, e};
+    }
   }
-  if (self.current.verified()) return &self.current;
-  if (self.previous.verified()) return &self.previous;
-  return nullptr;
+  return best;
 }
 
 std::string movedAside(const std::string& path) {
@@ -252,7 +269,8 @@ T loadSave(const std::string& path, const std::string& partnerPath, T defaults, 
   } else {
     std::optional<SaveView> partner;
     if (!partnerPath.empty()) partner = look(partnerPath);
-    const Candidate* chosen = pick(self, partner ? &*partner : nullptr);
+    auto choice = pick(self, partner ? &*partner : nullptr);
+    const Candidate* chosen = choice ? choice->file : nullptr;
     if (chosen == &cur) {
       if (auto result = decode(cur.bytes, &problem)) return std::move(*result);
       fallback = self.previous.verified() ? &self.previous : nullptr;
@@ -274,6 +292,12 @@ T loadSave(const std::string& path, const std::string& partnerPath, T defaults, 
         problem = cur.problem;
       } else if (chosen) {
         problem = "it does not match its check file " + checkPathOf(path);
+      } else if (cur.verified()) {
+        // Half of a pair save that never finished, and nothing earlier: the state before that save.
+        hx::Log::error("Save files " + path + " and " + partnerPath +
+                       " were left by a save that never finished and " + path +
+                       " has no earlier save; starting from the defaults");
+        return defaults;
       } else {
         // Neither generation matches (a damaged check file, or another program wrote the save):
         // the file as it is beats the defaults.
@@ -337,21 +361,26 @@ std::vector<bool> writeSaves(std::vector<SaveJob> jobs) {
     Plan plan;
     plan.job = j;
     plan.view = look(path);
-    const Candidate& cur = plan.view.current;
     if (plan.view.entries)
       for (const auto& e : *plan.view.entries) newest = std::max(newest, e.generation);
-    if (cur.verified()) {
-      plan.previous = cur.match;
-      plan.promote = true;
-    } else if (cur.present() && !plan.view.entries && decodesAsSave(cur.bytes)) {
-      plan.previous = CheckEntry{0, cur.bytes.size(), saveChecksum(cur.bytes)};
-      plan.promote = true;
-    } else if (plan.view.previous.verified()) {
-      plan.previous = plan.view.previous.match;
-    }
     plans.push_back(std::move(plan));
   }
   if (plans.empty()) return written;
+  const bool pair = plans.size() == 2;
+  // The previous generation kept is what a load would take now: the last whole save.
+  for (std::size_t k = 0; k < plans.size(); ++k) {
+    Plan& plan = plans[k];
+    const Candidate& cur = plan.view.current;
+    const SaveView* partner = pair ? &plans[1 - k].view : nullptr;
+    if (plan.view.entries) {
+      auto keep = pick(plan.view, partner);
+      if (keep) plan.previous = keep->entry;
+      plan.promote = keep && keep->file == &cur;
+    } else if (cur.present() && decodesAsSave(cur.bytes)) {
+      plan.previous = CheckEntry{0, cur.bytes.size(), saveChecksum(cur.bytes), false};
+      plan.promote = true;
+    }
+  }
 
   const std::uint64_t generation = newest + 1;
   std::string error;
@@ -367,22 +396,29 @@ std::vector<bool> writeSaves(std::vector<SaveJob> jobs) {
     const SaveJob& job = jobs[p.job];
     p.save = hx::stageFile(job.path, job.bytes, &error);
     if (!p.save) return fail("Could not save " + job.path + ": " + error + "; the previous file is unchanged");
-    std::vector<CheckEntry> entries{{generation, job.bytes.size(), saveChecksum(job.bytes)}};
+    std::vector<CheckEntry> entries{{generation, job.bytes.size(), saveChecksum(job.bytes), pair}};
     if (p.previous) entries.push_back(*p.previous);
     p.check = hx::stageFile(checkPathOf(job.path), formatCheckFile(entries), &error);
     if (!p.check) return fail("Could not save " + job.path + ": " + error + "; the previous file is unchanged");
   }
   // From here every file in place matches its check file, whichever rename a crash stops at.
+  // The folder is synced once after each step, so that the steps reach the disk in this order.
   for (auto& p : plans) {
-    if (!hx::commitStaged(*p.check, &error)) {
+    if (!hx::commitStaged(*p.check, &error, false)) {
       p.check.reset();
       return fail("Could not save " + jobs[p.job].path + ": " + error + "; the previous file is unchanged");
     }
     p.check.reset();
   }
+  hx::syncFolderOf(jobs[plans[0].job].path);
+  bool linked = false;
   for (auto& p : plans)
-    if (p.promote && !hx::linkOver(p.view.path, previousPathOf(p.view.path), &error))
-      hx::Log::warning("The previous save " + previousPathOf(p.view.path) + " was not kept: " + error);
+    if (p.promote) {
+      linked = true;
+      if (!hx::linkOver(p.view.path, previousPathOf(p.view.path), &error))
+        hx::Log::warning("The previous save " + previousPathOf(p.view.path) + " was not kept: " + error);
+    }
+  if (linked) hx::syncFolderOf(jobs[plans[0].job].path);
   bool failed = false;
   for (auto& p : plans) {
     const std::string& path = jobs[p.job].path;
@@ -390,7 +426,7 @@ std::vector<bool> writeSaves(std::vector<SaveJob> jobs) {
       hx::discardStaged(*p.save);
       continue;
     }
-    if (hx::commitStaged(*p.save, &error)) {
+    if (hx::commitStaged(*p.save, &error, false)) {
       written[p.job] = true;
       setKnown(path);
     } else {
@@ -398,6 +434,7 @@ std::vector<bool> writeSaves(std::vector<SaveJob> jobs) {
       hx::Log::error("Could not save " + path + ": " + error + "; the previous file is unchanged");
     }
   }
+  hx::syncFolderOf(jobs[plans[0].job].path);
   return written;
 }
 

@@ -422,6 +422,19 @@ TEST_F(SaveLoadTest, ATornPairLoadsThePreviousPair) {
   EXPECT_FALSE(fs::exists(saver_->levelInfoPath() + ".damaged"));
 }
 
+// The same crash in the very first save: the state before it had no files, so neither loads.
+TEST_F(SaveLoadTest, ATornFirstSaveLoadsTheDefaults) {
+  GlobalManager* gm = GlobalManager::Instance();
+  saveBoth(1);
+  fs::remove(saver_->achievmentPath());  // its check file is in place, the file is not yet
+  fs::remove(saver_->achievmentPath() + ".prev");
+  auto lines = loadBoth();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("never finished"), std::string::npos) << lines[0];
+  EXPECT_TRUE(gm->LevelsSaveInfo.empty());
+  EXPECT_EQ(*gm->AchievmentsSave, AchievmentSaveCls{});
+}
+
 TEST_F(SaveLoadTest, BothRecordsAreSavedTogetherOnceBothWereLoaded) {
   GlobalManager* gm = GlobalManager::Instance();
   loadBoth();
