@@ -292,7 +292,7 @@ std::string deviceUniqueIdentifier() {
     static std::mutex m;
     std::lock_guard lock(m);
     const std::string path = persistentDataPath() + "/device-id";
-    if (auto existing = readWholeFile(path); existing && existing->size() >= 32) {
+    if (auto existing = readFileCapped(path, 4096); existing && existing->size() >= 32) {
         return existing->substr(0, 32);
     }
     std::random_device rd;

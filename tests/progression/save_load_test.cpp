@@ -238,7 +238,11 @@ TEST_F(SaveLoadTest, HostileThingsAtTheSavePathNeverHangAbortOrLoseTheFile) {
     ErrorCapture errors;
     // On a thread of its own, so that a load that blocks fails the test instead of hanging it.
     auto load = std::async(std::launch::async, [&] { return loadLevelSavesFile(path, saver_->achievmentPath()); });
-    ASSERT_EQ(load.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the load hangs";
+    if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+      std::ofstream(path, std::ios::binary) << "x";  // a writer lets a read of a FIFO end
+      load.wait();
+      FAIL() << "the load blocks";
+    }
     EXPECT_TRUE(load.get().empty());
     auto lines = errors.lines();
     ASSERT_EQ(lines.size(), 1u);
