@@ -61,7 +61,6 @@ std::optional<std::vector<CheckEntry>> parseCheckFile(const std::string& text) {
   std::string line;
   if (!std::getline(in, line) || line != kCheckHeader) return std::nullopt;
   while (std::getline(in, line)) {
-    CheckEntry e;
     unsigned long long gen = 0, size = 0;
     unsigned crc = 0;
     char kind = 0;
