@@ -292,10 +292,11 @@ T loadSave(const std::string& path, const std::string& partnerPath, T defaults, 
       } else if (chosen) {
         problem = "it does not match its check file " + checkPathOf(path);
       } else if (cur.verified()) {
-        // Half of a pair save that never finished, and nothing earlier: the state before that save.
+        // Half of a pair save that never finished, and nothing earlier: the state before that
+        // save. The file is sound, so a copy is kept all the same.
         hx::Log::error("Save files " + path + " and " + partnerPath +
-                       " were left by a save that never finished and " + path +
-                       " has no earlier save; starting from the defaults");
+                       " were left by a save that never finished and " + path + " has no earlier save; " +
+                       movedAside(path) + "; starting from the defaults");
         return defaults;
       } else {
         // Neither generation matches (a damaged check file, or another program wrote the save):

@@ -437,6 +437,8 @@ TEST_F(SaveLoadTest, ATornFirstSaveLoadsTheDefaults) {
   EXPECT_NE(lines[0].find("never finished"), std::string::npos) << lines[0];
   EXPECT_TRUE(gm->LevelsSaveInfo.empty());
   EXPECT_EQ(*gm->AchievmentsSave, AchievmentSaveCls{});
+  // Nothing is lost: the half that was written is kept aside.
+  EXPECT_EQ(readRaw(saver_->levelInfoPath() + ".damaged"), save_format::encodeLevelSaves(levelsWith(1)));
 }
 
 TEST_F(SaveLoadTest, BothRecordsAreSavedTogetherOnceBothWereLoaded) {
