@@ -185,6 +185,7 @@ void cleanFolderOnce(const std::string& path) {
     for (const char* suffix : {"", ".sum", ".prev"}) names.push_back(std::string(name) + suffix);
   std::string own = p.filename().string();
   for (const char* suffix : {"", ".sum", ".prev"}) names.push_back(own + suffix);
+  names.push_back("device-id");  // written the same way by the engine
   int removed = hx::removeStaleTemporaries(folder, names);
   if (removed > 0)
     hx::Log::warning("Removed " + std::to_string(removed) + " temporary file" + (removed == 1 ? "" : "s") +

@@ -457,7 +457,7 @@ TEST_F(SaveLoadTest, BothRecordsAreSavedTogetherOnceBothWereLoaded) {
 TEST_F(SaveLoadTest, StaleTemporaryFilesOfOurNamesAreRemovedAtStart) {
   const std::vector<std::string> ours = {"OruLevelsInfoSave173.dat.tmp.AbC123", "OruAchievmentSave173.dat.tmp.zz9ZZ9",
                                          "OruLevelsInfoSave173.dat.sum.tmp.a1b2c3",
-                                         "OruAchievmentSave173.dat.prev.tmp.QwErTy"};
+                                         "OruAchievmentSave173.dat.prev.tmp.QwErTy", "device-id.tmp.000aaa"};
   const std::vector<std::string> others = {"notes.txt.tmp.AbC123", "OruLevelsInfoSave173.dat.tmp.toolong7",
                                            "OruLevelsInfoSave173.dat.tmp.ab-12c", "OruLevelsInfoSave173.dat.damaged"};
   for (const auto& n : ours) writeRaw((dir_ / n).string(), "x");
