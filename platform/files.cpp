@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -55,44 +56,112 @@ void setAtomicWriteFailureBeforeRename(bool fail) { gFailBeforeRename = fail; }
 
 void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) { gAfterWrite = std::move(hook); }
 
-bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
-    auto fail = [&](std::string text) {
+namespace {
+
+fs::path folderOf(const std::string& path) {
+    fs::path target(path);
+    return target.has_parent_path() ? target.parent_path() : fs::path(".");
+}
+
+void syncFolder(const fs::path& dir) {
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);  // makes a rename itself durable
+        ::close(dfd);
+    }
+}
+
+}  // namespace
+
+std::optional<StagedFile> stageFile(const std::string& path, std::string_view bytes, std::string* error) {
+    auto fail = [&](std::string text) -> std::optional<StagedFile> {
         if (error) *error = std::move(text);
-        return false;
+        return std::nullopt;
     };
     fs::path target(path);
-    fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (dir / (target.filename().string() + ".tmp.XXXXXX")).string();
-    std::string tmpPath = tmpl;
+    std::string tmpPath = (folderOf(path) / (target.filename().string() + ".tmp.XXXXXX")).string();
     int fd = ::mkstemp(tmpPath.data());
     if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
     std::string writeError = ok ? "" : errnoText("cannot write", tmpPath);
     if (::close(fd) != 0 && ok) {
         ok = false;
         writeError = errnoText("cannot close", tmpPath);
     }
-    if (ok && gFailBeforeRename) {
-        ok = false;
-        writeError = "write of " + path + " stopped before the rename (test failure point)";
-    }
     if (!ok) {
         ::unlink(tmpPath.c_str());
         return fail(writeError);
     }
-    ::chmod(tmpPath.c_str(), 0644);
-    if (::rename(tmpPath.c_str(), path.c_str()) != 0) {
-        std::string text = errnoText("cannot rename the temporary file over", path);
-        ::unlink(tmpPath.c_str());
-        return fail(text);
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);  // makes the rename itself durable
-        ::close(dfd);
-    }
-    if (gAfterWrite) gAfterWrite(path);
+    return StagedFile{path, tmpPath};
+}
+
+void syncFolderOf(const std::string& path) { syncFolder(folderOf(path)); }
+
+bool commitStaged(const StagedFile& staged, std::string* error, bool sync) {
+    auto fail = [&](std::string text) {
+        ::unlink(staged.temp.c_str());
+        if (error) *error = std::move(text);
+        return false;
+    };
+    if (gFailBeforeRename) return fail("write of " + staged.target + " stopped before the rename (test failure point)");
+    if (::rename(staged.temp.c_str(), staged.target.c_str()) != 0)
+        return fail(errnoText("cannot rename the temporary file over", staged.target));
+    if (sync) syncFolder(folderOf(staged.target));
+    if (gAfterWrite) gAfterWrite(staged.target);
     return true;
+}
+
+void discardStaged(const StagedFile& staged) { ::unlink(staged.temp.c_str()); }
+
+bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
+    auto staged = stageFile(path, bytes, error);
+    return staged && commitStaged(*staged, error);
+}
+
+bool linkOver(const std::string& from, const std::string& to, std::string* error) {
+    fs::path target(to);
+    std::random_device rd;
+    static constexpr char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string suffix;
+        for (int i = 0; i < 6; ++i) suffix += kChars[rd() % 62];
+        std::string tmp = (folderOf(to) / (target.filename().string() + ".tmp." + suffix)).string();
+        if (::link(from.c_str(), tmp.c_str()) == 0) {
+            if (::rename(tmp.c_str(), to.c_str()) != 0) {
+                if (error) *error = errnoText("cannot rename a new name over", to);
+                ::unlink(tmp.c_str());
+                return false;
+            }
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EMLINK) {
+            // No hard links here: a copy does the same job at the cost of the bytes.
+            auto bytes = readFileCapped(from, std::size_t{64} << 20, error);
+            return bytes && writeFileAtomically(to, *bytes, error);
+        }
+        if (error) *error = errnoText("cannot link", from);
+        return false;
+    }
+    if (error) *error = "cannot find a free temporary name for " + to;
+    return false;
+}
+
+int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
+    std::error_code ec;
+    int removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        for (const auto& name : names) {
+            const std::string prefix = name + ".tmp.";
+            if (file.size() != prefix.size() + 6 || !file.starts_with(prefix)) continue;
+            bool ours = std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
+                                    [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+            std::error_code removeError;
+            if (ours && it->is_regular_file(removeError) && fs::remove(it->path(), removeError)) ++removed;
+        }
+    }
+    return removed;
 }
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error) {
@@ -228,7 +297,7 @@ std::string deviceUniqueIdentifier() {
     static std::mutex m;
     std::lock_guard lock(m);
     const std::string path = persistentDataPath() + "/device-id";
-    if (auto existing = readWholeFile(path); existing && existing->size() >= 32) {
+    if (auto existing = readFileCapped(path, 4096); existing && existing->size() >= 32) {
         return existing->substr(0, 32);
     }
     std::random_device rd;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hx {
 
@@ -15,8 +16,33 @@ namespace hx {
 // new one, never a torn file. On failure returns false, leaves `path` untouched and fills `error`.
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error = nullptr);
 
+// A file written and synced under a temporary name ("<target>.tmp.XXXXXX") next to its target and
+// not yet in place; several can be staged and then put in place one rename each.
+struct StagedFile {
+    std::string target;
+    std::string temp;
+};
+std::optional<StagedFile> stageFile(const std::string& path, std::string_view bytes, std::string* error = nullptr);
+// Renames the temporary file over its target and syncs the folder (unless `syncFolder` is false,
+// for a caller that renames several files and syncs once). On failure the temporary file is
+// removed and the target is untouched.
+bool commitStaged(const StagedFile& staged, std::string* error = nullptr, bool syncFolder = true);
+// Makes the renames done in the folder holding `path` durable.
+void syncFolderOf(const std::string& path);
+void discardStaged(const StagedFile& staged);
+
+// Makes `to` a second name of the file at `from`, replacing whatever `to` was in one rename; where
+// the file system has no hard links the bytes are copied (atomically) instead. The folder is not
+// synced.
+bool linkOver(const std::string& from, const std::string& to, std::string* error = nullptr);
+
+// Removes the temporary files "<name>.tmp.XXXXXX" that writes of the given names left in `folder`
+// when they never finished (a crash, a kill). Other files are never touched. Returns how many.
+int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
+
 // Test seam: when set, writeFileAtomically fails after writing the temporary file and before the
-// rename, the way a crash at that moment would leave things (the temporary file is removed).
+// rename, the way a crash at that moment would leave things (the temporary file is removed); so
+// does commitStaged.
 void setAtomicWriteFailureBeforeRename(bool fail);
 
 // Runs after every successful writeFileAtomically with the path written (the browser build copies the

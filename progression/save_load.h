@@ -1,11 +1,28 @@
 #pragma once
 // Reads and writes the two save records of GlobalManager to the player's data folder.
 //
-// Saves replace the file atomically (temporary file in the same folder, then rename), so a crash
-// or a full disk during a save leaves the previous file whole. A file that exists but cannot be
-// read is moved aside as "<name>.damaged" (".damaged.1", ".damaged.2", ... when that is taken),
-// one error naming the file and the problem goes to the log, and the defaults of a missing file
-// are used; the scene start-up goes on.
+// Files in the data folder, for each save file NAME:
+//   NAME        the save itself, byte for byte the format other implementations read and write
+//   NAME.sum    its check file: size and CRC-32 of the current and the previous generation
+//   NAME.prev   the previous good generation (a second name of the file it replaced)
+//
+// A save writes and syncs every new file under a temporary name first, then puts the check files,
+// the previous generations and the saves in place, one rename each; a crash at any moment leaves
+// each save matching its check file, as the new or the previous generation. Both records are saved
+// together whenever both are in memory, so a crash between the two last renames is seen at the next
+// load (one file new, the other old) and the previous generation of the pair is loaded.
+//
+// Loading, what can be found at a save's path:
+// - nothing: the defaults of a missing file;
+// - a file that exists but cannot be read now (permissions, I/O error, a path that cannot be
+//   inspected): one error line; the defaults are used in memory, the file stays where it is and is
+//   never written over; each later save looks again and writes once the file is gone;
+// - a file that is damaged (unreadable content, not a regular file, over 1 MiB): one error line; it
+//   is moved aside as "<name>.damaged" (".damaged.1", ... when taken); the previous generation is
+//   loaded when it matches its check file, else the defaults;
+// - a file that does not match its check file: the same, with the previous generation loaded;
+// - a file without a check file (an older one, or written by another program): read as it is.
+// Stale temporary files of these names are removed the first time a folder is loaded.
 
 #include <string>
 
@@ -21,8 +38,9 @@ class SaveLoadCls : public hx::Component {
   // Replace GlobalManager's LevelsSaveInfo / AchievmentsSave by what the file holds.
   void LoadLevelInfo();
   void LoadAchievmentInfo();
-  // Write GlobalManager's records; false (and one error in the log) when the write failed, in
-  // which case the old file and the records in memory stay as they were.
+  // Write GlobalManager's records (the other record too, as a pair, when it has been loaded or
+  // saved in this run); false (and one error in the log) when the asked-for file was not written,
+  // in which case the old files and the records in memory stay as they were.
   bool SaveLevelInfo();
   bool SaveAchievmentInfo();
 
@@ -30,13 +48,21 @@ class SaveLoadCls : public hx::Component {
   std::string achievmentPath() const;
 };
 
-// The same reads and writes without the component, for tools and tests. A damaged file is handled
-// as described above.
-LevelSaveInfoList loadLevelSavesFile(const std::string& path);
-AchievmentSaveCls loadAchievmentsFile(const std::string& path);
+// The same reads and writes without the component, for tools and tests. `partner` names the other
+// save file of the pair, consulted to pick a consistent generation; empty for a file on its own.
+LevelSaveInfoList loadLevelSavesFile(const std::string& path, const std::string& partner = {});
+AchievmentSaveCls loadAchievmentsFile(const std::string& path, const std::string& partner = {});
 bool saveLevelSavesFile(const std::string& path, const LevelSaveInfoList& list);
 bool saveAchievmentsFile(const std::string& path, const AchievmentSaveCls& save);
+// Both files as a pair; a null record leaves its file alone.
+bool saveSaveFiles(const std::string& levelsPath, const LevelSaveInfoList* levels,
+                   const std::string& achievmentsPath, const AchievmentSaveCls* achievments);
+// Already encoded bytes of either file (the save tool), with its check file and previous generation.
+bool saveSaveFileBytes(const std::string& path, const std::string& bytes);
 
 // Moves a damaged file to the first free "<path>.damaged", "<path>.damaged.1", ...; never replaces
 // an existing file. Returns the new path, or empty (and *error) when it could not be moved.
 std::string keepDamagedFile(const std::string& path, std::string* error);
+
+// CRC-32 (the common polynomial 0xEDB88320) of the bytes, as the check files hold it.
+std::uint32_t saveChecksum(std::string_view bytes);

@@ -219,8 +219,14 @@ GameSettings GameSettings::load() {
     }
 
     // The player's copy is optional; only a file that exists and cannot be used is worth a line.
+    // Read with the size cap of the data folder, so that a FIFO or a device there never blocks.
     const std::string local = hx::persistentDataPath() + "/settings.json";
-    if (auto text = hx::readWholeFile(local)) applyJson(s, *text, local);
+    hx::ReadFailure why = hx::ReadFailure::None;
+    if (auto text = hx::readFileCapped(local, hx::kSaveFileLimit, &error, &why)) {
+        applyJson(s, *text, local);
+    } else if (why != hx::ReadFailure::Missing) {
+        hx::Log::warning(local + ": the player's settings are not used (" + error + ")");
+    }
 
     applyEnvironment(s);
     return s;

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/log.h"
+#include "progression/save_load.h"
 #include "save_json.h"
 
 namespace {
@@ -20,6 +22,18 @@ int usage() {
   std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON\n";
   return 1;
 }
+
+// The first error the save path logs, to say it on standard error instead.
+struct ErrorLines {
+  std::string text;
+  hx::Log::ReceiverId id;
+  ErrorLines() {
+    id = hx::Log::addReceiver([this](const hx::LogMessage& m) {
+      if (m.type == hx::LogType::Error && text.empty()) text = m.message;
+    });
+  }
+  ~ErrorLines() { hx::Log::removeReceiver(id); }
+};
 
 int failure(const std::string& file, const std::string& problem) {
   std::cerr << "hexheal-save: " << file << ": " << problem << "\n";
@@ -30,6 +44,7 @@ int failure(const std::string& file, const std::string& problem) {
 
 static int run(int argc, char** argv) {
   if (argc < 3) return usage();
+  hx::Log::setEchoEnabled(false);  // problems are said once, by failure()
   std::string command = argv[1];
   std::string file = argv[2];
   if (command == "dump" && argc == 3) {
@@ -58,7 +73,9 @@ static int run(int argc, char** argv) {
     std::string error;
     auto bytes = jsonToSaveFile(text, &error);
     if (!bytes) return failure(source == text ? "JSON" : source, error);
-    if (!hx::writeFileAtomically(file, *bytes, &error)) return failure(file, error);
+    // Through the game's own save path, so that the check file and the previous generation follow.
+    ErrorLines lines;
+    if (!saveSaveFileBytes(file, *bytes)) return failure(file, lines.text.empty() ? "not written" : lines.text);
     return 0;
   }
   return usage();

@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Builds one libFuzzer target with clang in a build folder of its own and runs it for a while.
-#   run_fuzzer.sh SOURCE_DIR FUZZ_BUILD_DIR TARGET SEED_CORPUS SECONDS MAX_LEN
+# Builds one libFuzzer target with clang in a build folder of its own (the project in this folder)
+# and runs it for a while.
+#   run_fuzzer.sh FUZZ_BUILD_DIR TARGET SEED_CORPUS SECONDS MAX_LEN
 # The working corpus lives in the fuzz build folder (it grows from run to run); the seeds in the
 # tree are never written. Exit status: the fuzzer's (0 when nothing was found). Crashing inputs are
 # kept in the fuzz build folder as crash-*, leak-*, timeout-*.
 set -euo pipefail
-src=$1 build=$2 target=$3 seeds=$4 seconds=$5 maxlen=$6
+build=$1 target=$2 seeds=$3 seconds=$4 maxlen=$5
+here=$(cd "$(dirname "$0")" && pwd)
 
 if ! command -v clang++ >/dev/null; then
   echo "clang++ is not installed; the fuzz target cannot be built" >&2
   exit 1
 fi
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  CC=clang CXX=clang++ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DHEXHEAL_SDL=OFF -DHEXHEAL_BENCH=OFF -DHEXHEAL_FOLDERS="platform;progression" >/dev/null
+  CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 cmake --build "$build" --target "$target" >/dev/null
 

@@ -144,6 +144,7 @@ TEST_F(SaveTool, FailuresExitWithTwoAndOneLine) {
       {"bad JSON", "write " + p("x.dat") + " '{\"records\": 5'"},
       {"unknown field", "write " + p("x.dat") + " '{\"RemainingHintz\": 1}'"},
       {"count disagrees", "write " + p("x.dat") + " '{\"count\": 2, \"records\": []}'"},
+      {"a folder that does not exist", "write /nonexistent-folder/x.dat '{\"RemainingHints\": 1}'"},
       {"capacity too small", "write " + p("x.dat") + " '{\"capacity\": 0, \"records\": [{\"LevelNumber\": 1}]}'"},
   };
   for (const Case& c : cases) {

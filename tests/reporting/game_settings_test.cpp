@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <future>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -245,6 +250,21 @@ TEST_F(GameSettingsLoad, MissingShippedFileIsOneLineAndDefaults) {
     EXPECT_EQ(s, GameSettings::defaults());
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.messages()[0].find("settings.json: cannot read the game's settings"), std::string::npos);
+}
+
+TEST_F(GameSettingsLoad, APlayerSettingsFileThatIsNotARegularFileIsOneLineAndNeverWaitedOn) {
+    write(dir_ / "content/settings.json", R"({"reportingBaseUrl": "http://shipped"})");
+    ASSERT_EQ(::mkfifo((dir_ / "data/settings.json").c_str(), 0644), 0);
+    LogCapture log;
+    auto load = std::async(std::launch::async, [] { return GameSettings::load(); });
+    if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        std::ofstream((dir_ / "data/settings.json").string()) << "{}";  // a writer lets the read end
+        load.wait();
+        FAIL() << "the load blocks on a FIFO";
+    }
+    EXPECT_EQ(load.get().reportingBaseUrl, "http://shipped");
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.messages()[0].find("a FIFO"), std::string::npos) << log.messages()[0];
 }
 
 }  // namespace
