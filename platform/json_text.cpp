@@ -13,6 +13,8 @@ struct DuplicateKey {
     std::string key;
 };
 
+struct TooDeep {};
+
 // The parser's messages start with a tag such as "[json.exception.parse_error.101] ".
 std::string withoutTag(std::string_view what) {
     if (!what.empty() && what.front() == '[') {
@@ -27,9 +29,15 @@ std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* 
     using nlohmann::json;
     // One set of keys per object being read, innermost last.
     std::vector<std::unordered_set<std::string>> open;
-    json::parser_callback_t noDuplicates = [&open](int, json::parse_event_t event, json& parsed) {
+    json::parser_callback_t noDuplicates = [&open](int depth, json::parse_event_t event, json& parsed) {
         switch (event) {
-            case json::parse_event_t::object_start: open.emplace_back(); break;
+            case json::parse_event_t::array_start:
+                if (depth >= kMaxJsonDepth) throw TooDeep{};
+                break;
+            case json::parse_event_t::object_start:
+                if (depth >= kMaxJsonDepth) throw TooDeep{};
+                open.emplace_back();
+                break;
             case json::parse_event_t::object_end: open.pop_back(); break;
             case json::parse_event_t::key: {
                 const std::string& key = parsed.get_ref<const std::string&>();
@@ -44,6 +52,8 @@ std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* 
         return json::parse(text, noDuplicates, /*allow_exceptions=*/true, ignoreComments);
     } catch (const DuplicateKey& d) {
         if (error) *error = "the key " + quoteForLog(d.key) + " appears twice in one object";
+    } catch (const TooDeep&) {
+        if (error) *error = "arrays and objects nest more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     } catch (const json::exception& e) {
         // The parser's own message echoes the text it stopped at, which can be long or hold any byte.
         if (error) *error = "not valid JSON: " + quoteForLog(withoutTag(e.what()));
