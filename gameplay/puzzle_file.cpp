@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <new>
 
 #include <nlohmann/json.hpp>
 
+#include "platform/files.h"
 #include "platform/json_text.h"
 #include "platform/log_quote.h"
 #include "simulation/kind_tokens.h"
@@ -286,16 +286,17 @@ std::optional<PuzzleFile> loadPuzzleFile(const std::string& path, std::string* e
         return fail("is " + std::to_string(size) + " bytes; a puzzle file may hold at most " +
                     std::to_string(kMaxPuzzleFileBytes) + " bytes (4 MiB)");
 
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail(std::string("cannot be read (") + std::strerror(errno) + ")");
-    // Read at most one byte past the limit, in case the file grew since it was measured.
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (in.bad()) return fail("cannot be read (read error)");
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > kMaxPuzzleFileBytes)
-        return fail("grew beyond " + std::to_string(kMaxPuzzleFileBytes) + " bytes (4 MiB) while it was read");
-    return parsePuzzleFile(text, path, error);
+    // The read itself never blocks and stops one byte past the limit, in case the file changed since.
+    std::string readError;
+    hx::ReadFailure failure = hx::ReadFailure::None;
+    auto text = hx::readFileCapped(path, kMaxPuzzleFileBytes, &readError, &failure);
+    if (!text) {
+        if (failure == hx::ReadFailure::TooLarge)
+            return fail("grew beyond " + std::to_string(kMaxPuzzleFileBytes) + " bytes (4 MiB) while it was read");
+        if (error) *error = readError;
+        return std::nullopt;
+    }
+    return parsePuzzleFile(*text, path, error);
 }
 
 }  // namespace hexheal

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/log.h"
 
 namespace hx {
@@ -59,8 +60,15 @@ bool ContentManifest::load(const std::string& path) {
 }
 
 bool ContentManifest::parse(std::string_view text, const std::string& source) {
-    nlohmann::json root = nlohmann::json::parse(text, nullptr, false);
-    if (root.is_discarded() || !root.is_object()) {
+    std::string problem;
+    auto parsed = parseJsonText(text, &problem);
+    if (!parsed) {
+        Log::warning(source + ": the content manifest cannot be read: " + problem +
+                     "; pictures and sounds fall back to plain colours and silence");
+        return false;
+    }
+    const nlohmann::json& root = *parsed;
+    if (!root.is_object()) {
         Log::warning(source + ": the content manifest is not a JSON object; pictures and sounds fall back to plain colours and silence");
         return false;
     }

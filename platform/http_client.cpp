@@ -2,8 +2,11 @@
 
 #include <curl/curl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <unordered_map>
+
+#include "platform/log_quote.h"
 
 namespace hx {
 
@@ -48,6 +51,7 @@ struct HttpClient::Impl {
     CURLM* multi = nullptr;
     std::unordered_map<CURL*, Transfer*> transfers;
     std::string noProxy = noProxyList();
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(kRequestTimeoutSeconds)};
 
     void finish(Transfer* t, CURLcode code) {
         auto& r = *t->result;
@@ -94,6 +98,12 @@ HttpClient::~HttpClient() {
 
 std::size_t HttpClient::inFlight() const { return impl_->transfers.size(); }
 
+void HttpClient::setRequestTimeout(std::chrono::milliseconds limit) {
+    impl_->requestTimeout = std::max(limit, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds HttpClient::requestTimeout() const { return impl_->requestTimeout; }
+
 std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
                                                    const std::string& headerName, const std::string& headerValue) {
     auto result = std::make_shared<HttpResult>();
@@ -105,10 +115,11 @@ std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::
     };
     if (!impl_->multi) return fail("the HTTP client could not start");
     if (impl_->transfers.size() >= kMaxInFlight) {
+        result->dropped_ = true;
         return fail("request not sent: " + std::to_string(kMaxInFlight) + " requests are already waiting for an answer");
     }
     if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.empty()) {
-        return fail("request not sent: malformed header \"" + headerName + "\"");
+        return fail("request not sent: malformed header " + quoteForLog(headerName));
     }
     CURL* easy = curl_easy_init();
     if (!easy) return fail("request not sent: out of HTTP handles");
@@ -133,6 +144,7 @@ std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::
     curl_easy_setopt(easy, CURLOPT_PRIVATE, t);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kConnectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(impl_->requestTimeout.count()));
     curl_easy_setopt(easy, CURLOPT_NOPROXY, impl_->noProxy.c_str());
     curl_easy_setopt(easy, CURLOPT_TCP_KEEPALIVE, 1L);
 

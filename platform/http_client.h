@@ -6,10 +6,13 @@
 // waiting; the frame loop calls it once a frame, and code that waits for a result may call it as well.
 // Everything here belongs to the main thread.
 //
-// Bounds: a connection must be made within kConnectTimeoutSeconds; once connected a request has no time
-// limit (the reporting service may answer slowly). So that requests which never complete cannot pile up,
-// at most kMaxInFlight run at once; a request beyond that fails at once with a network error.
+// Bounds: a connection must be made within kConnectTimeoutSeconds, and the whole request (connecting,
+// sending, waiting for and reading the answer) must end within the request time limit,
+// kRequestTimeoutSeconds unless set otherwise; a request past it ends as a network error and frees its
+// slot, so a server that accepts and never answers cannot hold slots for good. At most kMaxInFlight
+// run at once; a request beyond that is dropped: it fails at once, unsent, with a network error.
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -27,12 +30,15 @@ public:
     long responseCode() const { return responseCode_; }
     // Empty after a success; otherwise what went wrong, e.g. "HTTP/1.1 500 Internal Server Error".
     const std::string& error() const { return error_; }
+    // Never sent because kMaxInFlight requests were already waiting (also a network error).
+    bool isDropped() const { return dropped_; }
 
 private:
     friend class HttpClient;
     bool done_ = false;
     bool networkError_ = false;
     bool httpError_ = false;
+    bool dropped_ = false;
     long responseCode_ = 0;
     std::string error_;
 };
@@ -40,6 +46,7 @@ private:
 class HttpClient {
 public:
     static constexpr long kConnectTimeoutSeconds = 30;
+    static constexpr long kRequestTimeoutSeconds = 30;
     static constexpr std::size_t kMaxInFlight = 64;
 
     static HttpClient& instance();
@@ -52,6 +59,10 @@ public:
     void poll();
 
     std::size_t inFlight() const;
+
+    // The time limit of each request started from now on (tests use a short one).
+    void setRequestTimeout(std::chrono::milliseconds limit);
+    std::chrono::milliseconds requestTimeout() const;
 
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;

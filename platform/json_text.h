@@ -14,6 +14,10 @@ namespace hx {
 // and an author who wrote a key twice meant one of them. On failure returns nothing and fills `error`
 // with one line saying what is wrong (outside text in it quoted and cut). Running out of memory is
 // reported the same way rather than thrown.
+// Arrays and objects may nest at most kMaxJsonDepth deep: what people write needs a handful of levels,
+// and a file of nothing but brackets would otherwise cost hundreds of bytes of memory per byte.
+inline constexpr int kMaxJsonDepth = 64;
+
 std::optional<nlohmann::json> parseJsonText(std::string_view text, std::string* error, bool ignoreComments = false);
 
 }  // namespace hx

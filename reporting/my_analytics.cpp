@@ -26,6 +26,35 @@ void pumpTransfersEveryFrame() {
     engine->addFramePump([] { hx::HttpClient::instance().poll(); });
 }
 
+// Drops come in bursts: while every request slot is held, each report is refused at once. One line a
+// second at most says so, with the count of the drops it stands for. Main thread only, like routines.
+struct DropNotice {
+    std::uint64_t engine = 0;
+    bool said = false;
+    double lastLine = 0.0;  // real seconds of that engine
+    long unsaid = 0;
+};
+DropNotice gDrops;
+
+void noteDropped(const std::string& error) {
+    hx::Engine* engine = hx::Engine::currentOrNull();
+    if (engine) {
+        if (gDrops.engine != hx::Engine::generation()) gDrops = DropNotice{hx::Engine::generation()};
+        const double now = engine->realtimeSinceStartup();
+        if (gDrops.said && now - gDrops.lastLine < 1.0) {
+            ++gDrops.unsaid;
+            return;
+        }
+        gDrops.said = true;
+        gDrops.lastLine = now;
+    }
+    std::string line = "Report dropped: " + error;
+    if (gDrops.unsaid > 0)
+        line += " (and " + std::to_string(gDrops.unsaid) + " more reports dropped since the last such line)";
+    gDrops.unsaid = 0;
+    hx::Log::info(line);
+}
+
 }  // namespace
 
 void MyAnalyticsCls::setDeviceTypeSource(std::function<std::string()> source) {
@@ -62,7 +91,9 @@ hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string In
     auto result = http.post(settings.reportingEndpoint(), std::move(body), "Content-Type", "application/json");
     while (!result->isDone()) co_await hx::NextFrame{};
 
-    if (result->isNetworkError() || result->isHttpError()) {
+    if (result->isDropped()) {
+        noteDropped(result->error());
+    } else if (result->isNetworkError() || result->isHttpError()) {
         hx::Log::info(result->error());
     } else {
         hx::Log::info("Form upload complete! Status Code: " + std::to_string(result->responseCode()));

@@ -4,7 +4,8 @@
 // Fire and forget: nothing is queued, retried or stored and the game never waits for the answer. The
 // outcome is one plain log line per report: the request's error text, or "Form upload complete! Status
 // Code: " and the status. With no reporting address in the settings nothing is sent, and one plain log
-// line says so the first time.
+// line says so the first time. Reports dropped because too many requests are waiting for an answer are
+// logged one line a second at most, each line counting the drops it stands for.
 
 #include <functional>
 #include <string>

@@ -1,11 +1,13 @@
 #include "simulation/brush_shapes.h"
 
 #include <algorithm>
+#include <climits>
 #include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/files.h"
+#include "platform/json_text.h"
 #include "platform/log_quote.h"
 
 namespace hexheal {
@@ -36,8 +38,10 @@ std::optional<BrushShapeTable> parseBrushShapes(std::string_view jsonText, const
         if (error) *error = sourceName + ": " + what;
         return std::nullopt;
     };
-    nlohmann::json doc = nlohmann::json::parse(jsonText, nullptr, false);
-    if (doc.is_discarded()) return fail("not valid JSON");
+    std::string problem;
+    auto parsed = hx::parseJsonText(jsonText, &problem);
+    if (!parsed) return fail(problem);
+    const nlohmann::json& doc = *parsed;
     if (!doc.is_object()) return fail("the top level must be an object of shapes");
     BrushShapeTable table;
     for (auto it = doc.begin(); it != doc.end(); ++it) {
@@ -48,7 +52,12 @@ std::optional<BrushShapeTable> parseBrushShapes(std::string_view jsonText, const
         std::vector<hx::Vec2i> list;
         std::set<std::pair<int, int>> seen;
         for (const nlohmann::json& c : cells) {
-            if (!c.is_array() || c.size() != 2 || !c[0].is_number_integer() || !c[1].is_number_integer())
+            // get<int>() would wrap a larger integer round, so the range is checked on the wide value.
+            auto fitsInt = [](const nlohmann::json& n) {
+                return n.is_number_integer() && !(n.is_number_unsigned() && n.get<unsigned long long>() > INT_MAX) &&
+                       n.get<long long>() >= INT_MIN && n.get<long long>() <= INT_MAX;
+            };
+            if (!c.is_array() || c.size() != 2 || !fitsInt(c[0]) || !fitsInt(c[1]))
                 return fail("shape " + it.key() + ": every cell must be [x, y] with integer x and y");
             hx::Vec2i v{c[0].get<int>(), c[1].get<int>()};
             if (!seen.insert({v.x, v.y}).second)

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds one libFuzzer target with clang in a build folder of its own (the project in this folder)
 # and runs it for a while.
-#   run_fuzzer.sh FUZZ_BUILD_DIR TARGET SEED_CORPUS SECONDS MAX_LEN
+#   run_fuzzer.sh FUZZ_BUILD_DIR TARGET SEED_CORPUS SECONDS MAX_LEN [DICTIONARY]
 # The working corpus lives in the fuzz build folder (it grows from run to run); the seeds in the
 # tree are never written. Exit status: the fuzzer's (0 when nothing was found). Crashing inputs are
 # kept in the fuzz build folder as crash-*, leak-*, timeout-*.
 set -euo pipefail
-build=$1 target=$2 seeds=$3 seconds=$4 maxlen=$5
+build=$1 target=$2 seeds=$3 seconds=$4 maxlen=$5 dict=${6:-}
 here=$(cd "$(dirname "$0")" && pwd)
 
 if ! command -v clang++ >/dev/null; then
@@ -20,7 +20,9 @@ cmake --build "$build" --target "$target" >/dev/null
 
 corpus="$build/$target-corpus"
 mkdir -p "$corpus"
-"$build/$target" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
+extra=()
+if [ -n "$dict" ]; then extra=(-dict="$dict"); fi
+"$build/$target" "${extra[@]}" -max_total_time="$seconds" -max_len="$maxlen" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 -artifact_prefix="$build/" "$corpus" "$seeds" 2>"$build/$target.log" || {
   rc=$?
   tail -n 60 "$build/$target.log" >&2

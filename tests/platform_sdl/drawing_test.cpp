@@ -330,6 +330,10 @@ TEST(ContentManifest, ReadsPicturesAndSoundsByNameAndSection) {
     std::fclose(f);
     EXPECT_FALSE(m.load(path)) << "a damaged manifest is refused";
     EXPECT_TRUE(m.sprite("tiles/NormalRot")) << "and what was known stays known";
+    f = std::fopen(path.c_str(), "w");
+    std::fputs(R"({"sound": {"A": {"file": "a.wav"}, "A": {"file": "b.wav"}}})", f);
+    std::fclose(f);
+    EXPECT_FALSE(m.load(path)) << "a key written twice is refused, not guessed";
     EXPECT_FALSE(m.load(path + ".missing"));
 }
 

@@ -110,6 +110,43 @@ TEST(HttpClient, UnansweredRequestsNeverHoldUpPollAndAreBounded) {
     EXPECT_EQ(client.inFlight(), hx::HttpClient::kMaxInFlight);
 }
 
+// A server that accepts and never answers holds a slot only until the request's time limit.
+TEST(HttpClient, UnansweredRequestsEndAtTheTimeLimitAndFreeTheirSlots) {
+    auto& client = hx::HttpClient::instance();
+    EXPECT_EQ(client.requestTimeout(), std::chrono::seconds(hx::HttpClient::kRequestTimeoutSeconds));
+    LoopbackHttpServer silent(0);
+    // Earlier cases may have left requests waiting on servers of their own; this case needs every slot.
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (client.inFlight() > 0 && std::chrono::steady_clock::now() < end) {
+        client.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(client.inFlight(), 0u);
+
+    client.setRequestTimeout(std::chrono::milliseconds(300));
+    std::vector<std::shared_ptr<const hx::HttpResult>> waiting;
+    for (std::size_t i = 0; i < hx::HttpClient::kMaxInFlight; ++i) {
+        waiting.push_back(client.post(silent.baseUrl() + "/api/values", "{}", "Content-Type", "application/json"));
+    }
+    auto full = client.post(silent.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    EXPECT_TRUE(full->isDropped());
+    EXPECT_TRUE(full->isNetworkError());
+    for (auto& r : waiting) {
+        ASSERT_TRUE(pollUntilDone(*r));
+        EXPECT_TRUE(r->isNetworkError());
+        EXPECT_FALSE(r->isDropped());
+        EXPECT_NE(r->error().find("timed out"), std::string::npos) << r->error();
+    }
+    EXPECT_EQ(client.inFlight(), 0u);
+    EXPECT_EQ(silent.requestCount(), hx::HttpClient::kMaxInFlight) << "every request had reached the server";
+
+    // The slots are free again: the next request goes out.
+    auto next = client.post(silent.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    EXPECT_FALSE(next->isDropped());
+    ASSERT_TRUE(pollUntilDone(*next));
+    client.setRequestTimeout(std::chrono::seconds(hx::HttpClient::kRequestTimeoutSeconds));
+}
+
 TEST(HttpClient, HeaderWithLineBreakIsRefused) {
     auto r = hx::HttpClient::instance().post("http://127.0.0.1:1/x", "{}", "Content-Type", "application/json\r\nX-Evil: 1");
     EXPECT_TRUE(r->isDone());

@@ -144,6 +144,42 @@ TEST_F(ReportingClient, FramesGoOnWhileTheServiceDoesNotAnswer) {
     EXPECT_EQ(engine.routines().count(), 1u);
 }
 
+// Under a server that takes requests and never answers, every slot fills and each later report is
+// dropped at once: that is at most one line a second, not one line per report.
+TEST_F(ReportingClient, DroppedReportsAreOneLineASecondAtMost) {
+    auto& http = hx::HttpClient::instance();
+    ASSERT_TRUE(runFramesUntil([&] { http.poll(); return http.inFlight() == 0; }));
+    {
+        LoopbackHttpServer silent(0);
+        reportTo(silent.baseUrl());
+        LogCapture log;
+        const int slots = static_cast<int>(hx::HttpClient::kMaxInFlight);
+        for (int i = 0; i < slots; ++i) caller->startRoutine(client->postWebRequest("ERROR", "1", "x", "y"));
+        ASSERT_TRUE(runFramesUntil([&] { return silent.requestCount() == hx::HttpClient::kMaxInFlight; }));
+        for (int i = 0; i < 100; ++i) caller->startRoutine(client->postWebRequest("ERROR", "1", "x", "y"));
+        runFrames(5);
+        auto dropLines = [&] {
+            std::vector<std::string> out;
+            for (const auto& m : log.messages())
+                if (m.rfind("Report dropped: ", 0) == 0) out.push_back(m);
+            return out;
+        };
+        ASSERT_EQ(dropLines().size(), 1u) << log.messages().size() << " lines";
+        EXPECT_EQ(dropLines()[0], "Report dropped: request not sent: 64 requests are already waiting for an answer");
+
+        // A second later (the engine's real time), the next drop says how many went unsaid.
+        runFrames(60);
+        for (int i = 0; i < 3; ++i) caller->startRoutine(client->postWebRequest("ERROR", "1", "x", "y"));
+        runFrames(2);
+        ASSERT_EQ(dropLines().size(), 2u);
+        EXPECT_NE(dropLines()[1].find("(and 99 more reports dropped since the last such line)"), std::string::npos)
+            << dropLines()[1];
+        EXPECT_EQ(log.lines().size(), 2u) << "the waiting requests have no outcome yet";
+    }
+    // The server has gone and closed its connections: the waiting requests end and free their slots.
+    EXPECT_TRUE(runFramesUntil([&] { return http.inFlight() == 0; }));
+}
+
 TEST_F(ReportingClient, RequestIsDeliveredAfterTheCallerIsGone) {
     LoopbackHttpServer server;
     reportTo(server.baseUrl());

@@ -55,6 +55,8 @@ TEST(BrushShapes, BadFilesAreRefusedWithTheirName) {
         {R"({"GridPreview4X": []})", "non-empty"},
         {R"({"GridPreview4X": [[0, 0], [0, 0]]})", "listed twice"},
         {R"({"GridPreview4X": [[0.5, 0]]})", "integer"},
+        {R"({"GridPreview4X": [[4294967296, 0]]})", "integer"},
+        {R"({"GridPreview4X": [[0, 0]], "GridPreview4X": [[1, 0]]})", "the key \"GridPreview4X\" appears twice"},
     };
     for (const Case& c : cases) {
         std::string error;
