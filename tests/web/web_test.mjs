@@ -52,7 +52,7 @@ async function waitFor(what, fn, timeoutMs = 30000, stepMs = 100) {
 }
 
 function launch(extraArgs = []) {
-  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', ...extraArgs];
   // Chromium refuses to run as root with its sandbox on (containers, CI).
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -188,6 +188,11 @@ try {
     check(await page.evaluate(() => document.scrollingElement.scrollHeight <= innerHeight &&
         getComputedStyle(document.getElementById('canvas')).touchAction === 'none'), 'the page does not scroll and takes touches itself');
 
+    // Sound is made at start; phones hold it until the first touch (headless Chromium may not, so the
+    // state before the touch is only reported).
+    const soundBefore = await page.evaluate(() => hexhealAudioContexts.map((c) => c.state).join());
+    check(soundBefore !== '', `the game made its sound context (${soundBefore} before any touch)`);
+
     // A first start shows the story; its Skip button leads to the menu.
     await waitFor('the story', () => ask(page, 'hexheal_element_rect', 'Skip'));
     await waitFor('the story to be skipped', async () => {
@@ -197,6 +202,8 @@ try {
       return false;
     }, 40000, 50);
     await sleep(1500);  // the menu's buttons settle
+    const soundAfter = await page.evaluate(() => hexhealAudioContexts.map((c) => c.state).join());
+    check(/^(running,?)+$/.test(soundAfter), `sound running after the first touch (${soundAfter})`);
 
     // The menu is drawn: the Play button orange where the game says it is, its word in light text.
     const play = await ask(page, 'hexheal_element_rect', 'StartButton');
