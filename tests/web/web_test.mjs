@@ -62,10 +62,11 @@ function launch(extraArgs = []) {
 }
 
 // A page at the phone's size, with every error it logs collected.
-async function phonePage(browser, errors) {
+async function phonePage(browser, errors, warnings) {
   const page = await browser.newPage();
   page.on('console', (m) => {
     if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+    if (/^\[Warning\]/.test(m.text())) warnings.push(m.text());
   });
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
@@ -175,8 +176,8 @@ let exitCode = 0;
 try {
   const {browser} = await launch();
   try {
-    const errors = [];
-    const page = await phonePage(browser, errors);
+    const errors = [], warnings = [];
+    const page = await phonePage(browser, errors, warnings);
     await page.goto(url, {waitUntil: 'load'});
     await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
     figures.firstPictureMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
@@ -272,6 +273,9 @@ try {
     check(!(await ask(page, 'hexheal_element_rect', 'Skip')), 'after a reload the first-start story is not shown again');
 
     check(errors.length === 0, `the page logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    // Every picture and sound of the run loaded (a missing one is a warning of the game's log).
+    const missing = warnings.filter((w) => /cannot (load|open)|plays silently|not kept/.test(w));
+    check(missing.length === 0, `every picture, sound and save of the run worked${missing.length ? ': ' + missing.join(' | ') : ''}`);
   } finally {
     await browser.close();
   }
