@@ -193,6 +193,7 @@ void WebApp::frame() {
     double dt = lastFrameStart_ > 0.0 ? (now - lastFrameStart_) / 1000.0 : 1.0 / 60.0;
     dt = std::clamp(dt, 0.0, 0.1);
     lastFrameStart_ = now;
+    if (options_.beforeFrame) options_.beforeFrame(frames_);
     engine_.frame(dt);
     lastFrameMs_ = emscripten_get_now() - now;
     if (frames_++ == 0) {

@@ -137,6 +137,23 @@ const orange = (r, g, b) => r > 180 && g > 80 && g < 200 && b < 120 && r > g + 3
 const light = (r, g, b) => r > 215 && g > 215 && b > 215;
 const dark = (r, g, b) => r < 90 && g < 110 && b < 110;
 
+// Main-thread milliseconds of the game's frames over a while (the engine's frame and its drawing calls,
+// timed inside the page), as median, 95th percentile and worst.
+async function sampleFrames(page, forMs) {
+  const frameMs = [];
+  let lastFrame = -1;
+  const end = Date.now() + forMs;
+  while (Date.now() < end) {
+    const [n, ms] = await page.evaluate(() => [Module._hexheal_frames_run(), Module._hexheal_last_frame_ms()]);
+    if (n !== lastFrame && lastFrame >= 0) frameMs.push(ms);
+    lastFrame = n;
+    await sleep(5);
+  }
+  frameMs.sort((a, b) => a - b);
+  const at = (q) => Math.round(frameMs[Math.min(frameMs.length - 1, Math.floor(frameMs.length * q))] * 10) / 10;
+  return {frames: frameMs.length, median: at(0.5), p95: at(0.95), max: at(1)};
+}
+
 function gzippedSize(dir) {
   let total = 0;
   const files = {};
@@ -244,18 +261,7 @@ try {
     await page.touchscreen.tap(at.x, at.y);
 
     // Main-thread time of each frame while the healing spreads and the win plays out.
-    const frameMs = [];
-    let lastFrame = -1;
-    const end = Date.now() + 4000;
-    while (Date.now() < end) {
-      const [n, ms] = await page.evaluate(() => [Module._hexheal_frames_run(), Module._hexheal_last_frame_ms()]);
-      if (n !== lastFrame) frameMs.push(ms);
-      lastFrame = n;
-      await sleep(5);
-    }
-    frameMs.sort((a, b) => a - b);
-    figures.puzzleFrameMs = {frames: frameMs.length, median: frameMs[Math.floor(frameMs.length / 2)],
-      p95: frameMs[Math.floor(frameMs.length * 0.95)], max: frameMs[frameMs.length - 1]};
+    figures.puzzleFrameMs = await sampleFrames(page, 4000);
 
     const won = await waitFor('the win', async () => {
       const r = await ask(page, 'hexheal_puzzle_record', 1);
@@ -276,6 +282,23 @@ try {
     // Every picture and sound of the run loaded (a missing one is a warning of the game's log).
     const missing = warnings.filter((w) => /cannot (load|open)|plays silently|not kept/.test(w));
     check(missing.length === 0, `every picture, sound and save of the run worked${missing.length ? ': ' + missing.join(' | ') : ''}`);
+
+    // A busy puzzle (225 blocks, four waves of rot) straight from the address: frame cost measured while
+    // the rot spreads.
+    const busy = await phonePage(browser, errors, warnings);
+    await busy.goto(url + '?puzzle=228', {waitUntil: 'load'});
+    await waitFor('the first frame', () => busy.evaluate(() => window.Module && Module.firstFrameAt > 0));
+    await waitFor('puzzle 228', () => ask(busy, 'hexheal_cell_point', 0, 0), 30000);
+    await waitFor('its start messages to close', async () => {
+      if (!(await ask(busy, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
+      await tapElement(busy, 'Ok_NextImage');
+      await sleep(800);
+      return false;
+    }, 30000, 400);
+    figures.busyPuzzleFrameMs = await sampleFrames(busy, 6000);
+    await busy.screenshot({path: path.join(shotDir, 'web-busy-puzzle.png')});
+    check(errors.length === 0, `the busy puzzle logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    await busy.close();
   } finally {
     await browser.close();
   }
