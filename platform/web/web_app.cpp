@@ -49,10 +49,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
 }
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
-    if (std::string_view(e->key) == "Escape" && !e->repeat) {
-        fromUser(user)->back();
-        return EM_TRUE;
-    }
+    if (std::string_view(e->key) == "Escape" && !e->repeat) return fromUser(user)->back() ? EM_TRUE : EM_FALSE;
     return EM_FALSE;
 }
 
@@ -176,9 +173,10 @@ void WebApp::pointer(int phase, double cssX, double cssY, bool touch, std::int64
     }
 }
 
-void WebApp::back() {
-    if (paused_) return;
-    if (options_.onBack) options_.onBack();
+bool WebApp::back() {
+    if (!options_.onBack) return false;
+    if (!paused_) options_.onBack();
+    return true;
 }
 
 void WebApp::start() {
@@ -210,7 +208,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double hexheal_last_frame_ms() { return hx::gApp ? hx::gApp->lastFrameMilliseconds() : -1.0; }
 EMSCRIPTEN_KEEPALIVE double hexheal_frames_run() { return hx::gApp ? static_cast<double>(hx::gApp->framesRun()) : 0.0; }
 EMSCRIPTEN_KEEPALIVE int hexheal_draw_calls() { return hx::gApp ? hx::gApp->device().drawCallsLastFrame() : 0; }
-EMSCRIPTEN_KEEPALIVE void hexheal_back() {
-    if (hx::gApp) hx::gApp->back();
-}
+// 1 when the game took the Back; 0 when it has no use for it (the page then lets the browser go back).
+EMSCRIPTEN_KEEPALIVE int hexheal_back() { return hx::gApp && hx::gApp->back() ? 1 : 0; }
 }

@@ -247,18 +247,16 @@ try {
     await tapElement(page, 'LevelButton1');
     await waitFor('the start message', () => ask(page, 'hexheal_element_rect', 'Ok_NextImage'), 30000);
     await sleep(800);
-    await waitFor('the start message to close', async () => {
-      if (!(await ask(page, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
-      await tapElement(page, 'Ok_NextImage');
-      await sleep(800);
-      return false;
-    }, 30000, 50);
-    await sleep(300);
-    await page.screenshot({path: path.join(shotDir, 'web-puzzle.png')});
+    await tapElement(page, 'Ok_NextImage');
+    await waitFor('the start message to close', () => ask(page, 'hexheal_element_rect', 'Ok_NextImage').then((r) => !r),
+      30000, 30);
+    // The drop goes in at once: the rot flower is still one patch, and one drop heals it all.
     const cell = await ask(page, 'hexheal_cell_point', 5, 4);
     check(cell !== null, 'puzzle 1 is showing');
     const at = await toPage(page, cell);
     await page.touchscreen.tap(at.x, at.y);
+    await sleep(400);
+    await page.screenshot({path: path.join(shotDir, 'web-puzzle.png')});
 
     // Main-thread time of each frame while the healing spreads and the win plays out.
     figures.puzzleFrameMs = await sampleFrames(page, 4000);
@@ -301,6 +299,27 @@ try {
     await busy.close();
   } finally {
     await browser.close();
+  }
+
+  // A browser that refuses storage: one log line says so, and the game plays on from a fresh start.
+  {
+    const {browser: closed} = await launch();
+    try {
+      const errors = [], warnings = [];
+      const page = await phonePage(closed, errors, warnings);
+      await page.evaluateOnNewDocument(() => {
+        Object.defineProperty(window, 'indexedDB', {get: () => undefined, configurable: true});
+      });
+      await page.goto(url, {waitUntil: 'load'});
+      await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
+      await waitFor('the story of a first start', () => ask(page, 'hexheal_element_rect', 'Skip'), 30000);
+      await sleep(1500);  // the first start saves its flags
+      const storage = warnings.filter((w) => /browser storage/.test(w));
+      check(storage.length === 1, `refused storage: one log line (${storage.join(' | ')})`);
+      check(errors.length === 0, `refused storage: no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    } finally {
+      await closed.close();
+    }
   }
 
   // A browser without WebGL 2 gets a plain message instead of a black page.
