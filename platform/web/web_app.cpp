@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/open_address.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/web/webgl_render_device.h"
 
@@ -100,6 +101,18 @@ WebApp::WebApp(Engine& engine, WebAppOptions options) : engine_(engine), options
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
+    // Addresses (the store page, credits) open in a new tab of the browser.
+    setAddressOpener([](const std::string& url, std::string* error) {
+        const int opened = EM_ASM_INT({
+            var w = window.open(UTF8ToString($0), "_blank");
+            if (!w) return 0;
+            w.opener = null;  // the new tab gets no hold on the game's page
+            return 1;
+        }, url.c_str());
+        if (opened) return true;
+        if (error) *error = "the browser refused to open a window";
+        return false;
+    });
     gApp = this;
     ok_ = true;
 }
@@ -107,6 +120,7 @@ WebApp::WebApp(Engine& engine, WebAppOptions options) : engine_(engine), options
 WebApp::~WebApp() {
     if (gApp == this) gApp = nullptr;
     if (!ok_) return;
+    setAddressOpener({});
     emscripten_cancel_main_loop();
     emscripten_html5_remove_all_event_listeners();
     if (engine_.renderer() == sceneRenderer_.get()) engine_.setRenderer(nullptr);
