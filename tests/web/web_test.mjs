@@ -276,6 +276,36 @@ try {
     check(kept.greenCount === won.greenCount, `after a reload puzzle 1 is still won (${kept.greenCount})`);
     check(!(await ask(page, 'hexheal_element_rect', 'Skip')), 'after a reload the first-start story is not shown again');
 
+    // Around the other screens by touch: options, credits, the crystal campaign, its achievement
+    // panel and back to the menu.
+    const shown = (name) => ask(page, 'hexheal_element_rect', name);
+    const openAndClose = async (opener, closer, what) => {
+      await waitFor(`${opener} on screen`, () => shown(opener), 20000);
+      await sleep(600);
+      await tapElement(page, opener);
+      await waitFor(`${what} to open`, () => shown(closer), 20000);
+      await sleep(600);
+      // A first visit may bring a message (the achievement panel explains itself): its OK first.
+      while (await shown('Ok_NextImage')) {
+        await tapElement(page, 'Ok_NextImage');
+        await sleep(800);
+      }
+      await tapElement(page, closer);
+      await waitFor(`${what} to close`, async () => !(await shown(closer)), 20000);
+      check(true, `${what} opens and closes by touch`);
+    };
+    await openAndClose('OptionsButton', 'CloseOptions', 'the options window');
+    await openAndClose('CreditsButton', 'CloseCredits', 'the credits');
+    await sleep(600);
+    await tapElement(page, 'CrystalButton');
+    await waitFor('the crystal campaign', async () => (await ask(page, 'hexheal_scene')) === 'MainScene' &&
+        (await shown('AchievmentButton')), 30000);
+    await openAndClose('AchievmentButton', 'BackButton', 'the achievement panel');
+    await sleep(600);
+    await tapElement(page, 'BackToMenuScene');
+    await waitFor('the menu again', async () => (await ask(page, 'hexheal_scene')) === 'Menu' && (await shown('StartButton')), 30000);
+    check(true, 'level select goes back to the menu by touch');
+
     check(errors.length === 0, `the page logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
     // Every picture and sound of the run loaded (a missing one is a warning of the game's log).
     const missing = warnings.filter((w) => /cannot (load|open)|plays silently|not kept/.test(w));
