@@ -152,6 +152,25 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point(int x, int y) {
     return out;
 }
 
+// Seconds of game time since the puzzle showing started, -1 without one.
+EMSCRIPTEN_KEEPALIVE double hexheal_puzzle_time() {
+    auto* gm = gEngine ? hx::findObjectOfType<hexheal::GameManagerCls>() : nullptr;
+    hexheal::LevelAbs* level = gm ? gm->currentLevel() : nullptr;
+    return level ? static_cast<double>(gEngine->time() - level->levelStartTime) : -1.0;
+}
+
+// Five world units below a cell: where a finger dragging the crystal brush (held above it) lets go to
+// place the brush on that cell.
+EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point_below(int x, int y) {
+    static char out[96];
+    out[0] = 0;
+    hx::Camera* cam = gEngine ? hx::Camera::main() : nullptr;
+    if (!cam) return out;
+    hx::Vec2 p = cam->worldToScreen(hx::HexGridLayout{}.cellCenterLocal({x, y, 0}) - hx::Vec3{0.f, 5.f, 0.f});
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f}", p.x, p.y);
+    return out;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
     static char out[128];
     out[0] = 0;

@@ -327,6 +327,39 @@ try {
     await busy.screenshot({path: path.join(shotDir, 'web-busy-puzzle.png')});
     check(errors.length === 0, `the busy puzzle logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await busy.close();
+
+    // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (1, 4)
+    // (the brush is held above the finger, so the finger ends five units below the cell), then one
+    // drop on (3, 4) once the two rots have met.
+    const crystal = await phonePage(browser, errors, warnings);
+    await crystal.goto(url + '?puzzle=101', {waitUntil: 'load'});
+    await waitFor('the first frame', () => crystal.evaluate(() => window.Module && Module.firstFrameAt > 0));
+    await waitFor('puzzle 101', () => ask(crystal, 'hexheal_cell_point', 0, 0), 30000);
+    await waitFor('its start message to close', async () => {
+      if (!(await ask(crystal, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
+      await tapElement(crystal, 'Ok_NextImage');
+      await sleep(800);
+      return false;
+    }, 30000, 400);
+    const from = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 1, 4));
+    const below = await toPage(crystal, await ask(crystal, 'hexheal_cell_point_below', 1, 4));
+    await crystal.touchscreen.touchStart(from.x, from.y);
+    await sleep(300);
+    for (let i = 1; i <= 5; i++) {
+      await crystal.touchscreen.touchMove(from.x + (below.x - from.x) * i / 5, from.y + (below.y - from.y) * i / 5);
+      await sleep(100);
+    }
+    await crystal.touchscreen.touchEnd();
+    await waitFor('the puzzle clock', async () => (await crystal.evaluate(() => Module._hexheal_puzzle_time())) >= 0.95, 20000, 20);
+    const drop = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 3, 4));
+    await crystal.touchscreen.tap(drop.x, drop.y);
+    const crystalWin = await waitFor('the crystal puzzle won', async () => {
+      const r = await ask(crystal, 'hexheal_puzzle_record', 101);
+      return r && r.greenCount > 0 ? r : null;
+    }, 30000).catch(() => null);
+    check(crystalWin !== null, `crystal puzzle 101 won by touch (${crystalWin ? crystalWin.greenCount + ' of 3' : 'not won'})`);
+    await crystal.screenshot({path: path.join(shotDir, 'web-crystal.png')});
+    await crystal.close();
   } finally {
     await browser.close();
   }
