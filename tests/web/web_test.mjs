@@ -306,6 +306,23 @@ try {
     await waitFor('the menu again', async () => (await ask(page, 'hexheal_scene')) === 'Menu' && (await shown('StartButton')), 30000);
     check(true, 'level select goes back to the menu by touch');
 
+    // Hidden (another tab, the phone's home screen): no frames and the sound paused; shown: on again.
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', {get: () => hidden, configurable: true});
+      Object.defineProperty(document, 'visibilityState', {get: () => (hidden ? 'hidden' : 'visible'), configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const framesNow = () => page.evaluate(() => Module._hexheal_frames_run());
+    await setHidden(true);
+    await sleep(300);
+    const hiddenAt = await framesNow();
+    await sleep(1500);
+    const hiddenFrames = (await framesNow()) - hiddenAt;
+    await setHidden(false);
+    await sleep(1500);
+    const shownFrames = (await framesNow()) - hiddenAt - hiddenFrames;
+    check(hiddenFrames === 0 && shownFrames > 0, `paused while hidden (${hiddenFrames} frames), running when shown (${shownFrames})`);
+
     check(errors.length === 0, `the page logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
     // Every picture and sound of the run loaded (a missing one is a warning of the game's log).
     const missing = warnings.filter((w) => /cannot (load|open)|plays silently|not kept/.test(w));
