@@ -11,6 +11,7 @@
 // screenshots (else <build>/../web-test). Exit 77: nothing to test (no build or no browser).
 
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -382,14 +383,37 @@ try {
   }
 
   // A browser that refuses storage: one log line says so, and the game plays on from a fresh start.
+  // The same visit has a reporting address set (as HEXHEAL_REPORTING_URL, through the page's
+  // environment): the first start's report reaches a receiver on this machine through fetch().
   {
+    const received = [];
+    const receiver = http.createServer((req, res) => {
+      const cors = {'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': 'Content-Type',
+        'Access-Control-Allow-Methods': 'POST'};
+      if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+      let body = '';
+      req.on('data', (d) => (body += d));
+      req.on('end', () => {
+        received.push({method: req.method, url: req.url, type: req.headers['content-type'], body});
+        res.writeHead(200, cors).end('ok');
+      });
+    });
+    await new Promise((r) => receiver.listen(0, '127.0.0.1', r));
+    const reportsUrl = `http://127.0.0.1:${receiver.address().port}`;
     const {browser: closed} = await launch();
     try {
-      const errors = [], warnings = [];
+      const errors = [], warnings = [], lines = [];
       const page = await phonePage(closed, errors, warnings);
-      await page.evaluateOnNewDocument(() => {
+      page.on('console', (m) => lines.push(m.text()));
+      await page.evaluateOnNewDocument((reportsUrl) => {
         Object.defineProperty(window, 'indexedDB', {get: () => undefined, configurable: true});
-      });
+        // The page's script makes Module; the environment goes in before the game reads it.
+        let module;
+        Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: (m) => {
+          module = m;
+          m.preRun = [() => { ENV.HEXHEAL_REPORTING_URL = reportsUrl; }];
+        }});
+      }, reportsUrl);
       await page.goto(url, {waitUntil: 'load'});
       await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
       await waitFor('the story of a first start', () => ask(page, 'hexheal_element_rect', 'Skip'), 30000);
@@ -397,8 +421,17 @@ try {
       const storage = warnings.filter((w) => /browser storage/.test(w));
       check(storage.length === 1, `refused storage: one log line (${storage.join(' | ')})`);
       check(errors.length === 0, `refused storage: no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+      const report = await waitFor('a report', () => received.find((r) => r.method === 'POST'), 15000).catch(() => null);
+      let parsed = null;
+      try { parsed = report && JSON.parse(report.body); } catch { parsed = null; }
+      check(report && report.url === '/api/values' && /application\/json/.test(report.type) && parsed !== null,
+        `a report posted with fetch: ${report ? `${report.method} ${report.url} ${report.type} ${report.body.slice(0, 80)}` : 'none'}`);
+      await waitFor('the report\'s log line', () => lines.some((l) => /Form upload complete! Status Code: 200/.test(l)), 10000)
+        .then(() => check(true, 'the game logged the answer: "Form upload complete! Status Code: 200"'),
+              () => check(false, 'the game logged the answer: "Form upload complete! Status Code: 200"'));
     } finally {
       await closed.close();
+      receiver.close();
     }
   }
 
