@@ -144,9 +144,9 @@ void Log::setEchoLevel(LogType leastSevere) { state().echoRank = severityRank(le
 void Log::setEchoEnabled(bool enabled) { state().echoRank = enabled ? 4 : -1; }
 
 #ifdef __EMSCRIPTEN__
-// The browser's own stack (C++ names demangled), one frame a line.
+// The browser's own stack, one frame a line (the page keeps function names in its wasm for this).
 std::string Log::captureStackTrace(int skipFrames) {
-    const int flags = EM_LOG_C_STACK | EM_LOG_DEMANGLE | EM_LOG_NO_PATHS;
+    const int flags = EM_LOG_JS_STACK | EM_LOG_NO_PATHS;
     const int size = emscripten_get_callstack(flags, nullptr, 0);
     if (size <= 0) return {};
     std::string text(static_cast<std::size_t>(size), '\0');

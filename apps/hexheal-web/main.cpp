@@ -1,11 +1,16 @@
 // hexheal in a browser page: the same game as the window (splash, menu, campaigns, puzzles), drawn on
 // the page's canvas. The page (index.html) loads the content package first; the saves are loaded from the
 // browser's storage before the first frame.
+//
+//   index.html              the whole game
+//   index.html?puzzle=N     straight into puzzle N, like `hexheal --puzzle N` (for puzzle authors and
+//                           measurements); that visit's saves go to a scratch folder, never the player's
 
 #include <emscripten.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <cstdio>
@@ -32,6 +37,7 @@
 namespace {
 
 constexpr const char* kSaveFolder = "/save";
+constexpr const char* kScratchFolder = "/scratch";
 
 // The page's one game; it lives as long as the page.
 std::unique_ptr<hx::Engine> gEngine;
@@ -41,13 +47,26 @@ std::unique_ptr<hx::WebApp> gApp;
 EM_JS(void, hx_show_start_failure, (const char* text), {
     if (typeof hexhealShowFailure === 'function') hexhealShowFailure(UTF8ToString(text));
 });
+
+// The puzzle number of "?puzzle=N" in the page's address, 0 without one (or with anything else).
+EM_JS(int, hx_address_puzzle, (void), {
+    var v = new URLSearchParams(location.search).get("puzzle");
+    return v && /^[0-9]{1,6}$/.test(v) ? parseInt(v, 10) : 0;
+});
 // clang-format on
 
-void startGame(bool) {
-    hx::setPersistentDataPath(kSaveFolder);
-    hx::setAfterAtomicWrite([](const std::string& path) {
-        if (path.rfind(std::string(kSaveFolder) + "/", 0) == 0) hx::syncBrowserStorage();
-    });
+std::optional<hexheal::MainScene> gPuzzleScene;
+
+void startGame(int puzzle) {
+    if (puzzle > 0) {
+        hx::setPersistentDataPath(kScratchFolder);
+        hx::Log::info("puzzle " + std::to_string(puzzle) + " from the address: saves go to a scratch folder for this visit");
+    } else {
+        hx::setPersistentDataPath(kSaveFolder);
+        hx::setAfterAtomicWrite([](const std::string& path) {
+            if (path.rfind(std::string(kSaveFolder) + "/", 0) == 0) hx::syncBrowserStorage();
+        });
+    }
     hx::ContentManifest::shared().loadDefault();
     gEngine = std::make_unique<hx::Engine>();
     std::string error;
@@ -58,6 +77,20 @@ void startGame(bool) {
     }
     hx::WebAppOptions options;
     options.fontPath = "/fonts/DejaVuSans.ttf";
+    if (puzzle > 0) {
+        // As `hexheal --puzzle N`: frame 0 builds the main scene (level select), the puzzle starts after it.
+        options.beforeFrame = [puzzle](std::int64_t frame) {
+            if (frame != 1 || !gPuzzleScene) return;
+            const std::string name = std::to_string(puzzle);
+            bool known = false;
+            for (const auto& t : gPuzzleScene->gameManager->Levels) known = known || t.objectName == name;
+            if (known) {
+                gPuzzleScene->gameManager->SetLevel(puzzle, name);
+            } else {
+                hx::Log::warning("there is no puzzle " + name + "; level select instead");
+            }
+        };
+    }
     gApp = std::make_unique<hx::WebApp>(*gEngine, options);
     if (!gApp->ok()) {
         hx::Log::error("hexheal: " + gApp->error());
@@ -67,7 +100,17 @@ void startGame(bool) {
     hexheal::registerSplashScene(*gEngine);
     hexheal::registerMenuScene(*gEngine);
     hexheal::registerMainScene(*gEngine);
-    gEngine->scenes().loadScene("Splash");
+    if (puzzle > 0) {
+        std::string sceneError;
+        gPuzzleScene = hexheal::buildMainScene({}, &sceneError);
+        if (!gPuzzleScene) {
+            hx::Log::error("hexheal: " + sceneError);
+            hx_show_start_failure(sceneError.c_str());
+            return;
+        }
+    } else {
+        gEngine->scenes().loadScene("Splash");
+    }
     gApp->start();
 }
 
@@ -109,6 +152,25 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point(int x, int y) {
     return out;
 }
 
+// Seconds of game time since the puzzle showing started, -1 without one.
+EMSCRIPTEN_KEEPALIVE double hexheal_puzzle_time() {
+    auto* gm = gEngine ? hx::findObjectOfType<hexheal::GameManagerCls>() : nullptr;
+    hexheal::LevelAbs* level = gm ? gm->currentLevel() : nullptr;
+    return level ? static_cast<double>(gEngine->time() - level->levelStartTime) : -1.0;
+}
+
+// Five world units below a cell: where a finger dragging the crystal brush (held above it) lets go to
+// place the brush on that cell.
+EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point_below(int x, int y) {
+    static char out[96];
+    out[0] = 0;
+    hx::Camera* cam = gEngine ? hx::Camera::main() : nullptr;
+    if (!cam) return out;
+    hx::Vec2 p = cam->worldToScreen(hx::HexGridLayout{}.cellCenterLocal({x, y, 0}) - hx::Vec3{0.f, 5.f, 0.f});
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f}", p.x, p.y);
+    return out;
+}
+
 EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
     static char out[128];
     out[0] = 0;
@@ -127,6 +189,10 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
 
 int main() {
     setenv("HEXHEAL_CONTENT_DIR", "/content", 1);
-    hx::mountBrowserStorage(kSaveFolder, startGame);
+    if (int puzzle = hx_address_puzzle(); puzzle > 0) {
+        startGame(puzzle);
+        return 0;
+    }
+    hx::mountBrowserStorage(kSaveFolder, [](bool) { startGame(0); });
     return 0;  // the page keeps running: frames come from the browser from here on
 }

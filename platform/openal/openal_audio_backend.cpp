@@ -3,8 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #ifdef HEXHEAL_NO_SNDFILE
-#include "platform/files.h"
-#include "platform/wav_reader.h"
+#include "platform/web/web_sound_file.h"
 #else
 #include <sndfile.h>
 #endif
@@ -66,11 +65,9 @@ std::string OpenAlAudioBackend::deviceName() const {
 
 ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
 #ifdef HEXHEAL_NO_SNDFILE
-    // Without libsndfile (the browser build) our clips are read as plain PCM WAV.
+    // Without libsndfile (the browser build) clips are the package's Ogg Vorbis files or PCM WAV.
     std::string error;
-    auto bytes = readWholeFile(path, &error);
-    std::optional<PcmSound> pcm;
-    if (bytes) pcm = decodeWav(*bytes, &error);
+    std::optional<PcmSound> pcm = readSoundFile(path, &error);
     if (!pcm) {
         Log::warning(path + ": cannot open sound: " + error);
         return nullptr;

@@ -10,6 +10,7 @@
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
+#include "platform/open_address.h"
 #include "platform/render/scene_renderer.h"
 #include "platform/web/webgl_render_device.h"
 
@@ -49,10 +50,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* user) {
 }
 
 EM_BOOL onKey(int, const EmscriptenKeyboardEvent* e, void* user) {
-    if (std::string_view(e->key) == "Escape" && !e->repeat) {
-        fromUser(user)->back();
-        return EM_TRUE;
-    }
+    if (std::string_view(e->key) == "Escape" && !e->repeat) return fromUser(user)->back() ? EM_TRUE : EM_FALSE;
     return EM_FALSE;
 }
 
@@ -103,6 +101,18 @@ WebApp::WebApp(Engine& engine, WebAppOptions options) : engine_(engine), options
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onMouse);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
+    // Addresses (the store page, credits) open in a new tab of the browser.
+    setAddressOpener([](const std::string& url, std::string* error) {
+        const int opened = EM_ASM_INT({
+            var w = window.open(UTF8ToString($0), "_blank");
+            if (!w) return 0;
+            w.opener = null;  // the new tab gets no hold on the game's page
+            return 1;
+        }, url.c_str());
+        if (opened) return true;
+        if (error) *error = "the browser refused to open a window";
+        return false;
+    });
     gApp = this;
     ok_ = true;
 }
@@ -110,6 +120,7 @@ WebApp::WebApp(Engine& engine, WebAppOptions options) : engine_(engine), options
 WebApp::~WebApp() {
     if (gApp == this) gApp = nullptr;
     if (!ok_) return;
+    setAddressOpener({});
     emscripten_cancel_main_loop();
     emscripten_html5_remove_all_event_listeners();
     if (engine_.renderer() == sceneRenderer_.get()) engine_.setRenderer(nullptr);
@@ -176,9 +187,10 @@ void WebApp::pointer(int phase, double cssX, double cssY, bool touch, std::int64
     }
 }
 
-void WebApp::back() {
-    if (paused_) return;
-    if (options_.onBack) options_.onBack();
+bool WebApp::back() {
+    if (!options_.onBack) return false;
+    if (!paused_) options_.onBack();
+    return true;
 }
 
 void WebApp::start() {
@@ -193,6 +205,7 @@ void WebApp::frame() {
     double dt = lastFrameStart_ > 0.0 ? (now - lastFrameStart_) / 1000.0 : 1.0 / 60.0;
     dt = std::clamp(dt, 0.0, 0.1);
     lastFrameStart_ = now;
+    if (options_.beforeFrame) options_.beforeFrame(frames_);
     engine_.frame(dt);
     lastFrameMs_ = emscripten_get_now() - now;
     if (frames_++ == 0) {
@@ -209,7 +222,6 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE double hexheal_last_frame_ms() { return hx::gApp ? hx::gApp->lastFrameMilliseconds() : -1.0; }
 EMSCRIPTEN_KEEPALIVE double hexheal_frames_run() { return hx::gApp ? static_cast<double>(hx::gApp->framesRun()) : 0.0; }
 EMSCRIPTEN_KEEPALIVE int hexheal_draw_calls() { return hx::gApp ? hx::gApp->device().drawCallsLastFrame() : 0; }
-EMSCRIPTEN_KEEPALIVE void hexheal_back() {
-    if (hx::gApp) hx::gApp->back();
-}
+// 1 when the game took the Back; 0 when it has no use for it (the page then lets the browser go back).
+EMSCRIPTEN_KEEPALIVE int hexheal_back() { return hx::gApp && hx::gApp->back() ? 1 : 0; }
 }

@@ -7,7 +7,7 @@
 // - Touch and mouse drive the engine's one pointer: only the first finger is followed, and the mouse
 //   events a browser makes up after a touch are not delivered a second time.
 // - While the page is hidden (another tab, the phone's home screen) no frames run and sound is paused.
-// - Escape and the browser's Back (history) reach `onBack`.
+// - Escape and the browser's Back (history) reach `onBack`; without one the browser keeps its own Back.
 
 #include <cstdint>
 #include <functional>
@@ -26,6 +26,7 @@ struct WebAppOptions {
     std::string canvas = "#canvas";  // CSS selector of the canvas
     std::string fontPath;            // TrueType font for all text
     std::function<void()> onBack;    // Escape or the browser's Back
+    std::function<void(std::int64_t frame)> beforeFrame;  // runs before each frame, with its number
 };
 
 class WebApp {
@@ -55,7 +56,8 @@ public:
     void syncSize();
     void setPaused(bool paused);
     void pointer(int phase, double cssX, double cssY, bool touch, std::int64_t finger);
-    void back();
+    // Escape or the browser's Back: false when the game has no use for it (no onBack).
+    bool back();
     void frame();
 
 private:

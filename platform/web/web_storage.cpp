@@ -18,16 +18,29 @@ EM_JS(void, hx_storage_mount, (const char* folder), {
         ccall('hexheal_storage_loaded', null, ['number', 'string'],
               [err ? 0 : 1, err ? String((err && err.message) || err) : ""]);
     };
+    try { FS.mkdir(dir); } catch (e) {}
+    // Without IndexedDB the runtime would stop at the mount: the folder then stays in memory.
+    var db = null;
+    try { db = window.indexedDB || window.mozIndexedDB || window.webkitIndexedDB; } catch (e) {}
+    if (!db) {
+        Module.hexhealNoStorage = true;
+        done(new Error("this browser offers no IndexedDB"));
+        return;
+    }
     try {
-        try { FS.mkdir(dir); } catch (e) {}
         FS.mount(IDBFS, {}, dir);
         FS.syncfs(true, done);
     } catch (e) {
+        Module.hexhealNoStorage = true;
         done(e);
     }
 });
 
 EM_JS(void, hx_storage_sync, (void), {
+    if (Module.hexhealNoStorage) {
+        ccall('hexheal_storage_synced', null, ['number', 'string'], [0, "no browser storage"]);
+        return;
+    }
     FS.syncfs(false, function(err) {
         ccall('hexheal_storage_synced', null, ['number', 'string'],
               [err ? 0 : 1, err ? String((err && err.message) || err) : ""]);
@@ -39,7 +52,11 @@ EM_JS(void, hx_storage_sync, (void), {
 
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void hexheal_storage_loaded(int ok, const char* error) {
-    if (!ok) hx::Log::warning(std::string("browser storage: saved progress could not be read (") + error + "); the game starts fresh and saves for this visit only");
+    if (!ok) {
+        hx::Log::warning(std::string("browser storage: saved progress could not be read (") + error +
+                         "); the game starts fresh and saves for this visit only");
+        gFailing = true;  // the copies after saves will fail alike: this line says it once
+    }
     if (auto ready = std::move(gReady)) ready(ok != 0);
 }
 

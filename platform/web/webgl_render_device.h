@@ -87,7 +87,4 @@ private:
     int drawCalls_ = 0, drawCallsLastFrame_ = 0;
 };
 
-// Decodes UTF-8 into code points; malformed bytes become U+FFFD, one for each bad byte.
-std::vector<std::uint32_t> decodeUtf8(std::string_view text);
-
 }  // namespace hx

@@ -11,6 +11,7 @@
 // screenshots (else <build>/../web-test). Exit 77: nothing to test (no build or no browser).
 
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
@@ -52,7 +53,7 @@ async function waitFor(what, fn, timeoutMs = 30000, stepMs = 100) {
 }
 
 function launch(extraArgs = []) {
-  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--autoplay-policy=no-user-gesture-required',
+  const args = ['--use-gl=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-timer-throttling', '--disable-renderer-backgrounding', ...extraArgs];
   // Chromium refuses to run as root with its sandbox on (containers, CI).
   if (process.getuid?.() === 0) args.push('--no-sandbox');
@@ -62,10 +63,11 @@ function launch(extraArgs = []) {
 }
 
 // A page at the phone's size, with every error it logs collected.
-async function phonePage(browser, errors) {
+async function phonePage(browser, errors, warnings) {
   const page = await browser.newPage();
   page.on('console', (m) => {
     if (m.type() === 'error') errors.push(`console: ${m.text()}`);
+    if (/^\[Warning\]/.test(m.text())) warnings.push(m.text());
   });
   page.on('pageerror', (e) => errors.push(`page error: ${e.message}`));
   page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()}`));
@@ -136,6 +138,23 @@ const orange = (r, g, b) => r > 180 && g > 80 && g < 200 && b < 120 && r > g + 3
 const light = (r, g, b) => r > 215 && g > 215 && b > 215;
 const dark = (r, g, b) => r < 90 && g < 110 && b < 110;
 
+// Main-thread milliseconds of the game's frames over a while (the engine's frame and its drawing calls,
+// timed inside the page), as median, 95th percentile and worst.
+async function sampleFrames(page, forMs) {
+  const frameMs = [];
+  let lastFrame = -1;
+  const end = Date.now() + forMs;
+  while (Date.now() < end) {
+    const [n, ms] = await page.evaluate(() => [Module._hexheal_frames_run(), Module._hexheal_last_frame_ms()]);
+    if (n !== lastFrame && lastFrame >= 0) frameMs.push(ms);
+    lastFrame = n;
+    await sleep(5);
+  }
+  frameMs.sort((a, b) => a - b);
+  const at = (q) => Math.round(frameMs[Math.min(frameMs.length - 1, Math.floor(frameMs.length * q))] * 10) / 10;
+  return {frames: frameMs.length, median: at(0.5), p95: at(0.95), max: at(1)};
+}
+
 function gzippedSize(dir) {
   let total = 0;
   const files = {};
@@ -175,8 +194,8 @@ let exitCode = 0;
 try {
   const {browser} = await launch();
   try {
-    const errors = [];
-    const page = await phonePage(browser, errors);
+    const errors = [], warnings = [];
+    const page = await phonePage(browser, errors, warnings);
     await page.goto(url, {waitUntil: 'load'});
     await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
     figures.firstPictureMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
@@ -188,6 +207,11 @@ try {
     check(await page.evaluate(() => document.scrollingElement.scrollHeight <= innerHeight &&
         getComputedStyle(document.getElementById('canvas')).touchAction === 'none'), 'the page does not scroll and takes touches itself');
 
+    // Sound is made at start; phones hold it until the first touch (headless Chromium may not, so the
+    // state before the touch is only reported).
+    const soundBefore = await page.evaluate(() => hexhealAudioContexts.map((c) => c.state).join());
+    check(soundBefore !== '', `the game made its sound context (${soundBefore} before any touch)`);
+
     // A first start shows the story; its Skip button leads to the menu.
     await waitFor('the story', () => ask(page, 'hexheal_element_rect', 'Skip'));
     await waitFor('the story to be skipped', async () => {
@@ -197,6 +221,8 @@ try {
       return false;
     }, 40000, 50);
     await sleep(1500);  // the menu's buttons settle
+    const soundAfter = await page.evaluate(() => hexhealAudioContexts.map((c) => c.state).join());
+    check(/^(running,?)+$/.test(soundAfter), `sound running after the first touch (${soundAfter})`);
 
     // The menu is drawn: the Play button orange where the game says it is, its word in light text.
     const play = await ask(page, 'hexheal_element_rect', 'StartButton');
@@ -222,32 +248,19 @@ try {
     await tapElement(page, 'LevelButton1');
     await waitFor('the start message', () => ask(page, 'hexheal_element_rect', 'Ok_NextImage'), 30000);
     await sleep(800);
-    await waitFor('the start message to close', async () => {
-      if (!(await ask(page, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
-      await tapElement(page, 'Ok_NextImage');
-      await sleep(800);
-      return false;
-    }, 30000, 50);
-    await sleep(300);
-    await page.screenshot({path: path.join(shotDir, 'web-puzzle.png')});
+    await tapElement(page, 'Ok_NextImage');
+    await waitFor('the start message to close', () => ask(page, 'hexheal_element_rect', 'Ok_NextImage').then((r) => !r),
+      30000, 30);
+    // The drop goes in at once: the rot flower is still one patch, and one drop heals it all.
     const cell = await ask(page, 'hexheal_cell_point', 5, 4);
     check(cell !== null, 'puzzle 1 is showing');
     const at = await toPage(page, cell);
     await page.touchscreen.tap(at.x, at.y);
+    await sleep(400);
+    await page.screenshot({path: path.join(shotDir, 'web-puzzle.png')});
 
     // Main-thread time of each frame while the healing spreads and the win plays out.
-    const frameMs = [];
-    let lastFrame = -1;
-    const end = Date.now() + 4000;
-    while (Date.now() < end) {
-      const [n, ms] = await page.evaluate(() => [Module._hexheal_frames_run(), Module._hexheal_last_frame_ms()]);
-      if (n !== lastFrame) frameMs.push(ms);
-      lastFrame = n;
-      await sleep(5);
-    }
-    frameMs.sort((a, b) => a - b);
-    figures.puzzleFrameMs = {frames: frameMs.length, median: frameMs[Math.floor(frameMs.length / 2)],
-      p95: frameMs[Math.floor(frameMs.length * 0.95)], max: frameMs[frameMs.length - 1]};
+    figures.puzzleFrameMs = await sampleFrames(page, 4000);
 
     const won = await waitFor('the win', async () => {
       const r = await ask(page, 'hexheal_puzzle_record', 1);
@@ -264,9 +277,162 @@ try {
     check(kept.greenCount === won.greenCount, `after a reload puzzle 1 is still won (${kept.greenCount})`);
     check(!(await ask(page, 'hexheal_element_rect', 'Skip')), 'after a reload the first-start story is not shown again');
 
+    // Around the other screens by touch: options, credits, the crystal campaign, its achievement
+    // panel and back to the menu.
+    const shown = (name) => ask(page, 'hexheal_element_rect', name);
+    const openAndClose = async (opener, closer, what) => {
+      await waitFor(`${opener} on screen`, () => shown(opener), 20000);
+      await sleep(600);
+      await tapElement(page, opener);
+      await waitFor(`${what} to open`, () => shown(closer), 20000);
+      await sleep(600);
+      // A first visit may bring a message (the achievement panel explains itself): its OK first.
+      while (await shown('Ok_NextImage')) {
+        await tapElement(page, 'Ok_NextImage');
+        await sleep(800);
+      }
+      await tapElement(page, closer);
+      await waitFor(`${what} to close`, async () => !(await shown(closer)), 20000);
+      check(true, `${what} opens and closes by touch`);
+    };
+    await openAndClose('OptionsButton', 'CloseOptions', 'the options window');
+    await openAndClose('CreditsButton', 'CloseCredits', 'the credits');
+    await sleep(600);
+    await tapElement(page, 'CrystalButton');
+    await waitFor('the crystal campaign', async () => (await ask(page, 'hexheal_scene')) === 'MainScene' &&
+        (await shown('AchievmentButton')), 30000);
+    await openAndClose('AchievmentButton', 'BackButton', 'the achievement panel');
+    await sleep(600);
+    await tapElement(page, 'BackToMenuScene');
+    await waitFor('the menu again', async () => (await ask(page, 'hexheal_scene')) === 'Menu' && (await shown('StartButton')), 30000);
+    check(true, 'level select goes back to the menu by touch');
+
+    // Hidden (another tab, the phone's home screen): no frames and the sound paused; shown: on again.
+    const setHidden = (hidden) => page.evaluate((hidden) => {
+      Object.defineProperty(document, 'hidden', {get: () => hidden, configurable: true});
+      Object.defineProperty(document, 'visibilityState', {get: () => (hidden ? 'hidden' : 'visible'), configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    const framesNow = () => page.evaluate(() => Module._hexheal_frames_run());
+    await setHidden(true);
+    await sleep(300);
+    const hiddenAt = await framesNow();
+    await sleep(1500);
+    const hiddenFrames = (await framesNow()) - hiddenAt;
+    await setHidden(false);
+    await sleep(1500);
+    const shownFrames = (await framesNow()) - hiddenAt - hiddenFrames;
+    check(hiddenFrames === 0 && shownFrames > 0, `paused while hidden (${hiddenFrames} frames), running when shown (${shownFrames})`);
+
     check(errors.length === 0, `the page logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    // Every picture and sound of the run loaded (a missing one is a warning of the game's log).
+    const missing = warnings.filter((w) => /cannot (load|open)|plays silently|not kept/.test(w));
+    check(missing.length === 0, `every picture, sound and save of the run worked${missing.length ? ': ' + missing.join(' | ') : ''}`);
+
+    // A busy puzzle (225 blocks, four waves of rot) straight from the address: frame cost measured while
+    // the rot spreads.
+    const busy = await phonePage(browser, errors, warnings);
+    await busy.goto(url + '?puzzle=228', {waitUntil: 'load'});
+    await waitFor('the first frame', () => busy.evaluate(() => window.Module && Module.firstFrameAt > 0));
+    await waitFor('puzzle 228', () => ask(busy, 'hexheal_cell_point', 0, 0), 30000);
+    await waitFor('its start messages to close', async () => {
+      if (!(await ask(busy, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
+      await tapElement(busy, 'Ok_NextImage');
+      await sleep(800);
+      return false;
+    }, 30000, 400);
+    figures.busyPuzzleFrameMs = await sampleFrames(busy, 6000);
+    await busy.screenshot({path: path.join(shotDir, 'web-busy-puzzle.png')});
+    check(errors.length === 0, `the busy puzzle logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+    await busy.close();
+
+    // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (1, 4)
+    // (the brush is held above the finger, so the finger ends five units below the cell), then one
+    // drop on (3, 4) once the two rots have met.
+    const crystal = await phonePage(browser, errors, warnings);
+    await crystal.goto(url + '?puzzle=101', {waitUntil: 'load'});
+    await waitFor('the first frame', () => crystal.evaluate(() => window.Module && Module.firstFrameAt > 0));
+    await waitFor('puzzle 101', () => ask(crystal, 'hexheal_cell_point', 0, 0), 30000);
+    await waitFor('its start message to close', async () => {
+      if (!(await ask(crystal, 'hexheal_element_rect', 'Ok_NextImage'))) return true;
+      await tapElement(crystal, 'Ok_NextImage');
+      await sleep(800);
+      return false;
+    }, 30000, 400);
+    const from = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 1, 4));
+    const below = await toPage(crystal, await ask(crystal, 'hexheal_cell_point_below', 1, 4));
+    await crystal.touchscreen.touchStart(from.x, from.y);
+    await sleep(300);
+    for (let i = 1; i <= 5; i++) {
+      await crystal.touchscreen.touchMove(from.x + (below.x - from.x) * i / 5, from.y + (below.y - from.y) * i / 5);
+      await sleep(100);
+    }
+    await crystal.touchscreen.touchEnd();
+    await waitFor('the puzzle clock', async () => (await crystal.evaluate(() => Module._hexheal_puzzle_time())) >= 0.95, 20000, 20);
+    const drop = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 3, 4));
+    await crystal.touchscreen.tap(drop.x, drop.y);
+    const crystalWin = await waitFor('the crystal puzzle won', async () => {
+      const r = await ask(crystal, 'hexheal_puzzle_record', 101);
+      return r && r.greenCount > 0 ? r : null;
+    }, 30000).catch(() => null);
+    check(crystalWin !== null, `crystal puzzle 101 won by touch (${crystalWin ? crystalWin.greenCount + ' of 3' : 'not won'})`);
+    await crystal.screenshot({path: path.join(shotDir, 'web-crystal.png')});
+    await crystal.close();
   } finally {
     await browser.close();
+  }
+
+  // A browser that refuses storage: one log line says so, and the game plays on from a fresh start.
+  // The same visit has a reporting address set (as HEXHEAL_REPORTING_URL, through the page's
+  // environment): the first start's report reaches a receiver on this machine through fetch().
+  {
+    const received = [];
+    const receiver = http.createServer((req, res) => {
+      const cors = {'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Headers': 'Content-Type',
+        'Access-Control-Allow-Methods': 'POST'};
+      if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+      let body = '';
+      req.on('data', (d) => (body += d));
+      req.on('end', () => {
+        received.push({method: req.method, url: req.url, type: req.headers['content-type'], body});
+        res.writeHead(200, cors).end('ok');
+      });
+    });
+    await new Promise((r) => receiver.listen(0, '127.0.0.1', r));
+    const reportsUrl = `http://127.0.0.1:${receiver.address().port}`;
+    const {browser: closed} = await launch();
+    try {
+      const errors = [], warnings = [], lines = [];
+      const page = await phonePage(closed, errors, warnings);
+      page.on('console', (m) => lines.push(m.text()));
+      await page.evaluateOnNewDocument((reportsUrl) => {
+        Object.defineProperty(window, 'indexedDB', {get: () => undefined, configurable: true});
+        // The page's script makes Module; the environment goes in before the game reads it.
+        let module;
+        Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: (m) => {
+          module = m;
+          m.preRun = [() => { ENV.HEXHEAL_REPORTING_URL = reportsUrl; }];
+        }});
+      }, reportsUrl);
+      await page.goto(url, {waitUntil: 'load'});
+      await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
+      await waitFor('the story of a first start', () => ask(page, 'hexheal_element_rect', 'Skip'), 30000);
+      await sleep(1500);  // the first start saves its flags
+      const storage = warnings.filter((w) => /browser storage/.test(w));
+      check(storage.length === 1, `refused storage: one log line (${storage.join(' | ')})`);
+      check(errors.length === 0, `refused storage: no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
+      const report = await waitFor('a report', () => received.find((r) => r.method === 'POST'), 15000).catch(() => null);
+      let parsed = null;
+      try { parsed = report && JSON.parse(report.body); } catch { parsed = null; }
+      check(report && report.url === '/api/values' && /application\/json/.test(report.type) && parsed !== null,
+        `a report posted with fetch: ${report ? `${report.method} ${report.url} ${report.type} ${report.body.slice(0, 80)}` : 'none'}`);
+      await waitFor('the report\'s log line', () => lines.some((l) => /Form upload complete! Status Code: 200/.test(l)), 10000)
+        .then(() => check(true, 'the game logged the answer: "Form upload complete! Status Code: 200"'),
+              () => check(false, 'the game logged the answer: "Form upload complete! Status Code: 200"'));
+    } finally {
+      await closed.close();
+      receiver.close();
+    }
   }
 
   // A browser without WebGL 2 gets a plain message instead of a black page.
