@@ -20,6 +20,7 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
+#include "platform/ads.h"
 #include "platform/camera.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
@@ -27,6 +28,7 @@
 #include "progression/global_manager.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
+#include "platform/input.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/openal/openal_audio_backend.h"
@@ -69,6 +71,7 @@ void startGame(int puzzle) {
     }
     hx::ContentManifest::shared().loadDefault();
     gEngine = std::make_unique<hx::Engine>();
+    gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     std::string error;
     if (auto al = hx::OpenAlAudioBackend::open(&error)) {
         gEngine->setAudioBackend(std::move(al));
@@ -77,6 +80,8 @@ void startGame(int puzzle) {
     }
     hx::WebAppOptions options;
     options.fontPath = "/fonts/DejaVuSans.ttf";
+    // Escape and the browser's Back are the game's Back key, as Escape and the phone's Back on the desktop.
+    options.onBack = [] { gEngine->input().pushKey(hx::Key::Back); };
     if (puzzle > 0) {
         // As `hexheal --puzzle N`: frame 0 builds the main scene (level select), the puzzle starts after it.
         options.beforeFrame = [puzzle](std::int64_t frame) {

@@ -7,8 +7,9 @@
 namespace {
 
 std::function<void(bool)> gReady;
-bool gSyncing = false;
-bool gAgain = false;
+bool gSyncing = false;   // a copy is scheduled or running
+bool gAgain = false;     // another save came while it ran: copy once more when it ends
+bool gRetried = false;   // the copy that failed has been tried once more
 bool gFailing = false;  // the last copy failed: the next failure is not logged again
 
 // clang-format off
@@ -62,6 +63,15 @@ EMSCRIPTEN_KEEPALIVE void hexheal_storage_loaded(int ok, const char* error) {
 
 EMSCRIPTEN_KEEPALIVE void hexheal_storage_synced(int ok, const char* error) {
     gSyncing = false;
+    // A save that began while the copy was looking at the folder can make a file it listed vanish
+    // (a temporary file renamed over its save): such a copy is tried once more before it counts.
+    if (!ok && !gRetried && !gFailing) {
+        gRetried = true;
+        gSyncing = true;
+        hx_storage_sync();
+        return;
+    }
+    gRetried = false;
     if (!ok && !gFailing) hx::Log::warning(std::string("browser storage: progress not kept by the browser (") + error + "); the game plays on");
     gFailing = !ok;
     if (gAgain) {
@@ -87,7 +97,9 @@ void syncBrowserStorage() {
         return;
     }
     gSyncing = true;
-    hx_storage_sync();
+    // The copy starts once the frame that saved has handed control back to the browser: by then every
+    // file of that save (both records, their check files) has been renamed into place.
+    emscripten_async_call([](void*) { hx_storage_sync(); }, nullptr, 0);
 }
 
 bool browserStorageBusy() { return gSyncing || gAgain; }

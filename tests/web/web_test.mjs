@@ -135,8 +135,8 @@ function share(img, x0, y0, x1, y1, test) {
   return all ? hit / all : 0;
 }
 const orange = (r, g, b) => r > 180 && g > 80 && g < 200 && b < 120 && r > g + 30;
-const light = (r, g, b) => r > 215 && g > 215 && b > 215;
 const dark = (r, g, b) => r < 90 && g < 110 && b < 110;
+const ink = (r, g, b) => r < 70 && g < 80 && b < 80;  // the dark ink of button labels
 
 // Main-thread milliseconds of the game's frames over a while (the engine's frame and its drawing calls,
 // timed inside the page), as median, 95th percentile and worst.
@@ -224,17 +224,17 @@ try {
     const soundAfter = await page.evaluate(() => hexhealAudioContexts.map((c) => c.state).join());
     check(/^(running,?)+$/.test(soundAfter), `sound running after the first touch (${soundAfter})`);
 
-    // The menu is drawn: the Play button orange where the game says it is, its word in light text.
+    // The menu is drawn: the Play button orange where the game says it is, its word in dark ink.
     const play = await ask(page, 'hexheal_element_rect', 'StartButton');
     check(play && play.w > 300, 'the menu has its Play button');
     const menuPng = await page.screenshot({path: path.join(shotDir, 'web-menu.png')});
     const menu = await pixels(browser, menuPng);
     const top = menu.h - (play.y + play.h), bottom = menu.h - play.y;
     const inButton = share(menu, play.x + 0.05 * play.w, top + 0.1 * play.h, play.x + 0.95 * play.w, bottom - 0.1 * play.h, orange);
-    const textInButton = share(menu, play.x + 0.4 * play.w, top + 0.25 * play.h, play.x + 0.8 * play.w, bottom - 0.25 * play.h, light);
+    const textInButton = share(menu, play.x + 0.4 * play.w, top + 0.25 * play.h, play.x + 0.8 * play.w, bottom - 0.25 * play.h, ink);
     const belowBars = share(menu, 0, menu.h * 0.93, menu.w * 0.5, menu.h, dark);
     check(inButton > 0.5, `Play button drawn orange (${(inButton * 100).toFixed(0)}% of its pixels)`);
-    check(textInButton > 0.03 && textInButton < 0.6, `"Play" drawn in light text (${(textInButton * 100).toFixed(1)}%)`);
+    check(textInButton > 0.03 && textInButton < 0.6, `"Play" drawn in dark ink (${(textInButton * 100).toFixed(1)}%)`);
     check(belowBars > 0.8, `dark menu background at the bottom (${(belowBars * 100).toFixed(0)}%)`);
 
     // A touch tap on Play reaches level select.
