@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/content_manifest.h"
 #include "platform/files.h"
@@ -28,6 +29,26 @@ void makeGray(SDL_Surface* s) {
     }
     SDL_UnlockSurface(s);
 }
+
+// True when every pixel of the picture has full alpha (or the picture has no alpha at all).
+bool isOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w && opaque; ++x) {
+            Uint32 px = 0;
+            const int bpp = s->format->BytesPerPixel;
+            std::memcpy(&px, row + x * bpp, static_cast<std::size_t>(bpp));
+            opaque = (px & s->format->Amask) == s->format->Amask;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 }  // namespace
 
@@ -77,7 +98,7 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}};
+    Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}, isOpaque(surface)};
     if (!freeIds_.empty()) {
         TextureId id = freeIds_.back();
         freeIds_.pop_back();
@@ -180,6 +201,7 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     SDL_Texture* tex = nullptr;
     if (texture && texture <= textures_.size()) tex = textures_[texture - 1].texture;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (tex && drawUprightQuads(textures_[texture - 1], mode, vertices, indices)) return;
     if (tex) SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     scratch_.resize(vertices.size());
@@ -192,6 +214,66 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     }
     SDL_RenderGeometry(renderer_, tex, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
                        static_cast<int>(indices.size()));
+}
+
+bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
+                                       std::span<const int> indices) {
+    const std::size_t quads = vertices.size() / 4;
+    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
+    auto unit = [](float v) { return v == 0.f || v == 1.f; };
+    for (std::size_t q = 0; q < quads; ++q) {
+        const int base = static_cast<int>(q * 4);
+        const int* idx = indices.data() + q * 6;
+        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
+            idx[5] != base + 3)
+            return false;
+        const RenderVertex* v = vertices.data() + base;
+        // Corners in order around the quad, sides along the axes, the picture's corners at its corners.
+        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
+            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
+            return false;
+        if (v[0].position.x == v[2].position.x || v[0].position.y == v[2].position.y) return false;
+        if (!unit(v[0].uv.x) || !unit(v[0].uv.y) || !unit(v[2].uv.x) || !unit(v[2].uv.y) || v[0].uv.x == v[2].uv.x ||
+            v[0].uv.y == v[2].uv.y || v[1].uv.x != v[2].uv.x || v[1].uv.y != v[0].uv.y || v[3].uv.x != v[0].uv.x ||
+            v[3].uv.y != v[2].uv.y)
+            return false;
+        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
+    }
+    SDL_Texture* tex = texture.texture;
+    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    SDL_Color last{255, 255, 255, 255};
+    SDL_BlendMode lastMode = mode;
+    SDL_SetTextureBlendMode(tex, mode);
+    for (std::size_t q = 0; q < quads; ++q) {
+        const RenderVertex* v = vertices.data() + q * 4;
+        const SDL_Color c{toByte(v[0].color.r), toByte(v[0].color.g), toByte(v[0].color.b), toByte(v[0].color.a)};
+        if (!sameColor(c, last)) {
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            last = c;
+        }
+        // A fully opaque picture drawn at full alpha over anything gives its own pixels: no blending needed.
+        const SDL_BlendMode want = texture.opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : mode;
+        if (want != lastMode) {
+            SDL_SetTextureBlendMode(tex, want);
+            lastMode = want;
+        }
+        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        const SDL_FRect dst{ox + x0, top - y1, x1 - x0, y1 - y0};
+        // Upright: the picture's left edge on the left, its top (uv y 0) at the top (larger screen y).
+        int flip = SDL_FLIP_NONE;
+        if ((v[2].position.x > v[0].position.x) != (v[2].uv.x > v[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
+        if ((v[2].position.y > v[0].position.y) != (v[2].uv.y < v[0].uv.y)) flip |= SDL_FLIP_VERTICAL;
+        if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, mode);
+    return true;
 }
 
 SDL_Surface* SdlRenderDevice::readPixels() const {

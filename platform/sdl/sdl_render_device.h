@@ -49,7 +49,12 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         Vec2 size;
+        bool opaque = false;  // every pixel of the picture has full alpha
     };
+    // Draws the batch as copies when it is made only of whole-picture quads standing upright on the
+    // screen; false (nothing drawn) otherwise.
+    bool drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
+                          std::span<const int> indices);
     struct TextEntry {
         TextureId id = 0;
         std::int64_t lastUsed = 0;
