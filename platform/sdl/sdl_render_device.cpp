@@ -55,12 +55,17 @@ bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
     if (!TTF_WasInit()) TTF_Init();
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     refreshOutput();
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& t : textures_)
+    for (auto& [key, tex] : scaled_) SDL_DestroyTexture(tex);
+    for (auto& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.source) SDL_FreeSurface(t.source);
+    }
     for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -94,11 +99,12 @@ void SdlRenderDevice::endFrame() {
     }
 }
 
-TextureId SdlRenderDevice::addTexture(SDL_Surface* surface) {
+TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, bool keepSource) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}, isOpaque(surface)};
+    Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}, isOpaque(surface), nullptr};
+    if (keepSource && software_) t.source = SDL_DuplicateSurface(surface);
     if (!freeIds_.empty()) {
         TextureId id = freeIds_.back();
         freeIds_.pop_back();
@@ -112,6 +118,15 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface) {
 void SdlRenderDevice::releaseTexture(TextureId id) {
     if (id == 0 || id > textures_.size()) return;
     if (textures_[id - 1].texture) SDL_DestroyTexture(textures_[id - 1].texture);
+    if (textures_[id - 1].source) SDL_FreeSurface(textures_[id - 1].source);
+    for (auto it = scaled_.begin(); it != scaled_.end();) {
+        if (it->first >> 32 == id) {
+            SDL_DestroyTexture(it->second);
+            it = scaled_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     textures_[id - 1] = {};
     freeIds_.push_back(id);
 }
@@ -132,7 +147,7 @@ TextureId SdlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale
             SDL_FreeSurface(loaded);
             if (rgba) {
                 if (grayscale) makeGray(rgba);
-                id = addTexture(rgba);
+                id = addTexture(rgba, true);
                 SDL_FreeSurface(rgba);
             }
         }
@@ -216,6 +231,21 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
                        static_cast<int>(indices.size()));
 }
 
+SDL_Texture* SdlRenderDevice::scaledTexture(TextureId id, int w, int h) {
+    if (w <= 0 || h <= 0 || w > 0xffff || h > 0xffff) return nullptr;
+    const std::uint64_t key = (std::uint64_t{id} << 32) | (static_cast<std::uint64_t>(w) << 16) | static_cast<std::uint64_t>(h);
+    if (auto it = scaled_.find(key); it != scaled_.end()) return it->second;
+    SDL_Texture* made = nullptr;
+    SDL_Surface* src = textures_[id - 1].source;
+    if (SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format)) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) made = SDL_CreateTextureFromSurface(renderer_, dst);
+        SDL_FreeSurface(dst);
+    }
+    scaled_.emplace(key, made);  // a failure is remembered too: the picture is then scaled while drawn
+    return made;
+}
+
 bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
                                        std::span<const int> indices) {
     const std::size_t quads = vertices.size() / 4;
@@ -239,6 +269,7 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
             return false;
         if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
     }
+    const TextureId id = static_cast<TextureId>(&texture - textures_.data()) + 1;
     SDL_Texture* tex = texture.texture;
     const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
     SDL_Color last{255, 255, 255, 255};
@@ -265,7 +296,19 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
         int flip = SDL_FLIP_NONE;
         if ((v[2].position.x > v[0].position.x) != (v[2].uv.x > v[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
         if ((v[2].position.y > v[0].position.y) != (v[2].uv.y < v[0].uv.y)) flip |= SDL_FLIP_VERTICAL;
-        if (flip == SDL_FLIP_NONE)
+        // The software renderer draws at whole pixels of the rectangle's truncated size; a picture made at
+        // that size once is copied straight instead of being scaled again every frame.
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        SDL_Texture* sized = nullptr;
+        if (flip == SDL_FLIP_NONE && texture.source && (w != texture.source->w || h != texture.source->h))
+            sized = scaledTexture(id, w, h);
+        if (sized) {
+            SDL_SetTextureColorMod(sized, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(sized, c.a);
+            SDL_SetTextureBlendMode(sized, want);
+            const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, sized, nullptr, &at);
+        } else if (flip == SDL_FLIP_NONE)
             SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
         else
             SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));

@@ -50,6 +50,7 @@ private:
         SDL_Texture* texture = nullptr;
         Vec2 size;
         bool opaque = false;  // every pixel of the picture has full alpha
+        SDL_Surface* source = nullptr;  // the picture's pixels, kept for pre-scaled copies (software only)
     };
     // Draws the batch as copies when it is made only of whole-picture quads standing upright on the
     // screen; false (nothing drawn) otherwise.
@@ -59,7 +60,10 @@ private:
         TextureId id = 0;
         std::int64_t lastUsed = 0;
     };
-    TextureId addTexture(SDL_Surface* surface);
+    TextureId addTexture(SDL_Surface* surface, bool keepSource = false);
+    // The picture scaled once to w x h pixels (the software renderer then copies it without scaling it
+    // again every frame), or null when it cannot be made.
+    SDL_Texture* scaledTexture(TextureId id, int w, int h);
     void releaseTexture(TextureId id);
     TTF_Font* fontFor(int pixelHeight);
 
@@ -76,6 +80,8 @@ private:
     float pointsPerPixel_ = 0.f;
     std::int64_t frame_ = 0;
     std::vector<SDL_Vertex> scratch_;
+    bool software_ = false;
+    std::unordered_map<std::uint64_t, SDL_Texture*> scaled_;  // (id, w, h) -> the picture at that size
 };
 
 }  // namespace hx
