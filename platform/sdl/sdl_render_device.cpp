@@ -61,7 +61,8 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath)
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& [key, tex] : scaled_) SDL_DestroyTexture(tex);
+    for (auto& [key, p] : prepared_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
     for (auto& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.source) SDL_FreeSurface(t.source);
@@ -88,6 +89,17 @@ void SdlRenderDevice::beginFrame(Color background) {
 
 void SdlRenderDevice::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Prepared pictures not asked for in the last two seconds or so are let go.
+    if (frame_ % 60 == 0) {
+        for (auto it = prepared_.begin(); it != prepared_.end();) {
+            if (frame_ - it->second.lastAsked > 120) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = prepared_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     // Text pictures not drawn for a few seconds are let go (countdowns make a new one every second).
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 180) {
@@ -119,10 +131,10 @@ void SdlRenderDevice::releaseTexture(TextureId id) {
     if (id == 0 || id > textures_.size()) return;
     if (textures_[id - 1].texture) SDL_DestroyTexture(textures_[id - 1].texture);
     if (textures_[id - 1].source) SDL_FreeSurface(textures_[id - 1].source);
-    for (auto it = scaled_.begin(); it != scaled_.end();) {
-        if (it->first >> 32 == id) {
-            SDL_DestroyTexture(it->second);
-            it = scaled_.erase(it);
+    for (auto it = prepared_.begin(); it != prepared_.end();) {
+        if (it->first.id == id) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = prepared_.erase(it);
         } else {
             ++it;
         }
@@ -231,19 +243,40 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
                        static_cast<int>(indices.size()));
 }
 
-SDL_Texture* SdlRenderDevice::scaledTexture(TextureId id, int w, int h) {
-    if (w <= 0 || h <= 0 || w > 0xffff || h > 0xffff) return nullptr;
-    const std::uint64_t key = (std::uint64_t{id} << 32) | (static_cast<std::uint64_t>(w) << 16) | static_cast<std::uint64_t>(h);
-    if (auto it = scaled_.find(key); it != scaled_.end()) return it->second;
-    SDL_Texture* made = nullptr;
+SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Color color) {
+    if (w <= 0 || h <= 0) return nullptr;
+    const PreparedKey key{id, w, h, (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a};
+    auto [it, added] = prepared_.try_emplace(key);
+    Prepared& p = it->second;
+    if (added) p.firstAsked = frame_;
+    p.lastAsked = frame_;
+    if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
+    p.failed = true;  // unless made below; the picture is then scaled while drawn
     SDL_Surface* src = textures_[id - 1].source;
-    if (SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format)) {
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) made = SDL_CreateTextureFromSurface(renderer_, dst);
-        SDL_FreeSurface(dst);
+    // ARGB8888: the order the software renderer's own fast blending copies work in.
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!dst) return nullptr;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) {
+        // The renderer's own tint, (channel x tint) / 255, done once.
+        if (color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255) {
+            SDL_LockSurface(dst);
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+                for (int x = 0; x < w; ++x) {
+                    const Uint32 v = row[x];
+                    const Uint32 a = (v >> 24) * color.a / 255, r = ((v >> 16) & 0xff) * color.r / 255,
+                                 g = ((v >> 8) & 0xff) * color.g / 255, b = (v & 0xff) * color.b / 255;
+                    row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+                }
+            }
+            SDL_UnlockSurface(dst);
+        }
+        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
+        p.failed = !p.texture;
     }
-    scaled_.emplace(key, made);  // a failure is remembered too: the picture is then scaled while drawn
-    return made;
+    SDL_FreeSurface(dst);
+    return p.texture;
 }
 
 bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
@@ -300,11 +333,10 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
         // that size once is copied straight instead of being scaled again every frame.
         const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
         SDL_Texture* sized = nullptr;
-        if (flip == SDL_FLIP_NONE && texture.source && (w != texture.source->w || h != texture.source->h))
-            sized = scaledTexture(id, w, h);
+        if (flip == SDL_FLIP_NONE && texture.source &&
+            (w != texture.source->w || h != texture.source->h || !sameColor(c, SDL_Color{255, 255, 255, 255})))
+            sized = preparedTexture(id, w, h, c);
         if (sized) {
-            SDL_SetTextureColorMod(sized, c.r, c.g, c.b);
-            SDL_SetTextureAlphaMod(sized, c.a);
             SDL_SetTextureBlendMode(sized, want);
             const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
             SDL_RenderCopyF(renderer_, sized, nullptr, &at);

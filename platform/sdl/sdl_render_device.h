@@ -61,9 +61,10 @@ private:
         std::int64_t lastUsed = 0;
     };
     TextureId addTexture(SDL_Surface* surface, bool keepSource = false);
-    // The picture scaled once to w x h pixels (the software renderer then copies it without scaling it
-    // again every frame), or null when it cannot be made.
-    SDL_Texture* scaledTexture(TextureId id, int w, int h);
+    // The picture made once at w x h pixels with its colour multiplied in (the software renderer then
+    // copies it without scaling or tinting it again every frame), or null: not asked for in an earlier
+    // frame yet (sizes and colours that change every frame are not worth making) or not makeable.
+    SDL_Texture* preparedTexture(TextureId id, int w, int h, SDL_Color color);
     void releaseTexture(TextureId id);
     TTF_Font* fontFor(int pixelHeight);
 
@@ -81,7 +82,25 @@ private:
     std::int64_t frame_ = 0;
     std::vector<SDL_Vertex> scratch_;
     bool software_ = false;
-    std::unordered_map<std::uint64_t, SDL_Texture*> scaled_;  // (id, w, h) -> the picture at that size
+    struct PreparedKey {
+        TextureId id;
+        int w, h;
+        Uint32 rgba;
+        bool operator==(const PreparedKey&) const = default;
+    };
+    struct PreparedHash {
+        std::size_t operator()(const PreparedKey& k) const {
+            return std::hash<std::uint64_t>()((std::uint64_t{k.id} << 40) ^ (std::uint64_t(k.w) << 28) ^
+                                              (std::uint64_t(k.h) << 16) ^ k.rgba);
+        }
+    };
+    struct Prepared {
+        SDL_Texture* texture = nullptr;
+        std::int64_t firstAsked = 0;
+        std::int64_t lastAsked = 0;
+        bool failed = false;
+    };
+    std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared_;
 };
 
 }  // namespace hx
