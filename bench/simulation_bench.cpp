@@ -11,6 +11,8 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/headless_run.h"
 #include "gameplay/level_abs.h"
+#include "gameplay/main_scene.h"
+#include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
@@ -106,6 +108,55 @@ void BM_GridTick40x40(benchmark::State& state) {
                                                          benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
+
+// One engine frame of content puzzle 1 with the scene controller and its preview pool, as the headless
+// driver runs it: mostly the engine walking its step lists past the pooled previews.
+void BM_HeadlessFramePuzzle1(benchmark::State& state) {
+    hx::Log::setEchoEnabled(false);
+    hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench");
+    std::string error;
+    auto file = hexheal::loadPuzzleFile(std::string(HEXHEAL_SOURCE_DIR) + "/content/Levels/1.json", &error);
+    if (!file) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    auto puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*file));
+    hx::Engine engine;
+    hexheal::MainSceneOptions so;
+    so.levels = [puzzle] { return std::vector<hexheal::LevelTemplate>{hexheal::makePuzzleTemplate(puzzle)}; };
+    so.clips = [](const std::string& field) {
+        auto clip = std::make_shared<hx::AudioClip>();
+        clip->name = field;
+        clip->length = 1.0;
+        return clip;
+    };
+    so.levelSelect = false;
+    auto scene = hexheal::buildMainScene(so, &error);
+    if (!scene) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    hexheal::GameManagerCls& gm = *scene->gameManager;
+    engine.frame(1.0 / 60);
+    auto restart = [&] {
+        gm.SetLevel(puzzle->number, std::to_string(puzzle->number));
+        hexheal::LevelAbs* level = gm.currentLevel();
+        level->defaultWinCondition = level->defaultLoseCondition = false;
+        engine.frame(1.0 / 60);
+    };
+    restart();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.frame(1.0 / 60);
+        if (++frames % 600 == 0) {
+            state.PauseTiming();
+            restart();
+            state.ResumeTiming();
+        }
+    }
+    state.counters["components"] = static_cast<double>(engine.components().size());
+}
+BENCHMARK(BM_HeadlessFramePuzzle1)->Unit(benchmark::kMicrosecond);
 
 void BM_DriverFramesPerSecond(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);

@@ -18,7 +18,7 @@ void Component::setEnabled(bool enabled) {
     enabled_ = enabled;
     if (!created_ || destroyed()) return;
     auto& engine = owner_->engine_;
-    if (enabled) engine.requestStartScan();
+    if (enabled) engine.componentActivated(*this);
     if (enabled && owner_->activeInHierarchy() && !enableNotified_) {
         enableNotified_ = true;
         engine.guarded("onEnable", [&] { onEnable(); });

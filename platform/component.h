@@ -39,6 +39,8 @@ public:
     void stopAllRoutines();
 
     const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
+    // Creation order: a component made later has a larger number.
+    std::uint64_t sequence() const { return sequence_; }
 
     // Late steps of components with a higher order run after all others (default 0).
     int lateUpdateOrder() const { return lateUpdateOrder_; }
@@ -75,6 +77,8 @@ private:
     bool enableNotified_ = false;  // onEnable was delivered and onDisable not yet
     bool hasUpdate_ = true;        // cleared when the empty default update ran
     bool hasLateUpdate_ = true;
+    bool inUpdaters_ = false;      // listed in the engine's per-frame step list
+    bool inLateUpdaters_ = false;  // listed in the engine's late step list
     int lateUpdateOrder_ = 0;
     std::uint64_t sequence_ = 0;
 };

@@ -73,8 +73,6 @@ std::unique_ptr<GameObject> Engine::releaseRoot(GameObject& object) {
 void Engine::registerComponent(Component& c) {
     c.sequence_ = nextSequence_++;
     components_.push_back(&c);
-    updaters_.push_back(&c);
-    lateUpdaters_.push_back(&c);
     startScanNeeded_ = true;
     if (constructionDepth_ > 0) {
         constructionQueue_.push_back(&c);
@@ -87,6 +85,7 @@ void Engine::notifyCreated(Component& c) {
     if (c.destroyed() || c.created_) return;
     c.created_ = true;
     startScanNeeded_ = true;
+    componentActivated(c);
     guarded("onCreate", [&] { c.onCreate(); });
     if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) {
         c.enableNotified_ = true;
@@ -179,39 +178,97 @@ void Engine::destroyAllObjects(bool keepSurvivors) {
     }
 }
 
+namespace {
+bool earlier(const Component* a, std::uint64_t sequence);
+}  // namespace
+
+void Engine::componentActivated(Component& c) {
+    if (!c.created_ || c.destroyed() || !c.isActiveAndEnabled()) return;
+    if (!c.started_) startQueue_.push_back(&c);
+    auto place = [&](std::vector<Component*>& list) {
+        auto pos = std::lower_bound(list.begin(), list.end(), c.sequence_,
+                                    [](const Component* x, std::uint64_t s) { return earlier(x, s); });
+        return static_cast<std::size_t>(pos - list.begin());
+    };
+    if (c.hasUpdate_ && !c.inUpdaters_) {
+        const std::size_t at = place(updaters_);
+        updaters_.insert(updaters_.begin() + static_cast<std::ptrdiff_t>(at), &c);
+        c.inUpdaters_ = true;
+        // Joining behind the step under way: the step's place moves along with what it is on.
+        if (updating_ && at <= updateCursor_) ++updateCursor_;
+    }
+    if (c.hasLateUpdate_ && !c.inLateUpdaters_) {
+        const std::size_t at = place(lateUpdaters_);
+        lateUpdaters_.insert(lateUpdaters_.begin() + static_cast<std::ptrdiff_t>(at), &c);
+        c.inLateUpdaters_ = true;
+    }
+}
+
+namespace {
+bool earlier(const Component* a, std::uint64_t sequence) { return a->sequence() < sequence; }
+bool bySequence(const Component* a, const Component* b) { return a->sequence() < b->sequence(); }
+}  // namespace
+
 void Engine::runStartHooks(std::uint64_t firstNewSequence) {
-    // Components wait for their first-frame hook only until they are active and enabled, so the list is
-    // walked again only after something was made, activated or enabled.
-    if (!startScanNeeded_) return;
+    // Only components made, activated or enabled since the last look can be due, in creation order; one
+    // that a first-frame hook makes due later in that order starts in the same pass, as in a full walk.
+    if (!startScanNeeded_ && startQueue_.empty()) return;
     startScanNeeded_ = false;
-    std::size_t n = components_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
-        if (c->started_ || !c->created_) continue;
+    startPending_.swap(startQueue_);
+    startQueue_.clear();
+    std::sort(startPending_.begin(), startPending_.end(), bySequence);
+    startPending_.erase(std::unique(startPending_.begin(), startPending_.end()), startPending_.end());
+    std::vector<Component*> later;
+    for (std::size_t i = 0; i < startPending_.size(); ++i) {
+        Component* c = startPending_[i];
+        if (c->destroyed() || c->started_ || !c->created_) continue;
         if (c->sequence_ >= firstNewSequence) {
-            startScanNeeded_ = true;  // made during this frame: starts in the next one
+            later.push_back(c);  // made during this frame: starts in the next one
             continue;
         }
         if (!c->isActiveAndEnabled()) continue;
         c->started_ = true;
         guarded("onStart", [&] { c->onStart(); });
+        for (Component* q : startQueue_) {
+            if (q->sequence_ > c->sequence_) {
+                auto pos = std::upper_bound(startPending_.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                            startPending_.end(), q, bySequence);
+                startPending_.insert(pos, q);
+            } else {
+                later.push_back(q);
+            }
+        }
+        startQueue_.clear();
     }
+    startPending_.clear();
+    startQueue_.insert(startQueue_.end(), later.begin(), later.end());
 }
 
 void Engine::runUpdates(bool late) {
     if (!late) {
-        std::size_t n = updaters_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = updaters_[i];
-            if (!c->hasUpdate_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+        updating_ = true;
+        for (updateCursor_ = 0; updateCursor_ < updaters_.size(); ++updateCursor_) {
+            Component* c = updaters_[updateCursor_];
+            if (!c->hasUpdate_ || c->destroyed() || !c->isActiveAndEnabled()) {
+                c->inUpdaters_ = false;  // back when it is active and enabled again
+                updaters_.erase(updaters_.begin() + static_cast<std::ptrdiff_t>(updateCursor_));
+                --updateCursor_;
+                continue;
+            }
+            if (!c->started_) continue;
             guarded("update", [&] { c->update(); });
-            if (!c->hasUpdate_) compactionNeeded_ = true;
         }
+        updating_ = false;
         return;
     }
     lateOrder_.clear();
+    std::erase_if(lateUpdaters_, [](Component* c) {
+        if (c->hasLateUpdate_ && !c->destroyed() && c->isActiveAndEnabled()) return false;
+        c->inLateUpdaters_ = false;
+        return true;
+    });
     for (Component* c : lateUpdaters_)
-        if (c->hasLateUpdate_ && c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
+        if (c->started_) lateOrder_.push_back(c);
     // Creation order within one late order; std::sort keeps the frame free of allocations.
     std::sort(lateOrder_.begin(), lateOrder_.end(), [](Component* a, Component* b) {
         if (a->lateUpdateOrder_ != b->lateUpdateOrder_) return a->lateUpdateOrder_ < b->lateUpdateOrder_;
@@ -220,7 +277,6 @@ void Engine::runUpdates(bool late) {
     for (auto* c : lateOrder_) {
         if (!c->isActiveAndEnabled()) continue;
         guarded("lateUpdate", [&] { c->lateUpdate(); });
-        if (!c->hasLateUpdate_) compactionNeeded_ = true;
     }
 }
 
@@ -239,8 +295,9 @@ void Engine::finishFrame() {
     if (compactionNeeded_) {
         compactionNeeded_ = false;
         std::erase_if(components_, [](Component* c) { return c->destroyed(); });
-        std::erase_if(updaters_, [](Component* c) { return c->destroyed() || !c->hasUpdate_; });
-        std::erase_if(lateUpdaters_, [](Component* c) { return c->destroyed() || !c->hasLateUpdate_; });
+        std::erase_if(updaters_, [](Component* c) { return c->destroyed(); });
+        std::erase_if(lateUpdaters_, [](Component* c) { return c->destroyed(); });
+        std::erase_if(startQueue_, [](Component* c) { return c->destroyed(); });
         std::erase_if(constructionQueue_, [](Component* c) { return c->destroyed(); });
     }
     buriedComponents_.clear();

@@ -102,6 +102,9 @@ private:
     void registerComponent(Component& c);
     // Something became active or enabled, or was made: the next first-frame step looks again.
     void requestStartScan() { startScanNeeded_ = true; }
+    // `c` is made, or became active and enabled: it joins the step lists (and waits for its first-frame
+    // hook). Leaving them costs nothing: a step list drops what it finds inactive when it comes to it.
+    void componentActivated(Component& c);
     void notifyCreated(Component& c);
     void adoptRoot(std::unique_ptr<GameObject> object);
     std::unique_ptr<GameObject> releaseRoot(GameObject& object);
@@ -114,9 +117,16 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> components_;
-    std::vector<Component*> updaters_;      // components with a per-frame step, creation order
-    std::vector<Component*> lateUpdaters_;  // components with a late step, creation order
+    // Components with a per-frame (late) step that were active and enabled when last looked at, in
+    // creation order; pooled, inactive objects are not in them.
+    std::vector<Component*> updaters_;
+    std::vector<Component*> lateUpdaters_;
     std::vector<Component*> lateOrder_;
+    std::size_t updateCursor_ = 0;  // where the per-frame step is in updaters_ while it runs
+    bool updating_ = false;
+    // Components that may be due for their first-frame hook: made, activated or enabled since.
+    std::vector<Component*> startQueue_;
+    std::vector<Component*> startPending_;
     bool startScanNeeded_ = true;           // a component may be waiting for its first-frame hook
     bool compactionNeeded_ = false;         // the lists above hold something destroyed or step-less
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;

@@ -86,6 +86,7 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
     for (std::size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->created_ || c->destroyed()) continue;
+        if (now && c->enabled_) engine_.componentActivated(*c);
         if (now && c->enabled_ && !c->enableNotified_) {
             c->enableNotified_ = true;
             engine_.guarded("onEnable", [&] { c->onEnable(); });

@@ -87,7 +87,9 @@ void Log::error(std::string_view message) { write(LogType::Error, std::string(me
 
 void Log::write(LogType type, std::string message, std::string stackTrace) {
     auto& s = state();
-    if (stackTrace.empty()) stackTrace = captureStackTrace(2);
+    // Plain messages are the common case and nobody reads their trace; walking and naming the stack
+    // costs far more than the message itself.
+    if (stackTrace.empty() && type != LogType::Log) stackTrace = captureStackTrace(2);
     if (severityRank(type) <= s.echoRank.load(std::memory_order_relaxed)) {
         std::lock_guard lock(s.echoMutex);
         std::fprintf(stderr, "[%s] %s\n", std::string(logTypeName(type)).c_str(), message.c_str());

@@ -33,7 +33,8 @@ public:
     static void info(std::string_view message);
     static void warning(std::string_view message);
     static void error(std::string_view message);
-    // Writes a message; an empty stack trace is replaced by the writer's current one.
+    // Writes a message; for every type but plain Log an empty stack trace is replaced by the writer's
+    // current one (plain messages carry none unless given).
     static void write(LogType type, std::string message, std::string stackTrace = {});
 
     static ReceiverId addReceiver(Receiver receiver);

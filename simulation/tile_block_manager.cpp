@@ -279,11 +279,16 @@ int TileBlockManagerCls::GetGoodBlockExceptAntiCount() const {
     for (const auto& blk : Blocks) {
         if (!blk) continue;
         const CellCls& c = *blk->CurrentCell;
-        if (c.Name == "DefaultRot" || c.Name == "GreenRot" || c.Name == "StoneRot" || c.Name == "StoneRot2" ||
-            c.Name == "StoneRot3" || c.Name == "CrystalRot")
-            ++n;
-        else if (c.Name == "AntiDevilRot" && !c.IsAnti)
-            ++n;
+        switch (c.Kind) {
+            case CellKind::DefaultRot:
+            case CellKind::GreenRot:
+            case CellKind::StoneRot:
+            case CellKind::StoneRot2:
+            case CellKind::StoneRot3:
+            case CellKind::CrystalRot: ++n; break;
+            case CellKind::AntiDevilRot: n += c.IsAnti ? 0 : 1; break;
+            default: break;
+        }
     }
     return n;
 }

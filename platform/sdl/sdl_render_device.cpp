@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/content_manifest.h"
 #include "platform/files.h"
@@ -29,17 +30,43 @@ void makeGray(SDL_Surface* s) {
     SDL_UnlockSurface(s);
 }
 
+// True when every pixel of the picture has full alpha (or the picture has no alpha at all).
+bool isOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    if (SDL_MUSTLOCK(s)) SDL_LockSurface(s);
+    bool opaque = true;
+    for (int y = 0; y < s->h && opaque; ++y) {
+        const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+        for (int x = 0; x < s->w && opaque; ++x) {
+            Uint32 px = 0;
+            const int bpp = s->format->BytesPerPixel;
+            std::memcpy(&px, row + x * bpp, static_cast<std::size_t>(bpp));
+            opaque = (px & s->format->Amask) == s->format->Amask;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return opaque;
+}
+
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath)
     : renderer_(renderer), fontPath_(std::move(fontPath)) {
     if (!TTF_WasInit()) TTF_Init();
+    SDL_RendererInfo info{};
+    software_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     refreshOutput();
 }
 
 SdlRenderDevice::~SdlRenderDevice() {
-    for (auto& t : textures_)
+    for (auto& [key, p] : prepared_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
+        if (t.source) SDL_FreeSurface(t.source);
+    }
     for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -62,6 +89,17 @@ void SdlRenderDevice::beginFrame(Color background) {
 
 void SdlRenderDevice::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // Prepared pictures not asked for in the last two seconds or so are let go.
+    if (frame_ % 60 == 0) {
+        for (auto it = prepared_.begin(); it != prepared_.end();) {
+            if (frame_ - it->second.lastAsked > 120) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = prepared_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
     // Text pictures not drawn for a few seconds are let go (countdowns make a new one every second).
     for (auto it = texts_.begin(); it != texts_.end();) {
         if (frame_ - it->second.lastUsed > 180) {
@@ -73,11 +111,12 @@ void SdlRenderDevice::endFrame() {
     }
 }
 
-TextureId SdlRenderDevice::addTexture(SDL_Surface* surface) {
+TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, bool keepSource) {
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
     if (!tex) return 0;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-    Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}};
+    Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}, isOpaque(surface), nullptr};
+    if (keepSource && software_) t.source = SDL_DuplicateSurface(surface);
     if (!freeIds_.empty()) {
         TextureId id = freeIds_.back();
         freeIds_.pop_back();
@@ -91,6 +130,15 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface) {
 void SdlRenderDevice::releaseTexture(TextureId id) {
     if (id == 0 || id > textures_.size()) return;
     if (textures_[id - 1].texture) SDL_DestroyTexture(textures_[id - 1].texture);
+    if (textures_[id - 1].source) SDL_FreeSurface(textures_[id - 1].source);
+    for (auto it = prepared_.begin(); it != prepared_.end();) {
+        if (it->first.id == id) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = prepared_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     textures_[id - 1] = {};
     freeIds_.push_back(id);
 }
@@ -111,7 +159,7 @@ TextureId SdlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale
             SDL_FreeSurface(loaded);
             if (rgba) {
                 if (grayscale) makeGray(rgba);
-                id = addTexture(rgba);
+                id = addTexture(rgba, true);
                 SDL_FreeSurface(rgba);
             }
         }
@@ -180,6 +228,7 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     SDL_Texture* tex = nullptr;
     if (texture && texture <= textures_.size()) tex = textures_[texture - 1].texture;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+    if (tex && drawUprightQuads(textures_[texture - 1], mode, vertices, indices)) return;
     if (tex) SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     scratch_.resize(vertices.size());
@@ -192,6 +241,114 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     }
     SDL_RenderGeometry(renderer_, tex, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
                        static_cast<int>(indices.size()));
+}
+
+SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Color color) {
+    if (w <= 0 || h <= 0) return nullptr;
+    const PreparedKey key{id, w, h, (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a};
+    auto [it, added] = prepared_.try_emplace(key);
+    Prepared& p = it->second;
+    if (added) p.firstAsked = frame_;
+    p.lastAsked = frame_;
+    if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
+    p.failed = true;  // unless made below; the picture is then scaled while drawn
+    SDL_Surface* src = textures_[id - 1].source;
+    // ARGB8888: the order the software renderer's own fast blending copies work in.
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!dst) return nullptr;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) {
+        // The renderer's own tint, (channel x tint) / 255, done once.
+        if (color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255) {
+            SDL_LockSurface(dst);
+            for (int y = 0; y < h; ++y) {
+                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+                for (int x = 0; x < w; ++x) {
+                    const Uint32 v = row[x];
+                    const Uint32 a = (v >> 24) * color.a / 255, r = ((v >> 16) & 0xff) * color.r / 255,
+                                 g = ((v >> 8) & 0xff) * color.g / 255, b = (v & 0xff) * color.b / 255;
+                    row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+                }
+            }
+            SDL_UnlockSurface(dst);
+        }
+        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
+        p.failed = !p.texture;
+    }
+    SDL_FreeSurface(dst);
+    return p.texture;
+}
+
+bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
+                                       std::span<const int> indices) {
+    const std::size_t quads = vertices.size() / 4;
+    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
+    auto unit = [](float v) { return v == 0.f || v == 1.f; };
+    for (std::size_t q = 0; q < quads; ++q) {
+        const int base = static_cast<int>(q * 4);
+        const int* idx = indices.data() + q * 6;
+        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
+            idx[5] != base + 3)
+            return false;
+        const RenderVertex* v = vertices.data() + base;
+        // Corners in order around the quad, sides along the axes, the picture's corners at its corners.
+        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
+            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
+            return false;
+        if (v[0].position.x == v[2].position.x || v[0].position.y == v[2].position.y) return false;
+        if (!unit(v[0].uv.x) || !unit(v[0].uv.y) || !unit(v[2].uv.x) || !unit(v[2].uv.y) || v[0].uv.x == v[2].uv.x ||
+            v[0].uv.y == v[2].uv.y || v[1].uv.x != v[2].uv.x || v[1].uv.y != v[0].uv.y || v[3].uv.x != v[0].uv.x ||
+            v[3].uv.y != v[2].uv.y)
+            return false;
+        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
+    }
+    const TextureId id = static_cast<TextureId>(&texture - textures_.data()) + 1;
+    SDL_Texture* tex = texture.texture;
+    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    SDL_Color last{255, 255, 255, 255};
+    SDL_BlendMode lastMode = mode;
+    SDL_SetTextureBlendMode(tex, mode);
+    for (std::size_t q = 0; q < quads; ++q) {
+        const RenderVertex* v = vertices.data() + q * 4;
+        const SDL_Color c{toByte(v[0].color.r), toByte(v[0].color.g), toByte(v[0].color.b), toByte(v[0].color.a)};
+        if (!sameColor(c, last)) {
+            SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+            SDL_SetTextureAlphaMod(tex, c.a);
+            last = c;
+        }
+        // A fully opaque picture drawn at full alpha over anything gives its own pixels: no blending needed.
+        const SDL_BlendMode want = texture.opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : mode;
+        if (want != lastMode) {
+            SDL_SetTextureBlendMode(tex, want);
+            lastMode = want;
+        }
+        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        const SDL_FRect dst{ox + x0, top - y1, x1 - x0, y1 - y0};
+        // Upright: the picture's left edge on the left, its top (uv y 0) at the top (larger screen y).
+        int flip = SDL_FLIP_NONE;
+        if ((v[2].position.x > v[0].position.x) != (v[2].uv.x > v[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
+        if ((v[2].position.y > v[0].position.y) != (v[2].uv.y < v[0].uv.y)) flip |= SDL_FLIP_VERTICAL;
+        // The software renderer draws at whole pixels of the rectangle's truncated size; a picture made at
+        // that size once is copied straight instead of being scaled again every frame.
+        const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+        SDL_Texture* sized = nullptr;
+        if (flip == SDL_FLIP_NONE && texture.source &&
+            (w != texture.source->w || h != texture.source->h || !sameColor(c, SDL_Color{255, 255, 255, 255})))
+            sized = preparedTexture(id, w, h, c);
+        if (sized) {
+            SDL_SetTextureBlendMode(sized, want);
+            const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, sized, nullptr, &at);
+        } else if (flip == SDL_FLIP_NONE)
+            SDL_RenderCopyF(renderer_, tex, nullptr, &dst);
+        else
+            SDL_RenderCopyExF(renderer_, tex, nullptr, &dst, 0.0, nullptr, static_cast<SDL_RendererFlip>(flip));
+    }
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, mode);
+    return true;
 }
 
 SDL_Surface* SdlRenderDevice::readPixels() const {

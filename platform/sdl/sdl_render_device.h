@@ -49,12 +49,22 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         Vec2 size;
+        bool opaque = false;  // every pixel of the picture has full alpha
+        SDL_Surface* source = nullptr;  // the picture's pixels, kept for pre-scaled copies (software only)
     };
+    // Draws the batch as copies when it is made only of whole-picture quads standing upright on the
+    // screen; false (nothing drawn) otherwise.
+    bool drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
+                          std::span<const int> indices);
     struct TextEntry {
         TextureId id = 0;
         std::int64_t lastUsed = 0;
     };
-    TextureId addTexture(SDL_Surface* surface);
+    TextureId addTexture(SDL_Surface* surface, bool keepSource = false);
+    // The picture made once at w x h pixels with its colour multiplied in (the software renderer then
+    // copies it without scaling or tinting it again every frame), or null: not asked for in an earlier
+    // frame yet (sizes and colours that change every frame are not worth making) or not makeable.
+    SDL_Texture* preparedTexture(TextureId id, int w, int h, SDL_Color color);
     void releaseTexture(TextureId id);
     TTF_Font* fontFor(int pixelHeight);
 
@@ -71,6 +81,26 @@ private:
     float pointsPerPixel_ = 0.f;
     std::int64_t frame_ = 0;
     std::vector<SDL_Vertex> scratch_;
+    bool software_ = false;
+    struct PreparedKey {
+        TextureId id;
+        int w, h;
+        Uint32 rgba;
+        bool operator==(const PreparedKey&) const = default;
+    };
+    struct PreparedHash {
+        std::size_t operator()(const PreparedKey& k) const {
+            return std::hash<std::uint64_t>()((std::uint64_t{k.id} << 40) ^ (std::uint64_t(k.w) << 28) ^
+                                              (std::uint64_t(k.h) << 16) ^ k.rgba);
+        }
+    };
+    struct Prepared {
+        SDL_Texture* texture = nullptr;
+        std::int64_t firstAsked = 0;
+        std::int64_t lastAsked = 0;
+        bool failed = false;
+    };
+    std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared_;
 };
 
 }  // namespace hx

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,54 @@ TEST(FrameOrder, AComponentWithOnlyALateStepKeepsIt) {
     auto& q = GameObject::create("q").addComponent<Quiet>();
     for (int i = 0; i < 5; ++i) engine.frame(0.1);
     EXPECT_EQ(q.lates, 5);
+}
+
+// Switches objects on and off from inside its per-frame step, as the preview pool does.
+struct Switcher : hx::Component {
+    std::function<void()> onUpdate;
+    void update() override {
+        if (onUpdate) onUpdate();
+        onUpdate = nullptr;
+    }
+};
+
+TEST(FrameOrder, ObjectsSwitchedDuringTheStepAreSteppedAsCreationOrderSays) {
+    Engine engine;
+    std::vector<std::string> trace;
+    gTrace = &trace;
+    auto& earlyObject = GameObject::create("early");
+    earlyObject.addComponent<Recorder>("early");
+    auto& switcher = GameObject::create("switcher").addComponent<Switcher>();
+    auto& lateObject = GameObject::create("late");
+    lateObject.addComponent<Recorder>("late");
+    engine.frame(0.1);
+    struct Case {
+        const char* what;
+        bool earlyOn, lateOn;  // before the frame
+        std::function<void()> during;
+        std::vector<std::string> steps;  // per-frame and late steps of the two recorders in that frame
+    };
+    const Case cases[] = {
+        {"both switched on: the later one steps in this frame, the earlier one from the next", false, false,
+         [&] { earlyObject.setActive(true), lateObject.setActive(true); }, {"late.update", "early.late", "late.late"}},
+        {"switched off before its turn", true, true, [&] { lateObject.setActive(false); },
+         {"early.update", "early.late"}},
+        {"switched off and on again before its turn: stepped once", true, true,
+         [&] { lateObject.setActive(false), lateObject.setActive(true); },
+         {"early.update", "late.update", "early.late", "late.late"}},
+        {"switched off after its turn", true, true, [&] { earlyObject.setActive(false); },
+         {"early.update", "late.update", "late.late"}},
+    };
+    for (const Case& c : cases) {
+        earlyObject.setActive(c.earlyOn);
+        lateObject.setActive(c.lateOn);
+        engine.frame(0.1);  // settles: nothing is switched in this one
+        switcher.onUpdate = c.during;
+        trace.clear();
+        engine.frame(0.1);
+        EXPECT_EQ(trace, c.steps) << c.what;
+    }
+    gTrace = nullptr;
 }
 
 }  // namespace

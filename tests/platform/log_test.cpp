@@ -41,6 +41,26 @@ TEST(Log, ReceiversGetMessagesFromEveryThreadWithAStackTrace) {
     EXPECT_FALSE(seen.front().stackTrace.empty());
 }
 
+TEST(Log, StackTracesComeWithEverythingButPlainMessages) {
+    std::vector<hx::LogMessage> seen;
+    std::mutex m;
+    hx::Log::ReceiverId id = hx::Log::addReceiver([&](const hx::LogMessage& msg) {
+        std::lock_guard lock(m);
+        seen.push_back(msg);
+    });
+    for (hx::LogType t : {hx::LogType::Error, hx::LogType::Assert, hx::LogType::Warning, hx::LogType::Log,
+                          hx::LogType::Exception})
+        hx::Log::write(t, "typed");
+    hx::Log::info("plain");
+    hx::Log::write(hx::LogType::Log, "plain with its own", "given trace");
+    hx::Log::removeReceiver(id);
+    ASSERT_EQ(seen.size(), 7u);
+    for (int i : {0, 1, 2, 4}) EXPECT_FALSE(seen[i].stackTrace.empty()) << logTypeName(seen[i].type);
+    EXPECT_EQ(seen[3].stackTrace, "");
+    EXPECT_EQ(seen[5].stackTrace, "");
+    EXPECT_EQ(seen[6].stackTrace, "given trace");
+}
+
 TEST(Log, AReceiverThatLogsOrRemovesItselfDoesNotLoopOrDeadlock) {
     int calls = 0;
     hx::Log::ReceiverId id = 0;

@@ -387,3 +387,46 @@ TEST_F(Grid, AReleaseWherePlacementIsRefusedKeepsTheCrystal) {
 
 }  // namespace
 }  // namespace hexheal
+
+namespace hexheal {
+namespace {
+
+// The tick passes over blocks with nothing due (plants, stones, bare ground between claims), yet each of
+// them behaves as if stepped every frame: a plant's step notes the time of its empty claim pass, and
+// that note must read the same when the plant is claimed, whichever side of it the claimer stands on.
+TEST_F(Grid, ARestingPlantKeepsTheTimeOfItsLastStepWhenClaimed) {
+    struct Case {
+        const char* what;
+        int plantX, rotX;
+        bool claimedInTick;  // by a rot arriving during the tick, else written between frames
+        bool plantSteppedThisTick;
+    };
+    const Case cases[] = {
+        {"claimed in the tick before its own step", 1, 0, true, false},
+        {"claimed in the tick after its own step", 0, 1, true, true},
+        {"claimed between two frames", 1, 0, false, true},
+    };
+    for (const Case& c : cases) {
+        build({"_ _"});
+        frame();
+        arrive(c.plantX, 0, "GreenRot");
+        frames(30);  // the plant rests
+        const float lastFrame = now();
+        if (c.claimedInTick) {
+            arrive(c.rotX, 0, "NormalRot");
+            frame();
+            ASSERT_EQ(pending(c.plantX, 0), "NormalRot") << c.what;
+        } else {
+            at(c.plantX, 0).CellToBe = gm->NormalRot;
+            at(c.plantX, 0).TimeForCellToChange = now() + 0.8f;
+        }
+        const float thisFrame = now();
+        EXPECT_EQ(at(c.plantX, 0).lastInternalCheckForNeigbours, c.plantSteppedThisTick ? thisFrame : lastFrame)
+            << c.what;
+        hx::destroyImmediate(level->gameObject());
+        frame();
+    }
+}
+
+}  // namespace
+}  // namespace hexheal
