@@ -59,7 +59,7 @@ void VolumeRow(hx::GameObject& window, float y, const std::string& icon, const s
 }  // namespace
 
 MenuSceneCls& buildMenuScene() {
-  hx::Engine::current().beginConstruction();
+  hx::Engine::ConstructionGuard construction(hx::Engine::current());
 
   auto& camObject = hx::GameObject::create("Main Camera");
   camObject.transform().setLocalPosition({0.f, 0.f, -10.f});
@@ -150,7 +150,6 @@ MenuSceneCls& buildMenuScene() {
   cover.addComponent<CanvasBlackScreenFirsttimeCls>();
   black.gameObject().setActive(false);
 
-  hx::Engine::current().endConstruction();
   return menu;
 }
 

@@ -383,11 +383,11 @@ HeadlessRunResult runPuzzleHeadless(const HeadlessRunOptions& options) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
     }
-    hx::setPersistentDataPath(dataDir);
 
     HeadlessRunResult result;
     {
         hx::Engine engine;
+        hx::setPersistentDataPath(dataDir);
         Run run(options, engine);
         result = run.execute();
         engine.destroyAllObjects(false);

@@ -211,7 +211,8 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     auto& achievements = gmObject.addComponent<AchievmentManagerCls>();
     achievements.AchievementAchievevedMassageSprite = "AchievementAchievevedMassageSprite";
     // The controller waits for the whole scene before its creation hook runs (it reads its neighbours).
-    hx::Engine::current().beginConstruction();
+    std::optional<hx::Engine::ConstructionGuard> construction;
+    construction.emplace(hx::Engine::current());
     auto& gm = gmObject.addComponent<GameManagerCls>(options.levels);
     scene.gameManager = &gm;
     achievements.GameManager = &gm;
@@ -290,7 +291,7 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
         gm.MouseTimer = &timer;
     }
 
-    hx::Engine::current().endConstruction();  // the controller's creation hook: catalogue, puzzles, saves
+    construction.reset();  // the controller's creation hook: catalogue, puzzles, saves
 
     // The level-select screen of the four campaigns, made for the puzzles just loaded, and the achievement
     // panel that takes its place.

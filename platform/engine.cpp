@@ -1,31 +1,32 @@
 #include "platform/engine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <stdexcept>
 
 #include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
 #include "platform/game_object.h"
+#include "platform/http_client.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
 #include "platform/scene_manager.h"
+#include "platform/ui/canvas.h"
 
 namespace hx {
 namespace {
-// Each thread may run an engine of its own (the solver plays many puzzles at once); game code on a
-// thread reaches that thread's engine.
-thread_local Engine* gCurrent = nullptr;
-std::atomic<std::uint64_t> gGeneration{0};
+// The one global: the engine that game code reaches. Everything that belongs to a run hangs off it.
+Engine* gCurrent = nullptr;
 }  // namespace
 
 Engine::Engine()
     : input_(std::make_unique<Input>(*this)),
       audio_(std::make_unique<RecordingAudioBackend>()),
-      scenes_(std::make_unique<SceneManager>(*this)) {
+      scenes_(std::make_unique<SceneManager>(*this)),
+      random_(std::random_device{}()) {
     previous_ = gCurrent;
     gCurrent = this;
-    id_ = ++gGeneration;
 }
 
 Engine::~Engine() {
@@ -33,6 +34,8 @@ Engine::~Engine() {
     finishFrame();
     buriedObjects_.clear();
     buriedComponents_.clear();
+    http_.reset();
+    runStates_.clear();
     gCurrent = previous_;
 }
 
@@ -41,7 +44,71 @@ Engine& Engine::current() {
     return *gCurrent;
 }
 Engine* Engine::currentOrNull() { return gCurrent; }
-std::uint64_t Engine::generation() { return gCurrent ? gCurrent->id_ : 0; }
+
+SingletonSlot& Engine::singletonSlot(std::type_index type) {
+    auto& slot = singletons_[type];
+    if (!slot) slot = std::make_unique<SingletonSlot>();
+    return *slot;
+}
+
+HttpClient& Engine::http() {
+    if (!http_) http_.reset(new HttpClient());
+    return *http_;
+}
+
+void Engine::removeRaycaster(PointerRaycaster* r) { std::erase(raycasters_, r); }
+
+namespace {
+// Keeps a typed list in creation order, so that walking it visits components as the engine made them.
+template <class T>
+void insertByCreation(std::vector<T*>& list, T* c) {
+    auto at = std::upper_bound(list.begin(), list.end(), c,
+                               [](const T* a, const T* b) { return a->sequence() < b->sequence(); });
+    list.insert(at, c);
+}
+}  // namespace
+
+void Engine::joinList(Component& c) {
+    if (c.listed_) return;
+    c.listed_ = c.kind() != Component::Kind::Plain;
+    switch (c.kind()) {
+        case Component::Kind::Plain: return;
+        case Component::Kind::Camera: insertByCreation(cameras_, static_cast<Camera*>(&c)); return;
+        case Component::Kind::Collider: insertByCreation(colliders_, static_cast<BoxCollider2D*>(&c)); return;
+        case Component::Kind::Sprite:
+        case Component::Kind::Tilemap:
+        case Component::Kind::Label:
+        case Component::Kind::Particles: insertByCreation(drawables_, &c); return;
+        case Component::Kind::Canvas: canvases_.push_back(static_cast<ui::Canvas*>(&c)); return;
+    }
+}
+
+void Engine::leaveList(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    switch (c.kind()) {
+        case Component::Kind::Plain: return;
+        case Component::Kind::Camera: std::erase(cameras_, static_cast<Camera*>(&c)); return;
+        case Component::Kind::Collider: std::erase(colliders_, static_cast<BoxCollider2D*>(&c)); return;
+        case Component::Kind::Sprite:
+        case Component::Kind::Tilemap:
+        case Component::Kind::Label:
+        case Component::Kind::Particles: std::erase(drawables_, &c); return;
+        case Component::Kind::Canvas: std::erase(canvases_, static_cast<ui::Canvas*>(&c)); return;
+    }
+}
+
+void Engine::enableHook(Component& c) {
+    c.enableNotified_ = true;
+    joinList(c);
+    guarded("onEnable", [&] { c.onEnable(); });
+}
+
+void Engine::disableHook(Component& c) {
+    c.enableNotified_ = false;
+    guarded("onDisable", [&] { c.onDisable(); });
+    leaveList(c);
+}
 
 void Engine::setAudioBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend) audio_ = std::move(backend);
@@ -82,10 +149,7 @@ void Engine::notifyCreated(Component& c) {
     c.created_ = true;
     startScanNeeded_ = true;
     guarded("onCreate", [&] { c.onCreate(); });
-    if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) {
-        c.enableNotified_ = true;
-        guarded("onEnable", [&] { c.onEnable(); });
-    }
+    if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) enableHook(c);
 }
 
 void Engine::endConstruction() {
@@ -127,10 +191,7 @@ void Engine::destroyNow(GameObject& object) {
             Component* c = o->components_[i].get();
             if (c->destroyed()) continue;
             routines_.stopAllOf(c);
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                guarded("onDisable", [&] { c->onDisable(); });
-            }
+            if (c->enableNotified_) disableHook(*c);
             if (c->created_) guarded("onDestroy", [&] { c->onDestroy(); });
         }
     }
@@ -144,10 +205,7 @@ void Engine::destroyNow(GameObject& object) {
 void Engine::destroyNow(Component& c) {
     if (c.destroyed()) return;
     routines_.stopAllOf(&c);
-    if (c.enableNotified_) {
-        c.enableNotified_ = false;
-        guarded("onDisable", [&] { c.onDisable(); });
-    }
+    if (c.enableNotified_) disableHook(c);
     if (c.created_) guarded("onDestroy", [&] { c.onDestroy(); });
     if (c.destroyed()) return;
     c.life_->alive = false;
@@ -192,23 +250,25 @@ void Engine::runStartHooks(std::uint64_t firstNewSequence) {
     }
 }
 
-void Engine::runUpdates(bool late) {
-    if (!late) {
-        std::size_t n = updaters_.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            Component* c = updaters_[i];
-            if (!c->hasUpdate_ || !c->started_ || !c->isActiveAndEnabled()) continue;
-            guarded("update", [&] { c->update(); });
-            if (!c->hasUpdate_) compactionNeeded_ = true;
-        }
-        return;
+void Engine::runFrameSteps() {
+    std::size_t n = updaters_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = updaters_[i];
+        if (!c->hasUpdate_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+        guarded("update", [&] { c->update(); });
+        if (!c->hasUpdate_) compactionNeeded_ = true;
     }
+}
+
+void Engine::runLateSteps() {
+    // Chosen when step 5 begins, so a started component switched on during steps 3 and 4 has its late
+    // step in this frame, as every active component does.
     lateOrder_.clear();
     for (Component* c : lateUpdaters_)
         if (c->hasLateUpdate_ && c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
-    // Creation order within one late order; std::sort keeps the frame free of allocations.
+    // Creation order within one place; std::sort keeps the frame free of allocations.
     std::sort(lateOrder_.begin(), lateOrder_.end(), [](Component* a, Component* b) {
-        if (a->lateUpdateOrder_ != b->lateUpdateOrder_) return a->lateUpdateOrder_ < b->lateUpdateOrder_;
+        if (a->lateStep_ != b->lateStep_) return a->lateStep_ < b->lateStep_;
         return a->sequence_ < b->sequence_;
     });
     for (auto* c : lateOrder_) {
@@ -253,11 +313,12 @@ void Engine::frame(double dt) {
     const std::uint64_t firstNewSequence = nextSequence_;  // made during this frame: start next frame
 
     for (auto& pump : pumps_) guarded("frame pump", pump);
+    if (http_) guarded("network transfers", [&] { http_->poll(); });
     input_->processFrame();                 // (1)
     runStartHooks(firstNewSequence);        // (2)
-    runUpdates(false);                      // (3)
+    runFrameSteps();                        // (3)
     routines_.runDue(frame_, time_);        // (4)
-    runUpdates(true);                       // (5)
+    runLateSteps();                         // (5)
     if (renderer_) guarded("render", [&] { renderer_->render(*this); });  // (6)
     endOfFrameReached_ = true;
     routines_.runEndOfFrame(frame_);
@@ -265,11 +326,6 @@ void Engine::frame(double dt) {
 
     finishFrame();
     inFrame_ = false;
-}
-
-void Engine::runFrames(std::int64_t n, double fps) {
-    const double dt = 1.0 / fps;
-    for (std::int64_t i = 0; i < n && !quitRequested_; ++i) frame(dt);
 }
 
 }  // namespace hx

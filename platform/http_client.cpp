@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
+#include "platform/engine.h"
+
 namespace hx {
 
 namespace {
@@ -76,10 +78,7 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient& HttpClient::instance() {
-    static HttpClient client;
-    return client;
-}
+HttpClient& HttpClient::instance() { return Engine::current().http(); }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);

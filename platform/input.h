@@ -25,7 +25,8 @@ struct PointerEvent {
 
 enum class PointerPhase { Down, Move, Up };
 
-// Interface layers register one to take pointer presses before world objects do.
+// Interface layers register one with the engine (Engine::addRaycaster) to take pointer presses before
+// world objects do.
 class PointerRaycaster {
 public:
     virtual ~PointerRaycaster() = default;
@@ -50,9 +51,6 @@ public:
     bool pressedThisFrame() const { return pressFrame_ == engine_.frameCount() && pressFrame_ >= 0; }
     GameObject* capturedObject() const { return captured_.get(); }
 
-    void addRaycaster(PointerRaycaster* r) { raycasters_.push_back(r); }
-    void removeRaycaster(PointerRaycaster* r);
-
     // The frame's input step.
     void processFrame();
 
@@ -68,7 +66,6 @@ private:
 
     Engine& engine_;
     std::vector<Queued> queue_;
-    std::vector<PointerRaycaster*> raycasters_;
     Vec2 screen_{};
     Vec3 world_{};
     Vec2 pressScreen_{};

@@ -15,16 +15,6 @@ namespace {
 std::mutex gDeviceTypeMutex;
 std::function<std::string()> gDeviceTypeSource;
 std::atomic<bool> gReportingOffNoticeWritten{false};
-std::uint64_t gPumpedEngine = 0;
-
-// Transfers advance at the start of every frame, also those whose routine was stopped early, so a report
-// is delivered even when the scene that sent it is gone.
-void pumpTransfersEveryFrame() {
-    hx::Engine* engine = hx::Engine::currentOrNull();
-    if (!engine || gPumpedEngine == hx::Engine::generation()) return;
-    gPumpedEngine = hx::Engine::generation();
-    engine->addFramePump([] { hx::HttpClient::instance().poll(); });
-}
 
 }  // namespace
 
@@ -57,7 +47,8 @@ hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string In
     const std::string device = deviceType();
     std::string body = buildReportBody({EventName, clientId, device, Info1, Info2, Info3, settings.applicationTag});
 
-    pumpTransfersEveryFrame();
+    // The engine advances the transfers at the start of every frame, also those whose routine was stopped
+    // early, so a report is delivered even when the scene that sent it is gone.
     auto& http = hx::HttpClient::instance();
     auto result = http.post(settings.reportingEndpoint(), std::move(body), "Content-Type", "application/json");
     while (!result->isDone()) co_await hx::NextFrame{};

@@ -180,9 +180,9 @@ int main(int argc, char** argv) {
         script = std::move(*actions);
     }
 
-    if (!opt.dataDir.empty()) hx::setPersistentDataPath(opt.dataDir);
     hx::ContentManifest::shared().loadDefault();
     hx::Engine engine;
+    if (!opt.dataDir.empty()) hx::setPersistentDataPath(opt.dataDir);
     if (!opt.mute) {
         if (offscreen && !std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
         std::string error;

@@ -742,9 +742,9 @@ TEST(Scenes, MenuToMainSceneAndBack) {
     const auto dir = std::filesystem::temp_directory_path() / ("hexheal-scenes-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    hx::setPersistentDataPath(dir.string());
     {
         hx::Engine engine;
+        hx::setPersistentDataPath(dir.string());
         registerMenuScene(engine);
         MainSceneOptions o;
         o.levels = [] {

@@ -116,18 +116,19 @@ TEST(FrameOrder, HooksRunInTheDocumentedOrderAndNewObjectsStartNextFrame) {
 struct Late : hx::Component {
     std::vector<std::string>& out;
     std::string tag;
-    Late(std::vector<std::string>& o, std::string t, int order) : out(o), tag(std::move(t)) { setLateUpdateOrder(order); }
+    Late(std::vector<std::string>& o, std::string t, hx::LateStep place) : out(o), tag(std::move(t)) { setLateStep(place); }
     void lateUpdate() override { out.push_back(tag); }
 };
 
-TEST(FrameOrder, AComponentWithAHigherLateOrderRunsItsLateStepLast) {
+TEST(FrameOrder, LateStepsRunByPlaceThenInCreationOrder) {
     std::vector<std::string> out;
     Engine engine;
-    GameObject::create("a").addComponent<Late>(out, "last", 1);
-    GameObject::create("b").addComponent<Late>(out, "first", 0);
-    GameObject::create("c").addComponent<Late>(out, "second", 0);
+    GameObject::create("a").addComponent<Late>(out, "hud", hx::LateStep::Hud);
+    GameObject::create("b").addComponent<Late>(out, "window", hx::LateStep::MessageWindow);
+    GameObject::create("c").addComponent<Late>(out, "first", hx::LateStep::Normal);
+    GameObject::create("d").addComponent<Late>(out, "second", hx::LateStep::Normal);
     engine.frame(0.1);
-    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "last"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "window", "hud"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/engine.h"
 #include "platform/files.h"
 
 namespace fs = std::filesystem;
@@ -47,6 +48,7 @@ TEST(AtomicWrite, AnUnwritableFolderReportsAnErrorInsteadOfSuccess) {
 
 TEST(DataFolder, AnOverrideIsUsedAndTheDeviceIdIsKeptThere) {
     TempDir dir;
+    hx::Engine engine;
     hx::setPersistentDataPath(dir.path.string() + "/");
     EXPECT_EQ(hx::persistentDataPath(), dir.path.string());
     std::string id = hx::deviceUniqueIdentifier();
@@ -54,6 +56,22 @@ TEST(DataFolder, AnOverrideIsUsedAndTheDeviceIdIsKeptThere) {
     EXPECT_EQ(hx::deviceUniqueIdentifier(), id);
     EXPECT_TRUE(fs::exists(dir.path / "device-id"));
     EXPECT_FALSE(hx::applicationVersion().empty());
+}
+
+TEST(DataFolder, BelongsToOneEngine) {
+    TempDir dir;
+    const std::string fallback = [] {
+        hx::Engine plain;
+        return hx::persistentDataPath();
+    }();
+    {
+        hx::Engine engine;
+        hx::setPersistentDataPath(dir.path.string());
+        EXPECT_EQ(hx::persistentDataPath(), dir.path.string());
+    }
+    hx::Engine next;  // a fresh run starts from the environment again
+    EXPECT_EQ(hx::persistentDataPath(), fallback);
+    EXPECT_NE(hx::persistentDataPath(), dir.path.string());
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/open_address.h"
 #include "platform/pointer_picture.h"
@@ -27,6 +27,7 @@ struct LogLines {
 };
 
 struct OpenAddress : ::testing::Test {
+    hx::Engine engine;
     LogLines log;
     std::vector<std::string> opened;
     ~OpenAddress() override { hx::setAddressOpener({}); }
@@ -76,15 +77,21 @@ TEST_F(OpenAddress, EmptyAndControlCharacterAddressesAreRefused) {
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(OpenAddress, OpenersBelongToTheirThread) {
+TEST_F(OpenAddress, OpenersBelongToTheirEngine) {
     installOpener(true);
-    bool elsewhere = true;
-    std::thread([&] { elsewhere = hx::hasAddressOpener(); }).join();
-    EXPECT_FALSE(elsewhere);
+    {
+        hx::Engine fresh;  // a new run has no window until one installs its opener
+        EXPECT_FALSE(hx::hasAddressOpener());
+        hx::openAddress("https://example.org/elsewhere");
+    }
+    EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(hx::hasAddressOpener());
+    hx::openAddress("https://example.org/here");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/here"});
 }
 
 TEST(PointerPicture, WithoutAWindowNothingChanges) {
+    hx::Engine engine;
     EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
     std::vector<std::string> asked;
     hx::setPointerPictureSetter([&](const std::string& p, hx::Vec2i) {
@@ -92,6 +99,10 @@ TEST(PointerPicture, WithoutAWindowNothingChanges) {
         return true;
     });
     EXPECT_TRUE(hx::setPointerPicture("CurrentCurser", {3, 2}));
+    {
+        hx::Engine fresh;
+        EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
+    }
     hx::setPointerPictureSetter({});
     EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
     EXPECT_EQ(asked, std::vector<std::string>{"CurrentCurser"});
