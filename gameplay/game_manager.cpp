@@ -358,10 +358,8 @@ int GameManagerCls::winRating(int greenCount, int greenCountAtLevelStart) {
 void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     ShowHideInLevelCanvasElements(false);
     const int rating = winRating(greenCount, greenCountAtLevelStart);
-    if (Observer) {
-        Observer->onWon(rating);
-        if (Observer->endsAtWin()) return;
-    }
+    if (Observer) Observer->onWon(rating);
+    if (endsAtWinOrRestart) return;
     LevelAbs* level = currentLevel();
     TileBlockManagerCls* grid = level ? level->BlockManager : nullptr;
     const bool hasHiddenBlock = grid && !(grid->HiddenBlockPos == hx::Vec2i{0, 0});

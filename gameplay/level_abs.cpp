@@ -40,7 +40,8 @@ void LevelAbs::Init() {
 void LevelAbs::update() {
     if (!GameManager || !BlockManager) return;
     if (SetLevelRequested) {
-        if (GameManager->Observer && GameManager->Observer->onRestartRequest()) return;
+        if (GameManager->Observer) GameManager->Observer->onRestartRequest();
+        if (GameManager->endsAtWinOrRestart) return;
         GameManager->SetLevel(GameManager->CurrentActiveLevelNumber, "");  // destroys this object
         return;
     }

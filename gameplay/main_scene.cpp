@@ -215,6 +215,7 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     construction.emplace(hx::Engine::current());
     auto& gm = gmObject.addComponent<GameManagerCls>(options.levels);
     scene.gameManager = &gm;
+    gm.endsAtWinOrRestart = options.endsAtWinOrRestart;
     achievements.GameManager = &gm;
     gm.AchievmentManager = &achievements;
     gm.MyAnalyticsServer = &analytics;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/files.h"
 #include "progression/save_load.h"
@@ -181,6 +182,29 @@ TEST(Driver, TraceLinesAreCompactObjectsInTheListedOrder) {
     }
     // Two taps in one frame, in file order: the second is on a plant and refused.
     EXPECT_TRUE(p.has(R"({"ev":"drop","f":13,"t":0.200000003,"x":0,"y":0,"ok":false})"));
+}
+
+// The hint-run player holds the crystal brush while a script's own brush begins: the frame's input step
+// runs once, so the held press reaches the grid once in every frame after its press frame.
+TEST(Driver, AHeldPressTakesOneDragStepPerFrame) {
+    std::string error;
+    auto puzzle = parsePuzzleFile(R"({"number": 10, "world": "c1", "brushCount": 1, "crystalCount": 1,
+        "crystalBrush": "GridPreview3RowRight", "rows": ["G G _ _ _ _ N"],
+        "hints": [[2, 0, 0, 1], [6, 0, 0.5, 0]]})",
+                                  "test.json", &error);
+    ASSERT_TRUE(puzzle) << error;
+    auto script = parsePlayScript("2 brush 0 0\n3 brush 4 0", "script", &error);
+    ASSERT_TRUE(script) << error;
+    HeadlessRunOptions o;
+    o.puzzle = std::make_shared<const PuzzleFile>(*puzzle);
+    o.script = *script;
+    o.hintRun = true;
+    o.maxFrames = 40;
+    std::map<std::int64_t, int> stepsInFrame;
+    o.gridDrag = [&](std::int64_t f) { ++stepsInFrame[f]; };
+    runPuzzleHeadless(o);
+    ASSERT_FALSE(stepsInFrame.empty()) << "the brush was never held";
+    for (auto [frame, steps] : stepsInFrame) EXPECT_EQ(steps, 1) << "frame " << frame;
 }
 
 TEST(Driver, RunsStopAtTheFrameLimitOrTheTimeLimit) {
