@@ -260,9 +260,12 @@ void Engine::runFrameSteps() {
     }
 }
 
-void Engine::runLateSteps() {
-    // Chosen when step 5 begins, so a started component switched on during steps 3 and 4 has its late
-    // step in this frame, as every active component does.
+void Engine::runLateSteps(std::uint64_t firstNewSequence) {
+    // A component switched on during steps 3 and 4 is active in step 5 and has its late step in this
+    // frame, as every active component does; one that never started gets its first-frame hook first
+    // (a window shown for the first time during another component's step holds the clock at once).
+    runStartHooks(firstNewSequence);
+    // Chosen when step 5 begins.
     lateOrder_.clear();
     for (Component* c : lateUpdaters_)
         if (c->hasLateUpdate_ && c->started_ && c->isActiveAndEnabled()) lateOrder_.push_back(c);
@@ -318,7 +321,7 @@ void Engine::frame(double dt) {
     runStartHooks(firstNewSequence);        // (2)
     runFrameSteps();                        // (3)
     routines_.runDue(frame_, time_);        // (4)
-    runLateSteps();                         // (5)
+    runLateSteps(firstNewSequence);         // (5)
     if (renderer_) guarded("render", [&] { renderer_->render(*this); });  // (6)
     endOfFrameReached_ = true;
     routines_.runEndOfFrame(frame_);

@@ -185,7 +185,7 @@ private:
     void bury(std::unique_ptr<Component> component);
     void runStartHooks(std::uint64_t firstNewSequence);
     void runFrameSteps();  // (3)
-    void runLateSteps();   // (5)
+    void runLateSteps(std::uint64_t firstNewSequence);  // (5)
     void finishFrame();
     static void logHookException(const char* where, const char* what);
 

@@ -424,6 +424,31 @@ TEST_F(MainSceneTest, ClosingTheWindowPutsBackTheLoseSequencesDoubleSpeedAndTheW
     EXPECT_EQ(scene->audio->WavesVolumeCoe, 1.f);
 }
 
+// The plant dies at once; well into the lose sequence's double speed a drop uncovers the hidden block.
+// The window opens during the grid's step, for the first time in this run: it holds the clock from that
+// frame on, so no frame of double speed passes behind it.
+TEST_F(MainSceneTest, AWindowOpenedDuringTheLoseSequenceHoldsTheClockInTheFrameItOpens) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "hiddenBlock": [4, 0],
+               "rows": ["G N _ _ _ _ _ _ _"]})"});
+    gm->SetLevel(5, "5");
+    LevelAbs& level = *gm->currentLevel();
+    for (int i = 0; i < 600 && !(level.watingForDelayedReset && block(4, 0).CurrentCell->Name == "NormalRot"); ++i)
+        frame();
+    ASSERT_TRUE(level.watingForDelayedReset) << "the lose sequence did not start";
+    ASSERT_EQ(hx::Time::timeScale(), 2.f);
+    const hx::Vec3 at = grid().TileMap_->getCellCenterWorld({4, 0, 0});
+    engine.input().pushWorld(hx::PointerPhase::Down, at);
+    engine.input().pushWorld(hx::PointerPhase::Up, at);
+    for (int i = 0; i < 120 && !gm->massageWindowShowing(); ++i) frame();
+    ASSERT_TRUE(gm->massageWindowShowing()) << "the hidden block was not found";
+    EXPECT_TRUE(grid().justFoundHiddenBlock);
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+    const float shownAt = hx::Time::time();
+    frame();
+    EXPECT_EQ(hx::Time::deltaTime(), 0.f);
+    EXPECT_EQ(hx::Time::time(), shownAt);
+}
+
 TEST_F(MainSceneTest, ProgressionMessagesFindTheirPicturesByFieldName) {
     start({kThreePlants});
     gm->ShowMassage({{"World2Sprite", "Second world opened", false}});
