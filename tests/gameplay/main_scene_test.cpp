@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "frontend/menu_scene.h"
@@ -37,6 +38,7 @@
 #include "simulation/preview_birth_for_waves.h"
 #include "simulation/preview_death.h"
 #include "simulation/tile_block_manager.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -51,17 +53,14 @@ protected:
     std::filesystem::path dir;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("hexheal-main-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        hx::setPersistentDataPath(dir.string());
+        data.emplace("hexheal-main");
+        dir = data->path();
     }
     void TearDown() override {
         engine.destroyAllObjects(false);
-        std::filesystem::remove_all(dir);
+        data.reset();
     }
+    std::optional<hexheal::test::TempDataFolder> data;
 
     void start(std::vector<std::string> puzzles) {
         MainSceneOptions o;

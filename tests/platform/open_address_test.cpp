@@ -2,7 +2,6 @@
 // the pointer call does nothing; with an opener installed the address goes to it.
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -10,25 +9,13 @@
 #include "platform/log.h"
 #include "platform/open_address.h"
 #include "platform/pointer_picture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
-struct LogLines {
-    std::mutex m;
-    std::vector<hx::LogMessage> lines;
-    hx::Log::ReceiverId id;
-    LogLines() {
-        id = hx::Log::addReceiver([this](const hx::LogMessage& msg) {
-            std::lock_guard lock(m);
-            lines.push_back(msg);
-        });
-    }
-    ~LogLines() { hx::Log::removeReceiver(id); }
-};
-
 struct OpenAddress : ::testing::Test {
     hx::Engine engine;
-    LogLines log;
+    LogCapture log;
     std::vector<std::string> opened;
     ~OpenAddress() override { hx::setAddressOpener({}); }
     void installOpener(bool succeeds) {
@@ -43,36 +30,36 @@ struct OpenAddress : ::testing::Test {
 TEST_F(OpenAddress, WithoutAWindowOneLogLineNamesTheAddress) {
     EXPECT_FALSE(hx::hasAddressOpener());
     hx::openAddress("market://details?id=org.hexheal.game");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].type, hx::LogType::Log);
-    EXPECT_NE(log.lines[0].message.find("market://details?id=org.hexheal.game"), std::string::npos);
-    EXPECT_EQ(log.lines[0].message.find('\n'), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].type, hx::LogType::Log);
+    EXPECT_NE(log.lines()[0].message.find("market://details?id=org.hexheal.game"), std::string::npos);
+    EXPECT_EQ(log.lines()[0].message.find('\n'), std::string::npos);
 }
 
 TEST_F(OpenAddress, TheInstalledOpenerGetsTheAddress) {
     installOpener(true);
     hx::openAddress("https://example.org/page");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/page"});
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(OpenAddress, AFailureIsLoggedWithItsReason) {
     installOpener(false);
     hx::openAddress("market://details?id=x");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].type, hx::LogType::Error);
-    EXPECT_NE(log.lines[0].message.find("market://details?id=x"), std::string::npos);
-    EXPECT_NE(log.lines[0].message.find("no application for this address"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].type, hx::LogType::Error);
+    EXPECT_NE(log.lines()[0].message.find("market://details?id=x"), std::string::npos);
+    EXPECT_NE(log.lines()[0].message.find("no application for this address"), std::string::npos);
 }
 
 TEST_F(OpenAddress, EmptyAndControlCharacterAddressesAreRefused) {
     installOpener(true);
     for (const std::string& url : {std::string(), std::string("https://a.org/\nrm"), std::string("x\x7f", 2)}) {
-        log.lines.clear();
+        log.clear();
         hx::openAddress(url);
-        ASSERT_EQ(log.lines.size(), 1u) << url;
-        EXPECT_EQ(log.lines[0].type, hx::LogType::Error);
-        EXPECT_EQ(log.lines[0].message.find('\n'), std::string::npos);
+        ASSERT_EQ(log.lines().size(), 1u) << url;
+        EXPECT_EQ(log.lines()[0].type, hx::LogType::Error);
+        EXPECT_EQ(log.lines()[0].message.find('\n'), std::string::npos);
     }
     EXPECT_TRUE(opened.empty());
 }

@@ -6,6 +6,7 @@
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -153,10 +154,7 @@ struct ThrowingHook : hx::Component {
 
 TEST(Routine, ExceptionsFromRoutinesAndHooksAreLoggedAndPlayGoesOn) {
     Engine engine;
-    std::vector<hx::LogMessage> seen;
-    auto id = hx::Log::addReceiver([&](const hx::LogMessage& m) {
-        if (m.type == hx::LogType::Exception) seen.push_back(m);
-    });
+    LogCapture log;
     auto& host = GameObject::create("host").addComponent<Host>();
     auto& bad = GameObject::create("bad").addComponent<ThrowingHook>();
     int ticks = 0;
@@ -166,7 +164,9 @@ TEST(Routine, ExceptionsFromRoutinesAndHooksAreLoggedAndPlayGoesOn) {
     engine.frame(0.1);
     engine.frame(0.1);
     engine.frame(0.1);
-    hx::Log::removeReceiver(id);
+    std::vector<CapturedLine> seen;
+    for (auto& l : log.lines())
+        if (l.type == hx::LogType::Exception) seen.push_back(l);
     EXPECT_EQ(bad.updates, 4);
     EXPECT_EQ(ticks, 3);
     ASSERT_EQ(seen.size(), 5u);  // four updates, one routine

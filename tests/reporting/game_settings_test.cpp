@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "log_capture.h"
 #include "platform/engine.h"
 #include "platform/files.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
