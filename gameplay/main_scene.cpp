@@ -297,16 +297,15 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     // The level-select screen of the four campaigns, made for the puzzles just loaded, and the achievement
     // panel that takes its place.
     if (options.levelSelect) {
-        auto current = std::make_shared<LevelButtonManagerCls*>(nullptr);
         auto screen = std::make_shared<LevelSelectScreen>();
         AchievmentsPanelActions pa;
         pa.PlayClip = [&gm](const std::string& clip) {
             gm.PlayClipAndThenKillIt(clip, &gm.gameObject(), true, false, 0.f, 1.f, 1.f);
         };
-        pa.LevelSelectObjects = [screen, current] {
+        pa.LevelSelectObjects = [screen, &gm] {
             std::vector<hx::GameObject*> out;
             if (screen->LevelSelectCanvas) out.push_back(&screen->LevelSelectCanvas->gameObject());
-            if (*current) out.push_back(&(*current)->gameObject());
+            if (gm.LevelButtonManagerCurrent) out.push_back(&gm.LevelButtonManagerCurrent->gameObject());
             return out;
         };
         auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
@@ -319,26 +318,7 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
         actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
         *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
         gm.LevelSelectBackground = screen->LevelSelectBackground;
-        const std::pair<GlobalManager::Campaign, LevelButtonManagerCls*> managers[] = {
-            {GlobalManager::Campaign::Orus, screen->LevelButtonManagerOrus},
-            {GlobalManager::Campaign::SecretLevel, screen->LevelButtonManagerSecretLevels},
-            {GlobalManager::Campaign::Crystal, screen->LevelButtonManagerCrystal},
-            {GlobalManager::Campaign::Bonus, screen->LevelButtonManagerBonus}};
-        for (auto [campaign, m] : managers) {
-            if (!m) continue;
-            LevelButtonManager ops;
-            ops.Select = [screen, current, campaign] { *current = screen->SetButtonManager(campaign); };
-            ops.Init = [m] { m->Init(); };
-            ops.UpdateLevelsInfo = [m] { m->UpdateLevelsInfo(); };
-            ops.Show = [screen, m] { screen->Show(*m); };
-            ops.Hide = [screen, m] { screen->Hide(*m); };
-            ops.ButtonFor = [m](int n) -> hx::GameObject* {
-                for (LevelButtonCls* b : m->LevelButtons)
-                    if (b && b->LevelNumber == n) return &b->gameObject();
-                return nullptr;
-            };
-            gm.LevelButtonManagers[static_cast<int>(campaign)] = std::move(ops);
-        }
+        gm.LevelSelect = screen;
     }
 
     // The story viewer (opened on coming back from certain puzzles) and the rate window.

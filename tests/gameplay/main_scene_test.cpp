@@ -619,8 +619,8 @@ TEST_F(MainSceneTest, TheFirstFrameShowsLevelSelectAndAButtonStartsItsPuzzle) {
     start({kThreePlants, kNext, kOtherWorld});
     frame();
     EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
-    ASSERT_TRUE(gm->LevelButtonManagerCurrent.ButtonFor);
-    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(7);
+    ASSERT_NE(gm->LevelButtonManagerCurrent, nullptr);
+    hx::GameObject* button = gm->levelButtonFor(7);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->activeInHierarchy());
     ASSERT_NE(gm->LevelSelectBackground, nullptr);
@@ -655,7 +655,7 @@ TEST_F(MainSceneTest, ANewlyOpenedPuzzleIsCelebratedOnLevelSelect) {
 TEST_F(MainSceneTest, TheAchievementPanelTakesThePlaceOfLevelSelect) {
     start({kThreePlants, kNext});
     frame();
-    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(7);
+    hx::GameObject* button = gm->levelButtonFor(7);
     ASSERT_NE(button, nullptr);
     scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
     gm->ShowAchievments();
@@ -786,8 +786,8 @@ TEST(Scenes, MenuToMainSceneAndBack) {
         auto* gm = hx::findObjectOfType<GameManagerCls>();
         ASSERT_NE(gm, nullptr);
         EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
-        ASSERT_TRUE(gm->LevelButtonManagerCurrent.ButtonFor);
-        hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(101);
+        ASSERT_NE(gm->LevelButtonManagerCurrent, nullptr);
+        hx::GameObject* button = gm->levelButtonFor(101);
         ASSERT_NE(button, nullptr);  // the crystal campaign's pages
         EXPECT_TRUE(button->activeInHierarchy());
         gm->BackToMenuScene();
