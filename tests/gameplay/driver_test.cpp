@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "progression/save_load.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -227,8 +228,8 @@ TEST(Driver, RunsStopAtTheFrameLimitOrTheTimeLimit) {
 }
 
 TEST(Driver, ALossIsSavedInTheDataFolder) {
-    auto dir = std::filesystem::temp_directory_path() / ("hexheal-driver-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const hexheal::test::TempFolder folder("hexheal-driver-test");
+    const auto dir = folder.path() / "data";  // the run makes the data folder itself
     Played p = play(R"({"number": 6, "world": "1", "brushCount": 1, "rows": ["G N"]})", "", false, dir.string());
     EXPECT_EQ(p.result.result, HeadlessRunResult::Outcome::Lost);
     LevelSaveInfoList saves = loadLevelSavesFile((dir / "OruLevelsInfoSave173.dat").string());
@@ -239,7 +240,6 @@ TEST(Driver, ALossIsSavedInTheDataFolder) {
             EXPECT_EQ(r->LoseCount, 1);
         }
     EXPECT_TRUE(found);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Driver, BadOptionsAreRefused) {

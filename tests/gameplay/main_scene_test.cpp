@@ -763,9 +763,8 @@ namespace {
 // The scenes together: the menu's campaign button loads the main scene, which starts on level select of
 // that campaign; its back button returns to the menu, and the music goes on across the loads.
 TEST(Scenes, MenuToMainSceneAndBack) {
-    const auto dir = std::filesystem::temp_directory_path() / ("hexheal-scenes-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const hexheal::test::TempFolder folder("hexheal-scenes");
+    const auto& dir = folder.path();
     {
         hx::Engine engine;
         hx::setPersistentDataPath(dir.string());
@@ -796,7 +795,6 @@ TEST(Scenes, MenuToMainSceneAndBack) {
         EXPECT_EQ(hx::findObjectOfType<GameManagerCls>(), nullptr);
         engine.destroyAllObjects(false);
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
