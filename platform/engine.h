@@ -66,7 +66,8 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of the calling thread (one thread may run one engine at a time).
+    // The engine made last and still alive (a test may make one inside another; the inner one is current
+    // until it goes).
     static Engine& current();
     static Engine* currentOrNull();
 
