@@ -191,6 +191,57 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     return won;
 }
 
+// The in-puzzle sound: the sound manager with its clips and the background music.
+void buildSound(GameManagerCls& gm, const MainSceneOptions& options, MainScene& scene) {
+    hx::GameObject& audioObject = hx::GameObject::create("AudioManager");
+    auto& audio = audioObject.addComponent<AudioManagerCls>();
+    audio.GameManager = &gm;
+    for (const char* field : kClipFields)
+        audio.Clips[field] = options.clips ? options.clips(field) : hx::ClipLibrary::get(field);
+    hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &audioObject);
+    audio.BackgroundMusic = &musicObject.addComponent<hx::AudioSource>();
+    audio.BackgroundMusic->clip = options.clips ? options.clips("musicClip") : hx::ClipLibrary::get("musicClip");
+    gm.AudioManager = &audio;
+    scene.audio = &audio;
+}
+
+// The hint manager.
+HintManagerCls& buildHints(GameManagerCls& gm, MainScene& scene) {
+    hx::GameObject& hintObject = hx::GameObject::create("HintManager");
+    auto& hints = hintObject.addComponent<HintManagerCls>();
+    hints.GameManager = &gm;
+    hints.HintLocatorTemplate = effect_templates::HintLocatorTemplate();
+    gm.HintManager = &hints;
+    scene.hints = &hints;
+    return hints;
+}
+
+// The level-select screen of the four campaigns and the achievement panel, wired to the controller.
+void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud) {
+    auto screen = std::make_shared<LevelSelectScreen>();
+    AchievmentsPanelActions pa;
+    pa.PlayClip = [&gm](const std::string& clip) {
+        gm.PlayClipAndThenKillIt(clip, &gm.gameObject(), true, false, 0.f, 1.f, 1.f);
+    };
+    pa.LevelSelectObjects = [screen, &gm] {
+        std::vector<hx::GameObject*> out;
+        if (screen->LevelSelectCanvas) out.push_back(&screen->LevelSelectCanvas->gameObject());
+        if (gm.LevelButtonManagerCurrent) out.push_back(&gm.LevelButtonManagerCurrent->gameObject());
+        return out;
+    };
+    auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
+    gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
+    gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
+    hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
+
+    LevelSelectActions actions;
+    actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
+    actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
+    *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
+    gm.LevelSelectBackground = screen->LevelSelectBackground;
+    gm.LevelSelect = screen;
+}
+
 }  // namespace
 
 std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::string* error) {
@@ -237,25 +288,9 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     gm.Pool = &poolObject.addComponent<PoolCls>();
     gm.Pool->GameManager = &gm;
 
-    // Sound.
-    hx::GameObject& audioObject = hx::GameObject::create("AudioManager");
-    auto& audio = audioObject.addComponent<AudioManagerCls>();
-    audio.GameManager = &gm;
-    for (const char* field : kClipFields)
-        audio.Clips[field] = options.clips ? options.clips(field) : hx::ClipLibrary::get(field);
-    hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &audioObject);
-    audio.BackgroundMusic = &musicObject.addComponent<hx::AudioSource>();
-    audio.BackgroundMusic->clip = options.clips ? options.clips("musicClip") : hx::ClipLibrary::get("musicClip");
-    gm.AudioManager = &audio;
-    scene.audio = &audio;
+    buildSound(gm, options, scene);
 
-    // Hints.
-    hx::GameObject& hintObject = hx::GameObject::create("HintManager");
-    auto& hints = hintObject.addComponent<HintManagerCls>();
-    hints.GameManager = &gm;
-    hints.HintLocatorTemplate = effect_templates::HintLocatorTemplate();
-    gm.HintManager = &hints;
-    scene.hints = &hints;
+    HintManagerCls& hints = buildHints(gm, scene);
 
     // The crystal brush previews.
     hx::GameObject& holder = hx::GameObject::create("GridPreviewParent");
@@ -296,30 +331,7 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
 
     // The level-select screen of the four campaigns, made for the puzzles just loaded, and the achievement
     // panel that takes its place.
-    if (options.levelSelect) {
-        auto screen = std::make_shared<LevelSelectScreen>();
-        AchievmentsPanelActions pa;
-        pa.PlayClip = [&gm](const std::string& clip) {
-            gm.PlayClipAndThenKillIt(clip, &gm.gameObject(), true, false, 0.f, 1.f, 1.f);
-        };
-        pa.LevelSelectObjects = [screen, &gm] {
-            std::vector<hx::GameObject*> out;
-            if (screen->LevelSelectCanvas) out.push_back(&screen->LevelSelectCanvas->gameObject());
-            if (gm.LevelButtonManagerCurrent) out.push_back(&gm.LevelButtonManagerCurrent->gameObject());
-            return out;
-        };
-        auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
-        gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
-        gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
-        hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
-
-        LevelSelectActions actions;
-        actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
-        actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
-        *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
-        gm.LevelSelectBackground = screen->LevelSelectBackground;
-        gm.LevelSelect = screen;
-    }
+    if (options.levelSelect) buildLevelSelect(gm, achievements, hud);
 
     // The story viewer (opened on coming back from certain puzzles) and the rate window.
     StoryViewObjects story = buildStoryViewCanvas("CanvasStoryViewMobile", nullptr, 45);
