@@ -65,9 +65,9 @@ std::shared_ptr<const hexheal::PuzzleFile> parsed(const std::string& text) {
 
 void BM_GridTick40x40(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);
-    hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench");
     auto puzzle = parsed(busyPuzzle());
     hx::Engine engine;
+    hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench");
     auto& o = hx::GameObject::create("GameManager");
     auto& gm = o.addComponent<hexheal::GameManagerCls>(
         [puzzle] { return std::vector<hexheal::LevelTemplate>{hexheal::makePuzzleTemplate(puzzle)}; });

@@ -86,7 +86,7 @@ AchievmentPanelItemsCls& MakeItem(hx::GameObject& panel, int index, bool Achievm
 AchievmentsPanelScreen buildAchievmentsPanel(hx::GameObject* parent, AchievmentManagerCls& manager,
                                              AchievmentsPanelActions actions, int sortingOrder) {
   // Fields are set before the creation hooks run (an item takes its picture when created).
-  hx::Engine::current().beginConstruction();
+  hx::Engine::ConstructionGuard construction(hx::Engine::current());
   AchievmentsPanelScreen screen;
   screen.AchievmentManager = &manager;
   screen.actions = std::move(actions);
@@ -162,7 +162,6 @@ AchievmentsPanelScreen buildAchievmentsPanel(hx::GameObject* parent, AchievmentM
   back.onClick = [copy = screen] { copy.CloseAchievments(); };
 
   root.setActive(false);
-  hx::Engine::current().endConstruction();
   return screen;
 }
 

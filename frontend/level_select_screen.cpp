@@ -156,7 +156,7 @@ LevelButtonThisWorldIsclosedCls& MakeClosedOverlay(hx::GameObject& parent) {
 
 LevelSelectScreen buildLevelSelectScreen(hx::GameObject* parent, LevelHost& host,
                                          std::span<const LevelTemplateInfo> levels, LevelSelectActions actions) {
-  hx::Engine::current().beginConstruction();
+  hx::Engine::ConstructionGuard construction(hx::Engine::current());
   LevelSelectScreen screen;
 
   auto& bg = hx::GameObject::create("LevelSelectBackground", parent);
@@ -267,7 +267,6 @@ LevelSelectScreen buildLevelSelectScreen(hx::GameObject* parent, LevelHost& host
     m->LevelSelectCanvas = &lsc;
     m->gameObject().setActive(false);
   }
-  hx::Engine::current().endConstruction();
   return screen;
 }
 

@@ -61,7 +61,7 @@ hx::ui::Image& VolumeRow(hx::GameObject& window, float y, const std::string& ico
 }  // namespace
 
 MenuSceneCls& buildMenuScene() {
-  hx::Engine::current().beginConstruction();
+  hx::Engine::ConstructionGuard construction(hx::Engine::current());
 
   auto& camObject = hx::GameObject::create("Main Camera");
   camObject.transform().setLocalPosition({0.f, 0.f, -10.f});
@@ -162,8 +162,6 @@ MenuSceneCls& buildMenuScene() {
   backKey.QuitNote = &quitNote;
   AddText(Stretched("Text", quitNote, 10.f), "Press Back again to quit", 54.f, kInk);
   quitNote.setActive(false);
-
-  hx::Engine::current().endConstruction();
   return menu;
 }
 

@@ -12,8 +12,8 @@
 // buttons fade out after a while without a touch and back in on the next touch, and shows the next and
 // previous buttons disabled at the two ends of the row.
 //
-// Set the authored fields between Engine::beginConstruction() and endConstruction() (as a scene builder
-// does): the row is laid out when the component is created.
+// Set the authored fields while an Engine::ConstructionGuard is alive (as a scene builder does): the row
+// is laid out when the component is created.
 
 #include <cstdint>
 #include <string>

@@ -15,7 +15,7 @@ using namespace ui_build;
 
 RateCls& buildRateWindow(hx::GameObject* parent, ProgressionHost& host, int sortingOrder) {
   // The address is made when the controller starts, from the fields set here.
-  hx::Engine::current().beginConstruction();
+  hx::Engine::ConstructionGuard construction(hx::Engine::current());
   hx::ui::Canvas& canvas = MakeCanvas("CanvasRate", parent, sortingOrder);
   hx::GameObject& root = canvas.gameObject();
   AddImage(Stretched("Shade", root), "", kShade, true);  // nothing below takes a press
@@ -39,7 +39,6 @@ RateCls& buildRateWindow(hx::GameObject* parent, ProgressionHost& host, int sort
                  [&rate] { rate.BackButton(); });
   // Below the window's canvas, so that hiding it (the controller's parent) hides everything.
   root.setActive(false);
-  hx::Engine::current().endConstruction();
   return rate;
 }
 

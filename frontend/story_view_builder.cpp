@@ -58,16 +58,9 @@ hx::Vec2 PictureSize(const std::string& sprite) {
   return {540.f, 960.f};
 }
 
+// Fields are set before the creation hooks run: the swiper lays out its row when created.
 struct ConstructionBracket {
-  bool mine = false;
-  ConstructionBracket() {
-    // Fields are set before the creation hooks run: the swiper lays out its row when created.
-    hx::Engine::current().beginConstruction();
-    mine = true;
-  }
-  ~ConstructionBracket() {
-    if (mine) hx::Engine::current().endConstruction();
-  }
+  hx::Engine::ConstructionGuard guard{hx::Engine::current()};
 };
 
 }  // namespace

@@ -28,8 +28,8 @@ struct StoryViewObjects {
 inline constexpr int kStoryPageCount = 14;
 
 // Builds the viewer as a new, inactive canvas (under `parent`, or a root object) drawn at
-// `sortingOrder` (its buttons at sortingOrder + 1). Call between Engine::beginConstruction() and
-// endConstruction(), or let it bracket itself (it does when no construction is under way).
+// `sortingOrder` (its buttons at sortingOrder + 1). Its creation hooks run when the outermost
+// Engine::ConstructionGuard ends (its own, when no construction is under way).
 StoryViewObjects buildStoryViewCanvas(const std::string& name, hx::GameObject* parent, int sortingOrder);
 
 // Builds the menu's story page select as a new, inactive canvas: a thumbnail per page and a back

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include "frontend/level_button.h"
+#include "frontend/level_button_manager.h"
+#include "frontend/level_select_screen.h"
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
 #include "frontend/utility.h"
@@ -103,12 +106,10 @@ void GameManagerCls::onStart() {
     // The chosen campaign's level-select pages and background.
     int campaign = 1;
     if (GlobalManager* g = GlobalManager::Instance()) campaign = static_cast<int>(g->CurrentCampain);
-    if (auto it = LevelButtonManagers.find(campaign); it != LevelButtonManagers.end())
-        LevelButtonManagerCurrent = it->second;
-    if (LevelButtonManagerCurrent.Select) LevelButtonManagerCurrent.Select();
-    if (LevelButtonManagerCurrent.Init) LevelButtonManagerCurrent.Init();
+    if (LevelSelect) LevelButtonManagerCurrent = LevelSelect->SetButtonManager(static_cast<GlobalManager::Campaign>(campaign));
+    if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->Init();
     UpdateAchievments();
-    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+    if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
     ShowLevelButtonManager();
     SetHiddenBlockText();
 }
@@ -124,10 +125,10 @@ void GameManagerCls::ShowLevelButtonManager() {
     GameState = GameStates::LevelSelect;
     MassageNotToShowAgainAfterReStart.clear();
     // The screen's own part: its canvas and pages, the camera for level select, time scale 1.
-    if (LevelButtonManagerCurrent.Show) LevelButtonManagerCurrent.Show();
+    if (LevelSelect && LevelButtonManagerCurrent) LevelSelect->Show(*LevelButtonManagerCurrent);
     hx::Time::setTimeScale(1.f);
     if (NewlyEnabledLevelNumber != -1) {
-        hx::GameObject* button = LevelButtonManagerCurrent.ButtonFor ? LevelButtonManagerCurrent.ButtonFor(NewlyEnabledLevelNumber) : nullptr;
+        hx::GameObject* button = levelButtonFor(NewlyEnabledLevelNumber);
         if (button)
             if (hx::GameObject* e = spawnCopy(ParticleForNewlyEnabledLevel, button->transform().position(), button))
                 LevelSelectParticleHolder.emplace_back(e);
@@ -163,8 +164,15 @@ std::optional<hx::Vec2i> GameManagerCls::HiddenBlockPos(std::int32_t levelNumber
     return std::nullopt;
 }
 
+hx::GameObject* GameManagerCls::levelButtonFor(int number) const {
+    if (!LevelButtonManagerCurrent) return nullptr;
+    for (LevelButtonCls* b : LevelButtonManagerCurrent->LevelButtons)
+        if (b && b->LevelNumber == number) return &b->gameObject();
+    return nullptr;
+}
+
 void GameManagerCls::HideLevelButtonManager() {
-    if (LevelButtonManagerCurrent.Hide) LevelButtonManagerCurrent.Hide();
+    if (LevelSelect && LevelButtonManagerCurrent) LevelSelect->Hide(*LevelButtonManagerCurrent);
     if (InLevelCanvas) InLevelCanvas->setActive(true);
     for (auto& e : LevelSelectParticleHolder)
         if (hx::GameObject* o = e.get()) hx::destroy(*o);
@@ -328,7 +336,7 @@ void GameManagerCls::openNextLevel() {
         break;
     }
     SaveLevelInfo();
-    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+    if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
 }
 
 void GameManagerCls::lowerMusic(float factor) {
@@ -371,10 +379,8 @@ int GameManagerCls::winRating(int greenCount, int greenCountAtLevelStart) {
 void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     ShowHideInLevelCanvasElements(false);
     const int rating = winRating(greenCount, greenCountAtLevelStart);
-    if (Observer) {
-        Observer->onWon(rating);
-        if (Observer->endsAtWin()) return;
-    }
+    if (Observer) Observer->onWon(rating);
+    if (endsAtWinOrRestart) return;
     LevelAbs* level = currentLevel();
     TileBlockManagerCls* grid = level ? level->BlockManager : nullptr;
     const bool hasHiddenBlock = grid && !(grid->HiddenBlockPos == hx::Vec2i{0, 0});
@@ -412,7 +418,7 @@ void GameManagerCls::OnWinSaveStuff(int roundedGreenCount, bool foundhiddenblock
         a->CleanedBlocksCountInwinningGames += level->BlockManager->BlockesCleaned;
     SaveAchievmentInfo();
     SaveLevelInfo();
-    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+    if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
     UpdateAchievments();
     openNextLevel();
     OpenNewWorld();
@@ -475,7 +481,7 @@ void GameManagerCls::OpenNewWorld() {
     ShowMassage(messages);
     SaveAchievmentInfo();
     SaveLevelInfo();
-    if (LevelButtonManagerCurrent.UpdateLevelsInfo) LevelButtonManagerCurrent.UpdateLevelsInfo();
+    if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
 }
 
 void GameManagerCls::PlayAchievementSound() {

@@ -48,15 +48,8 @@ class RateCls;
 
 // One campaign's level-select screen as the controller drives it. The level-select pages are built by
 // the front end; the scene builder hands the controller these operations.
-struct LevelButtonManager {
-    std::function<void()> Select;  // made the current campaign's screen (its pages and background)
-    std::function<void()> Init;
-    std::function<void()> UpdateLevelsInfo;
-    std::function<void()> Show;  // the pages and their canvas shown
-    std::function<void()> Hide;
-    // The first level button of a puzzle, or null.
-    std::function<hx::GameObject*(int)> ButtonFor;
-};
+class LevelButtonManagerCls;
+struct LevelSelectScreen;
 
 class mouseTimerCls;
 
@@ -168,11 +161,14 @@ public:
     hx::GameObject* CanvasStoryViewCurrent = nullptr;  // the story viewer, when the scene has one
     WonCls* YouWon = nullptr;
     MassageCls* MassageWindow = nullptr;
-    LevelButtonManager LevelButtonManagerCurrent;
+    // The chosen campaign's level-select pages (set on the first frame from the level-select screen).
+    LevelButtonManagerCls* LevelButtonManagerCurrent = nullptr;
+    // The level-select screen of the four campaigns, given by its builder; none without level select.
+    std::shared_ptr<LevelSelectScreen> LevelSelect;
+    // The first button of puzzle `number` on the current level-select pages, or null.
+    hx::GameObject* levelButtonFor(int number) const;
     // The achievement panel's opening and closing, given by the scene builder.
     std::function<void()> AchievmentPanelShow, AchievmentPanelClose;
-    // Each campaign's level-select pages; the chosen campaign's become the current ones on the first frame.
-    std::map<int, LevelButtonManager> LevelButtonManagers;
     // The count of found hidden blocks on the achievement panel.
     TextLabel HiddenBlockText;
     // Scene pictures by field name (world-opened, achievement and message pictures).

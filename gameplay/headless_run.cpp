@@ -102,7 +102,7 @@ private:
 
 class Run final : public PuzzleObserver {
 public:
-    Run(const HeadlessRunOptions& o, hx::Engine& engine) : opt_(o), engine_(engine) {}
+    Run(const HeadlessRunOptions& o, hx::Engine& engine) : opt_(o), engine_(engine), script_(o.script) {}
 
     // --- PuzzleObserver ---
     void onCellChanged(const TileBlockCls& b, const std::string& from, const std::string& to) override {
@@ -114,6 +114,9 @@ public:
         emit(line("spent").add("x", b.X).add("y", b.Y));
     }
     void onGridPress() override { ++gridPresses_; }
+    void onGridDrag() override {
+        if (opt_.gridDrag) opt_.gridDrag(engine_.frameCount());
+    }
     void onDrop(int x, int y, bool ok) override {
         if (ended_) return;
         emit(line("drop").add("x", x).add("y", y).add("ok", ok));
@@ -136,10 +139,8 @@ public:
         result_.rating = rating;
         finish(HeadlessRunResult::Outcome::Won, engine_.frameCount(), engine_.time());
     }
-    bool endsAtWin() const override { return true; }
-    bool onRestartRequest() override {
+    void onRestartRequest() override {
         if (!ended_) finish(HeadlessRunResult::Outcome::Lost, engine_.frameCount(), engine_.time());
-        return true;  // a headless run ends here; the puzzle is not restarted
     }
 
     HeadlessRunResult execute();
@@ -151,7 +152,6 @@ private:
     }
     void finish(HeadlessRunResult::Outcome outcome, std::int64_t f, float t);
     void pump();
-    void scriptEvents(std::int64_t k, bool& pushed);
     void hintRunPlayer(std::int64_t k);
     hx::Vec3 cellCentre(int x, int y) const;
     LevelAbs* level() const { return gm_ ? gm_->currentLevel() : nullptr; }
@@ -164,8 +164,7 @@ private:
     bool levelStarted_ = false;
     long long gridPresses_ = 0;
 
-    // Script: the frame each action starts in, once known.
-    std::vector<std::int64_t> starts_;
+    ScriptPlayer script_;
 
     // The hint-run player's own brush.
     enum class Brush { None, Pressed, Dragged } brush_ = Brush::None;
@@ -215,38 +214,6 @@ void Run::finish(HeadlessRunResult::Outcome outcome, std::int64_t f, float t) {
     emit(end);
 }
 
-void Run::scriptEvents(std::int64_t k, bool& pushed) {
-    LevelAbs* l = level();
-    for (std::size_t i = 0; i < opt_.script.size(); ++i) {
-        const ScriptAction& a = opt_.script[i];
-        if (starts_[i] < 0) {
-            if (a.when == ScriptAction::When::Frame) {
-                if (a.frame == k) starts_[i] = k;
-            } else if (l) {
-                const float puzzleTime = engine_.time() - l->levelStartTime;
-                if (puzzleTime >= a.puzzleTime) starts_[i] = k;
-            }
-        }
-        if (starts_[i] < 0) continue;
-        const hx::Vec3 c = cellCentre(a.x, a.y);
-        const hx::Vec3 p{c.x, c.y - 5.f, 0.f};
-        auto& in = engine_.input();
-        const std::int64_t step = k - starts_[i];
-        if (a.kind == ScriptAction::Kind::Tap) {
-            if (step == 0) {
-                in.pushWorld(hx::PointerPhase::Down, c);
-                in.pushWorld(hx::PointerPhase::Up, c);
-                pushed = true;
-            }
-        } else {
-            if (step == 0) in.pushWorld(hx::PointerPhase::Down, c);
-            if (step == 1) in.pushWorld(hx::PointerPhase::Move, p);
-            if (step == 2) in.pushWorld(hx::PointerPhase::Up, p);
-            pushed = pushed || step <= 2;
-        }
-    }
-}
-
 void Run::hintRunPlayer(std::int64_t) {
     LevelAbs* l = level();
     if (!l || !l->BlockManager) return;
@@ -255,7 +222,7 @@ void Run::hintRunPlayer(std::int64_t) {
     if (brush_ == Brush::Pressed) {
         if (gridPresses_ > pressBaseline_) {
             ++nextCrystalHint_;  // this hint is used: its press reached the grid
-            in.pushWorld(hx::PointerPhase::Move, {brushCentre_.x, brushCentre_.y - 5.f, 0.f});
+            in.pushWorld(hx::PointerPhase::Move, {brushCentre_.x, brushCentre_.y - kBrushLift, 0.f});
             brush_ = Brush::Dragged;
         } else {
             // The grid did not take the press yet: let go and press again.
@@ -266,7 +233,7 @@ void Run::hintRunPlayer(std::int64_t) {
         return;
     }
     if (brush_ == Brush::Dragged) {
-        in.pushWorld(hx::PointerPhase::Up, {brushCentre_.x, brushCentre_.y - 5.f, 0.f});
+        in.pushWorld(hx::PointerPhase::Up, {brushCentre_.x, brushCentre_.y - kBrushLift, 0.f});
         brush_ = Brush::None;
         return;
     }
@@ -295,19 +262,20 @@ void Run::pump() {
     if (ended_ || !levelStarted_ || !level()) return;
     const std::int64_t k = engine_.frameCount();
     if (gm_->massageWindowShowing()) gm_->MassageWindow->NextOrCloseMassage();
-    bool pushed = false;
-    scriptEvents(k, pushed);
-    if (opt_.hintRun) {
-        // The script's events come before the hint-run player's, who looks at what they did.
-        if (pushed) engine_.input().processFrame();
-        hintRunPlayer(k);
-    }
+    LevelAbs* l = level();
+    const std::optional<float> puzzleTime =
+        l ? std::optional<float>(engine_.time() - l->levelStartTime) : std::nullopt;
+    auto& in = engine_.input();
+    script_.queue(
+        k, puzzleTime, [this](int x, int y) { return cellCentre(x, y); },
+        [&in](hx::PointerPhase phase, hx::Vec3 world) { in.pushWorld(phase, world); });
+    // The hint-run player's presses are queued after the script's; the frame's input step delivers both.
+    if (opt_.hintRun) hintRunPlayer(k);
 }
 
 HeadlessRunResult Run::execute() {
     const double dt = 1.0 / opt_.fps;
     const std::int64_t K = opt_.maxFrames ? *opt_.maxFrames : static_cast<std::int64_t>(std::floor(20.0 * opt_.seconds * opt_.fps));
-    starts_.assign(opt_.script.size(), -1);
 
     hx::Random::seed(1);
     MainSceneOptions so;
@@ -321,8 +289,9 @@ HeadlessRunResult Run::execute() {
         clip->length = 1.0;
         return clip;
     };
-    // One puzzle and no level select: the run starts the puzzle itself.
+    // One puzzle and no level select: the run starts the puzzle itself, and ends at the win or the restart.
     so.levelSelect = false;
+    so.endsAtWinOrRestart = true;
     std::string sceneError;
     auto scene = buildMainScene(so, &sceneError);
     if (!scene) throw std::runtime_error(sceneError);
@@ -383,11 +352,11 @@ HeadlessRunResult runPuzzleHeadless(const HeadlessRunOptions& options) {
         std::error_code ec;
         std::filesystem::create_directories(dataDir, ec);
     }
-    hx::setPersistentDataPath(dataDir);
 
     HeadlessRunResult result;
     {
         hx::Engine engine;
+        hx::setPersistentDataPath(dataDir);
         Run run(options, engine);
         result = run.execute();
         engine.destroyAllObjects(false);

@@ -26,6 +26,8 @@ struct HeadlessRunOptions {
     std::string dataDir;                      // save files; empty: a fresh temporary folder, removed after
     // Receives every trace line (without the newline) as it happens; may be empty.
     std::function<void(const std::string&)> trace;
+    // Hears every drag step of a held press that reaches the grid, with its frame; may be empty.
+    std::function<void(std::int64_t frame)> gridDrag;
 };
 
 struct HeadlessRunResult {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "frontend/level_button_manager.h"
 #include "gameplay/game_manager.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/massage.h"
@@ -40,7 +41,8 @@ void LevelAbs::Init() {
 void LevelAbs::update() {
     if (!GameManager || !BlockManager) return;
     if (SetLevelRequested) {
-        if (GameManager->Observer && GameManager->Observer->onRestartRequest()) return;
+        if (GameManager->Observer) GameManager->Observer->onRestartRequest();
+        if (GameManager->endsAtWinOrRestart) return;
         GameManager->SetLevel(GameManager->CurrentActiveLevelNumber, "");  // destroys this object
         return;
     }
@@ -245,7 +247,7 @@ void LevelAbs::OnLosingSaveStuff() {
     if (lsi) lsi->LoseCount += 1;
     GameManager->SaveLevelInfo();
     GameManager->UpdateAchievments();
-    if (GameManager->LevelButtonManagerCurrent.UpdateLevelsInfo) GameManager->LevelButtonManagerCurrent.UpdateLevelsInfo();
+    if (GameManager->LevelButtonManagerCurrent) GameManager->LevelButtonManagerCurrent->UpdateLevelsInfo();
 }
 
 hx::Routine LevelAbs::delayedWin(int count, float delay) {

@@ -196,6 +196,61 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     return won;
 }
 
+// The in-puzzle sound: the sound manager with its clips and the background music.
+void buildSound(GameManagerCls& gm, const MainSceneOptions& options, MainScene& scene) {
+    hx::GameObject& audioObject = hx::GameObject::create("AudioManager");
+    auto& audio = audioObject.addComponent<AudioManagerCls>();
+    audio.GameManager = &gm;
+    for (const char* field : kClipFields)
+        audio.Clips[field] = options.clips ? options.clips(field) : hx::ClipLibrary::get(field);
+    hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &audioObject);
+    audio.BackgroundMusic = &musicObject.addComponent<hx::AudioSource>();
+    audio.BackgroundMusic->clip = options.clips ? options.clips("musicClip") : hx::ClipLibrary::get("musicClip");
+    gm.AudioManager = &audio;
+    scene.audio = &audio;
+}
+
+// The hint manager.
+HintManagerCls& buildHints(GameManagerCls& gm, MainScene& scene) {
+    hx::GameObject& hintObject = hx::GameObject::create("HintManager");
+    auto& hints = hintObject.addComponent<HintManagerCls>();
+    hints.GameManager = &gm;
+    hints.HintLocatorTemplate = effect_templates::HintLocatorTemplate();
+    gm.HintManager = &hints;
+    scene.hints = &hints;
+    return hints;
+}
+
+// The level-select screen of the four campaigns and the achievement panel, wired to the controller.
+void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud,
+                      BackKeyCls& backKey) {
+    auto screen = std::make_shared<LevelSelectScreen>();
+    AchievmentsPanelActions pa;
+    pa.PlayClip = [&gm](const std::string& clip) {
+        gm.PlayClipAndThenKillIt(clip, &gm.gameObject(), true, false, 0.f, 1.f, 1.f);
+    };
+    pa.LevelSelectObjects = [screen, &gm] {
+        std::vector<hx::GameObject*> out;
+        if (screen->LevelSelectCanvas) out.push_back(&screen->LevelSelectCanvas->gameObject());
+        if (gm.LevelButtonManagerCurrent) out.push_back(&gm.LevelButtonManagerCurrent->gameObject());
+        return out;
+    };
+    auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
+    backKey.AchievmentPanelShowing = [panel] {
+        return panel->AchievmentCanvasCurrent && panel->AchievmentCanvasCurrent->activeInHierarchy();
+    };
+    gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
+    gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
+    hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
+
+    LevelSelectActions actions;
+    actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
+    actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
+    *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
+    gm.LevelSelectBackground = screen->LevelSelectBackground;
+    gm.LevelSelect = screen;
+}
+
 }  // namespace
 
 std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::string* error) {
@@ -216,9 +271,11 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     auto& achievements = gmObject.addComponent<AchievmentManagerCls>();
     achievements.AchievementAchievevedMassageSprite = "AchievementAchievevedMassageSprite";
     // The controller waits for the whole scene before its creation hook runs (it reads its neighbours).
-    hx::Engine::current().beginConstruction();
+    std::optional<hx::Engine::ConstructionGuard> construction;
+    construction.emplace(hx::Engine::current());
     auto& gm = gmObject.addComponent<GameManagerCls>(options.levels);
     scene.gameManager = &gm;
+    gm.endsAtWinOrRestart = options.endsAtWinOrRestart;
     achievements.GameManager = &gm;
     gm.AchievmentManager = &achievements;
     gm.MyAnalyticsServer = &analytics;
@@ -240,25 +297,9 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     gm.Pool = &poolObject.addComponent<PoolCls>();
     gm.Pool->GameManager = &gm;
 
-    // Sound.
-    hx::GameObject& audioObject = hx::GameObject::create("AudioManager");
-    auto& audio = audioObject.addComponent<AudioManagerCls>();
-    audio.GameManager = &gm;
-    for (const char* field : kClipFields)
-        audio.Clips[field] = options.clips ? options.clips(field) : hx::ClipLibrary::get(field);
-    hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &audioObject);
-    audio.BackgroundMusic = &musicObject.addComponent<hx::AudioSource>();
-    audio.BackgroundMusic->clip = options.clips ? options.clips("musicClip") : hx::ClipLibrary::get("musicClip");
-    gm.AudioManager = &audio;
-    scene.audio = &audio;
+    buildSound(gm, options, scene);
 
-    // Hints.
-    hx::GameObject& hintObject = hx::GameObject::create("HintManager");
-    auto& hints = hintObject.addComponent<HintManagerCls>();
-    hints.GameManager = &gm;
-    hints.HintLocatorTemplate = effect_templates::HintLocatorTemplate();
-    gm.HintManager = &hints;
-    scene.hints = &hints;
+    HintManagerCls& hints = buildHints(gm, scene);
 
     // The crystal brush previews.
     hx::GameObject& holder = hx::GameObject::create("GridPreviewParent");
@@ -299,60 +340,11 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
         gm.MouseTimer = &timer;
     }
 
-    hx::Engine::current().endConstruction();  // the controller's creation hook: catalogue, puzzles, saves
+    construction.reset();  // the controller's creation hook: catalogue, puzzles, saves
 
     // The level-select screen of the four campaigns, made for the puzzles just loaded, and the achievement
     // panel that takes its place.
-    if (options.levelSelect) {
-        auto current = std::make_shared<LevelButtonManagerCls*>(nullptr);
-        auto screen = std::make_shared<LevelSelectScreen>();
-        AchievmentsPanelActions pa;
-        pa.PlayClip = [&gm](const std::string& clip) {
-            gm.PlayClipAndThenKillIt(clip, &gm.gameObject(), true, false, 0.f, 1.f, 1.f);
-        };
-        pa.LevelSelectObjects = [screen, current] {
-            std::vector<hx::GameObject*> out;
-            if (screen->LevelSelectCanvas) out.push_back(&screen->LevelSelectCanvas->gameObject());
-            if (*current) out.push_back(&(*current)->gameObject());
-            return out;
-        };
-        auto panel = std::make_shared<AchievmentsPanelScreen>(buildAchievmentsPanel(nullptr, achievements, pa));
-        backKey.AchievmentPanelShowing = [panel] {
-            return panel->AchievmentCanvasCurrent && panel->AchievmentCanvasCurrent->activeInHierarchy();
-        };
-        gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
-        gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
-        hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
-
-        LevelSelectActions actions;
-        actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
-        actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
-        *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
-        gm.LevelSelectBackground = screen->LevelSelectBackground;
-        const std::pair<GlobalManager::Campaign, LevelButtonManagerCls*> managers[] = {
-            {GlobalManager::Campaign::Orus, screen->LevelButtonManagerOrus},
-            {GlobalManager::Campaign::SecretLevel, screen->LevelButtonManagerSecretLevels},
-            {GlobalManager::Campaign::Crystal, screen->LevelButtonManagerCrystal},
-            {GlobalManager::Campaign::Bonus, screen->LevelButtonManagerBonus}};
-        for (const auto& entry : managers) {
-            // Named copies, not a structured binding: older compilers cannot capture those in lambdas.
-            const GlobalManager::Campaign campaign = entry.first;
-            LevelButtonManagerCls* m = entry.second;
-            if (!m) continue;
-            LevelButtonManager ops;
-            ops.Select = [screen, current, campaign] { *current = screen->SetButtonManager(campaign); };
-            ops.Init = [m] { m->Init(); };
-            ops.UpdateLevelsInfo = [m] { m->UpdateLevelsInfo(); };
-            ops.Show = [screen, m] { screen->Show(*m); };
-            ops.Hide = [screen, m] { screen->Hide(*m); };
-            ops.ButtonFor = [m](int n) -> hx::GameObject* {
-                for (LevelButtonCls* b : m->LevelButtons)
-                    if (b && b->LevelNumber == n) return &b->gameObject();
-                return nullptr;
-            };
-            gm.LevelButtonManagers[static_cast<int>(campaign)] = std::move(ops);
-        }
-    }
+    if (options.levelSelect) buildLevelSelect(gm, achievements, hud, backKey);
 
     // The story viewer (opened on coming back from certain puzzles) and the rate window.
     StoryViewObjects story = buildStoryViewCanvas("CanvasStoryViewMobile", nullptr, 45);

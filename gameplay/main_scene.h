@@ -47,6 +47,9 @@ struct MainSceneOptions {
     bool levelSelect = true;
     // Adds the pointer overlay (seconds since the puzzle started, tile and cell under the pointer).
     bool debugOverlay = false;
+    // A headless run ends at the win or the restart: the win writes no records, opens no window and
+    // sends no report, and a lost puzzle is kept as it is instead of restarting.
+    bool endsAtWinOrRestart = false;
     // Called after the scene is built and before its first frame, to add screens (the level-select pages,
     // the achievement panel) and wire them to the controller.
     std::function<void(MainScene&)> extend;

@@ -18,7 +18,7 @@ void show(hx::ui::Image* i, const std::string& s) {
 }  // namespace
 
 // After the message window's late step, so a window opened in this frame is drawn with its message.
-MainSceneHud::MainSceneHud() { setLateUpdateOrder(2000); }
+MainSceneHud::MainSceneHud() { setLateStep(hx::LateStep::Hud); }
 
 void MainSceneHud::lateUpdate() {
     if (GameManager) {

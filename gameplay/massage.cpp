@@ -8,8 +8,9 @@
 namespace hexheal {
 
 MassageCls::MassageCls() {
-    // Its late step comes after every other one, so a time scale set behind the open window never runs.
-    setLateUpdateOrder(1000);
+    // Its late step comes after the others (the display only copies what it shows), so a time scale set
+    // behind the open window never runs.
+    setLateStep(hx::LateStep::MessageWindow);
 }
 
 bool MassageCls::isOpen() const { return gameObject().activeSelf(); }

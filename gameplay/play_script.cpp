@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/log_quote.h"
+#include "simulation/tile_block_manager.h"
 
 namespace hexheal {
 
@@ -73,6 +74,42 @@ std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, 
         actions.push_back(a);
     }
     return actions;
+}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> script)
+    : script_(std::move(script)), starts_(script_.size(), -1) {}
+
+bool ScriptPlayer::queue(std::int64_t k, std::optional<float> puzzleTime, const CellCentre& cellCentre,
+                         const Press& press) {
+    bool pushed = false;
+    for (std::size_t i = 0; i < script_.size(); ++i) {
+        const ScriptAction& a = script_[i];
+        if (starts_[i] < 0) {
+            if (a.when == ScriptAction::When::Frame) {
+                if (a.frame == k) starts_[i] = k;
+            } else if (puzzleTime && *puzzleTime >= a.puzzleTime) {
+                starts_[i] = k;
+            }
+        }
+        if (starts_[i] < 0) continue;
+        const std::int64_t step = k - starts_[i];
+        if (a.kind == ScriptAction::Kind::Tap) {
+            if (step != 0) continue;
+            const hx::Vec3 c = cellCentre(a.x, a.y);
+            press(hx::PointerPhase::Down, c);
+            press(hx::PointerPhase::Up, c);
+            pushed = true;
+        } else {
+            if (step > 2) continue;
+            const hx::Vec3 c = cellCentre(a.x, a.y);
+            const hx::Vec3 below{c.x, c.y - kBrushLift, 0.f};
+            if (step == 0) press(hx::PointerPhase::Down, c);
+            if (step == 1) press(hx::PointerPhase::Move, below);
+            if (step == 2) press(hx::PointerPhase::Up, below);
+            pushed = true;
+        }
+    }
+    return pushed;
 }
 
 }  // namespace hexheal

@@ -9,6 +9,7 @@ namespace hx {
 
 class Camera : public Component {
 public:
+    Camera() : Component(Kind::Camera) {}
     float orthographicSize = 5.f;
     Color backgroundColor = Color::rgb(0x1b2330);
     bool isMain = true;

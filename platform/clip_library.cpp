@@ -11,25 +11,21 @@
 namespace hx {
 namespace {
 
+// One cache per engine: clips are loaded by the engine's sound back end.
 struct Cache {
-    std::uint64_t generation = 0;
     const AudioBackend* backend = nullptr;
     std::unordered_map<std::string, ClipRef> clips;  // null: known to be missing
 };
 
-Cache& cache() {
-    static Cache c;
-    return c;
-}
+Cache& cache() { return Engine::current().runState<Cache>(); }
 
 }  // namespace
 
 ClipRef ClipLibrary::get(std::string_view name) {
     Engine& engine = Engine::current();
     Cache& c = cache();
-    if (c.generation != Engine::generation() || c.backend != &engine.audio()) {
+    if (c.backend != &engine.audio()) {  // the back end was replaced: its clips are gone
         c.clips.clear();
-        c.generation = Engine::generation();
         c.backend = &engine.audio();
     }
     std::string key(name);

@@ -8,6 +8,7 @@ namespace hx {
 
 class BoxCollider2D : public Component {
 public:
+    BoxCollider2D() : Component(Kind::Collider) {}
     Vec2 size{1.f, 1.f};
     Vec2 offset{};
 

@@ -20,11 +20,9 @@ void Component::setEnabled(bool enabled) {
     auto& engine = owner_->engine_;
     if (enabled) engine.componentActivated(*this);
     if (enabled && owner_->activeInHierarchy() && !enableNotified_) {
-        enableNotified_ = true;
-        engine.guarded("onEnable", [&] { onEnable(); });
+        engine.enableHook(*this);
     } else if (!enabled && enableNotified_) {
-        enableNotified_ = false;
-        engine.guarded("onDisable", [&] { onDisable(); });
+        engine.disableHook(*this);
     }
 }
 

@@ -2,6 +2,7 @@
 // Behaviour lives in components attached to objects. The engine calls their hooks in the frame order
 // described in docs/engine.md.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,14 @@ class GameObject;
 class Transform;
 class Engine;
 struct PointerEvent;
+enum class LateStep : int;
 
 class Component {
 public:
+    // What the engine keeps a typed list of while the component is active and enabled: cameras, colliders
+    // for hit tests, drawn components and interface canvases. Everything else is Plain.
+    enum class Kind : std::uint8_t { Plain, Camera, Collider, Sprite, Tilemap, Label, Particles, Canvas };
+
     Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -39,12 +45,13 @@ public:
     void stopAllRoutines();
 
     const std::shared_ptr<LifeToken>& lifeToken() const { return life_; }
-    // Creation order: a component made later has a larger number.
+    Kind kind() const { return kind_; }
+    // Creation order: a component made later has a higher number.
     std::uint64_t sequence() const { return sequence_; }
 
-    // Late steps of components with a higher order run after all others (default 0).
-    int lateUpdateOrder() const { return lateUpdateOrder_; }
-    void setLateUpdateOrder(int order) { lateUpdateOrder_ = order; }
+    // Where in the late step this component's late step runs (LateStep::Normal unless set).
+    LateStep lateStep() const { return lateStep_; }
+    void setLateStep(LateStep place) { lateStep_ = place; }
 
     // --- hooks called by the engine ---
     virtual void onCreate() {}   // when added (after the whole template is built, for template copies)
@@ -66,6 +73,9 @@ public:
     virtual void onDrag(const PointerEvent&) {}         // each later move
     virtual void onEndDrag(const PointerEvent&) {}      // release of a press that was dragged
 
+protected:
+    explicit Component(Kind kind) : kind_(kind) {}
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -75,11 +85,13 @@ private:
     bool started_ = false;
     bool created_ = false;
     bool enableNotified_ = false;  // onEnable was delivered and onDisable not yet
+    bool listed_ = false;          // in the engine's typed list of its kind
     bool hasUpdate_ = true;        // cleared when the empty default update ran
     bool hasLateUpdate_ = true;
     bool inUpdaters_ = false;      // listed in the engine's per-frame step list
     bool inLateUpdaters_ = false;  // listed in the engine's late step list
-    int lateUpdateOrder_ = 0;
+    LateStep lateStep_{};
+    Kind kind_ = Kind::Plain;
     std::uint64_t sequence_ = 0;
 };
 

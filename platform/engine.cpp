@@ -1,33 +1,34 @@
 #include "platform/engine.h"
 
 #include <algorithm>
-#include <atomic>
 #include <stdexcept>
 
 #include "platform/ads.h"
 #include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/collider.h"
 #include "platform/game_object.h"
+#include "platform/http_client.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/renderer.h"
 #include "platform/scene_manager.h"
+#include "platform/ui/canvas.h"
 
 namespace hx {
 namespace {
-// Each thread may run an engine of its own (the solver plays many puzzles at once); game code on a
-// thread reaches that thread's engine.
-thread_local Engine* gCurrent = nullptr;
-std::atomic<std::uint64_t> gGeneration{0};
+// The one global: the engine that game code reaches. Everything that belongs to a run hangs off it.
+Engine* gCurrent = nullptr;
 }  // namespace
 
 Engine::Engine()
     : input_(std::make_unique<Input>(*this)),
       audio_(std::make_unique<RecordingAudioBackend>()),
       ads_(std::make_unique<RecordingAds>()),
-      scenes_(std::make_unique<SceneManager>(*this)) {
+      scenes_(std::make_unique<SceneManager>(*this)),
+      random_(std::random_device{}()) {
     previous_ = gCurrent;
     gCurrent = this;
-    id_ = ++gGeneration;
 }
 
 Engine::~Engine() {
@@ -35,6 +36,8 @@ Engine::~Engine() {
     finishFrame();
     buriedObjects_.clear();
     buriedComponents_.clear();
+    http_.reset();
+    runStates_.clear();
     gCurrent = previous_;
 }
 
@@ -43,7 +46,71 @@ Engine& Engine::current() {
     return *gCurrent;
 }
 Engine* Engine::currentOrNull() { return gCurrent; }
-std::uint64_t Engine::generation() { return gCurrent ? gCurrent->id_ : 0; }
+
+SingletonSlot& Engine::singletonSlot(std::type_index type) {
+    auto& slot = singletons_[type];
+    if (!slot) slot = std::make_unique<SingletonSlot>();
+    return *slot;
+}
+
+HttpClient& Engine::http() {
+    if (!http_) http_.reset(new HttpClient());
+    return *http_;
+}
+
+void Engine::removeRaycaster(PointerRaycaster* r) { std::erase(raycasters_, r); }
+
+namespace {
+// Keeps a typed list in creation order, so that walking it visits components as the engine made them.
+template <class T>
+void insertByCreation(std::vector<T*>& list, T* c) {
+    auto at = std::upper_bound(list.begin(), list.end(), c,
+                               [](const T* a, const T* b) { return a->sequence() < b->sequence(); });
+    list.insert(at, c);
+}
+}  // namespace
+
+void Engine::joinList(Component& c) {
+    if (c.listed_) return;
+    c.listed_ = c.kind() != Component::Kind::Plain;
+    switch (c.kind()) {
+        case Component::Kind::Plain: return;
+        case Component::Kind::Camera: insertByCreation(cameras_, static_cast<Camera*>(&c)); return;
+        case Component::Kind::Collider: insertByCreation(colliders_, static_cast<BoxCollider2D*>(&c)); return;
+        case Component::Kind::Sprite:
+        case Component::Kind::Tilemap:
+        case Component::Kind::Label:
+        case Component::Kind::Particles: insertByCreation(drawables_, &c); return;
+        case Component::Kind::Canvas: canvases_.push_back(static_cast<ui::Canvas*>(&c)); return;
+    }
+}
+
+void Engine::leaveList(Component& c) {
+    if (!c.listed_) return;
+    c.listed_ = false;
+    switch (c.kind()) {
+        case Component::Kind::Plain: return;
+        case Component::Kind::Camera: std::erase(cameras_, static_cast<Camera*>(&c)); return;
+        case Component::Kind::Collider: std::erase(colliders_, static_cast<BoxCollider2D*>(&c)); return;
+        case Component::Kind::Sprite:
+        case Component::Kind::Tilemap:
+        case Component::Kind::Label:
+        case Component::Kind::Particles: std::erase(drawables_, &c); return;
+        case Component::Kind::Canvas: std::erase(canvases_, static_cast<ui::Canvas*>(&c)); return;
+    }
+}
+
+void Engine::enableHook(Component& c) {
+    c.enableNotified_ = true;
+    joinList(c);
+    guarded("onEnable", [&] { c.onEnable(); });
+}
+
+void Engine::disableHook(Component& c) {
+    c.enableNotified_ = false;
+    guarded("onDisable", [&] { c.onDisable(); });
+    leaveList(c);
+}
 
 void Engine::setAudioBackend(std::unique_ptr<AudioBackend> backend) {
     if (backend) audio_ = std::move(backend);
@@ -87,10 +154,7 @@ void Engine::notifyCreated(Component& c) {
     startScanNeeded_ = true;
     componentActivated(c);
     guarded("onCreate", [&] { c.onCreate(); });
-    if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) {
-        c.enableNotified_ = true;
-        guarded("onEnable", [&] { c.onEnable(); });
-    }
+    if (!c.destroyed() && c.isActiveAndEnabled() && !c.enableNotified_) enableHook(c);
 }
 
 void Engine::endConstruction() {
@@ -132,10 +196,7 @@ void Engine::destroyNow(GameObject& object) {
             Component* c = o->components_[i].get();
             if (c->destroyed()) continue;
             routines_.stopAllOf(c);
-            if (c->enableNotified_) {
-                c->enableNotified_ = false;
-                guarded("onDisable", [&] { c->onDisable(); });
-            }
+            if (c->enableNotified_) disableHook(*c);
             if (c->created_) guarded("onDestroy", [&] { c->onDestroy(); });
         }
     }
@@ -149,10 +210,7 @@ void Engine::destroyNow(GameObject& object) {
 void Engine::destroyNow(Component& c) {
     if (c.destroyed()) return;
     routines_.stopAllOf(&c);
-    if (c.enableNotified_) {
-        c.enableNotified_ = false;
-        guarded("onDisable", [&] { c.onDisable(); });
-    }
+    if (c.enableNotified_) disableHook(c);
     if (c.created_) guarded("onDestroy", [&] { c.onDestroy(); });
     if (c.destroyed()) return;
     c.life_->alive = false;
@@ -244,23 +302,28 @@ void Engine::runStartHooks(std::uint64_t firstNewSequence) {
     startQueue_.insert(startQueue_.end(), later.begin(), later.end());
 }
 
-void Engine::runUpdates(bool late) {
-    if (!late) {
-        updating_ = true;
-        for (updateCursor_ = 0; updateCursor_ < updaters_.size(); ++updateCursor_) {
-            Component* c = updaters_[updateCursor_];
-            if (!c->hasUpdate_ || c->destroyed() || !c->isActiveAndEnabled()) {
-                c->inUpdaters_ = false;  // back when it is active and enabled again
-                updaters_.erase(updaters_.begin() + static_cast<std::ptrdiff_t>(updateCursor_));
-                --updateCursor_;
-                continue;
-            }
-            if (!c->started_) continue;
-            guarded("update", [&] { c->update(); });
+void Engine::runFrameSteps() {
+    updating_ = true;
+    for (updateCursor_ = 0; updateCursor_ < updaters_.size(); ++updateCursor_) {
+        Component* c = updaters_[updateCursor_];
+        if (!c->hasUpdate_ || c->destroyed() || !c->isActiveAndEnabled()) {
+            c->inUpdaters_ = false;  // back when it is active and enabled again
+            updaters_.erase(updaters_.begin() + static_cast<std::ptrdiff_t>(updateCursor_));
+            --updateCursor_;
+            continue;
         }
-        updating_ = false;
-        return;
+        if (!c->started_) continue;
+        guarded("update", [&] { c->update(); });
     }
+    updating_ = false;
+}
+
+void Engine::runLateSteps(std::uint64_t firstNewSequence) {
+    // A component switched on during steps 3 and 4 is active in step 5 and has its late step in this
+    // frame, as every active component does; one that never started gets its first-frame hook first
+    // (a window shown for the first time during another component's step holds the clock at once).
+    runStartHooks(firstNewSequence);
+    // Chosen when step 5 begins.
     lateOrder_.clear();
     std::erase_if(lateUpdaters_, [](Component* c) {
         if (c->hasLateUpdate_ && !c->destroyed() && c->isActiveAndEnabled()) return false;
@@ -269,9 +332,9 @@ void Engine::runUpdates(bool late) {
     });
     for (Component* c : lateUpdaters_)
         if (c->started_) lateOrder_.push_back(c);
-    // Creation order within one late order; std::sort keeps the frame free of allocations.
+    // Creation order within one place; std::sort keeps the frame free of allocations.
     std::sort(lateOrder_.begin(), lateOrder_.end(), [](Component* a, Component* b) {
-        if (a->lateUpdateOrder_ != b->lateUpdateOrder_) return a->lateUpdateOrder_ < b->lateUpdateOrder_;
+        if (a->lateStep_ != b->lateStep_) return a->lateStep_ < b->lateStep_;
         return a->sequence_ < b->sequence_;
     });
     for (auto* c : lateOrder_) {
@@ -316,11 +379,12 @@ void Engine::frame(double dt) {
     const std::uint64_t firstNewSequence = nextSequence_;  // made during this frame: start next frame
 
     for (auto& pump : pumps_) guarded("frame pump", pump);
+    if (http_) guarded("network transfers", [&] { http_->poll(); });
     input_->processFrame();                 // (1)
     runStartHooks(firstNewSequence);        // (2)
-    runUpdates(false);                      // (3)
+    runFrameSteps();                        // (3)
     routines_.runDue(frame_, time_);        // (4)
-    runUpdates(true);                       // (5)
+    runLateSteps(firstNewSequence);         // (5)
     if (renderer_) guarded("render", [&] { renderer_->render(*this); });  // (6)
     endOfFrameReached_ = true;
     routines_.runEndOfFrame(frame_);
@@ -328,11 +392,6 @@ void Engine::frame(double dt) {
 
     finishFrame();
     inFrame_ = false;
-}
-
-void Engine::runFrames(std::int64_t n, double fps) {
-    const double dt = 1.0 / fps;
-    for (std::int64_t i = 0; i < n && !quitRequested_; ++i) frame(dt);
 }
 
 }  // namespace hx

@@ -1,6 +1,9 @@
 #pragma once
-// The engine: owns every object, the game clock, the routines and the frame loop. One engine exists at a
-// time (the game makes one in main, each test makes its own); Engine::current() reaches it.
+// The engine: owns every object, the game clock, the routines and the frame loop, and everything else that
+// belongs to one run of the game: the single-instance slots, the random source, the data folder, the way
+// addresses open and the pointer's picture is set, the HTTP client, and typed lists of the cameras,
+// colliders, drawn components and canvases that are active. One engine exists at a time (the game makes
+// one in main, each test makes its own) and Engine::current() reaches it; a fresh engine is a fresh game.
 //
 // One frame, in this order (docs/engine.md):
 //   advance the clock, (1) input events, (2) first-frame hooks, (3) per-frame steps, (4) due routines,
@@ -10,10 +13,15 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <random>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/math.h"
+#include "platform/ref.h"
 #include "platform/routine_scheduler.h"
 
 namespace hx {
@@ -25,6 +33,32 @@ class Ads;
 class AudioBackend;
 class Renderer;
 class SceneManager;
+class Camera;
+class BoxCollider2D;
+class HttpClient;
+class PointerRaycaster;
+namespace ui {
+class Canvas;
+}
+
+// The state of one single-instance holder (hx::Singleton<T>), one per type and engine.
+struct SingletonSlot {
+    bool m_ShuttingDown = false;  // set once the instance was destroyed; never cleared in this run
+    std::mutex m_Lock;            // guards the creation of the instance
+    Ref<Component> m_Instance;
+};
+
+// The places in the late step (step 5), in the order they run. Components keep creation order within
+// one place.
+enum class LateStep : int {
+    Normal = 0,
+    // The message window: while it is open the clock stays stopped, whatever the frame's other steps set
+    // the time scale to.
+    MessageWindow = 1000,
+    // The main scene's heads-up display copies texts and pictures to the screen after everything else,
+    // so a window opened in this frame is drawn with its message.
+    Hud = 2000,
+};
 
 class Engine {
 public:
@@ -33,17 +67,13 @@ public:
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine of the calling thread (one thread may run one engine at a time).
+    // The engine made last and still alive (a test may make one inside another; the inner one is current
+    // until it goes).
     static Engine& current();
     static Engine* currentOrNull();
-    // A number unique to the current engine in this process; state tied to "the application" (such as
-    // a Singleton's instance) starts over with a new engine.
-    static std::uint64_t generation();
 
     // Runs one frame whose unscaled step is dt seconds.
     void frame(double dt);
-    // Runs frames at a fixed rate until n have run or quit is requested.
-    void runFrames(std::int64_t n, double fps);
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -74,8 +104,50 @@ public:
     // Screen size in pixels (the headless default is a 1080 x 1920 portrait phone).
     Vec2 screenSize() const { return screenSize_; }
     void setScreenSize(Vec2 size) { screenSize_ = size; }
-    // Called at the start of every frame, before input (for instance to pump network transfers).
+    // Called at the start of every frame, before input. A pump may queue input (a scripted player); it
+    // never runs a step of the frame itself.
     void addFramePump(std::function<void()> pump) { pumps_.push_back(std::move(pump)); }
+
+    // --- what belongs to this run ---
+    SingletonSlot& singletonSlot(std::type_index type);
+    // The random source; seeded from the system unless seedRandom is called.
+    std::mt19937& randomSource() { return random_; }
+    void seedRandom(std::uint32_t seed) { random_.seed(seed); }
+    // The player's data folder set for this run (--data-dir); empty: the default from the environment.
+    // A copy taken under a lock: a reporting thread may read it while the main thread sets it.
+    std::string dataFolder() const {
+        std::lock_guard lock(dataFolderLock_);
+        return dataFolder_;
+    }
+    void setDataFolder(std::string folder) {
+        std::lock_guard lock(dataFolderLock_);
+        dataFolder_ = std::move(folder);
+    }
+    // The system's way of opening an address; empty without a window (see platform/open_address.h).
+    std::function<bool(const std::string& url, std::string* error)>& addressOpener() { return addressOpener_; }
+    // The window's way of setting the pointer's picture; empty without a window.
+    std::function<bool(const std::string& picture, Vec2i hotspot)>& pointerPictureSetter() { return pointerPicture_; }
+    // State of an engine-layer service that lasts as long as this run (made on first use, freed with
+    // the engine), such as the clip cache.
+    template <class T>
+    T& runState() {
+        auto& state = runStates_[typeid(T)];
+        if (!state) state = std::make_shared<T>();
+        return *static_cast<T*>(state.get());
+    }
+    // The HTTP client, made on first use; from then on its transfers advance at the start of every frame.
+    HttpClient& http();
+    bool hasHttp() const { return http_ != nullptr; }
+
+    // Active cameras, colliders, drawn components (sprites, tile maps, labels, particles) in creation
+    // order; active canvases in the order they became active; interface raycasters, first asked first.
+    const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<BoxCollider2D*>& colliders() const { return colliders_; }
+    const std::vector<Component*>& drawables() const { return drawables_; }
+    const std::vector<ui::Canvas*>& canvases() const { return canvases_; }
+    const std::vector<PointerRaycaster*>& raycasters() const { return raycasters_; }
+    void addRaycaster(PointerRaycaster* r) { raycasters_.push_back(r); }
+    void removeRaycaster(PointerRaycaster* r);
 
     // --- objects ---
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
@@ -87,9 +159,18 @@ public:
     void destroyNow(Component& component);
     void destroyAllObjects(bool keepSurvivors);
 
-    // While a template copy is built, creation and enable hooks wait until the whole copy exists.
-    void beginConstruction() { ++constructionDepth_; }
-    void endConstruction();
+    // While a template copy is built, creation and enable hooks wait until the whole copy exists; they
+    // run when the outermost guard ends, also when the build throws.
+    class ConstructionGuard {
+    public:
+        explicit ConstructionGuard(Engine& engine) : engine_(engine) { ++engine_.constructionDepth_; }
+        ~ConstructionGuard() { engine_.endConstruction(); }
+        ConstructionGuard(const ConstructionGuard&) = delete;
+        ConstructionGuard& operator=(const ConstructionGuard&) = delete;
+
+    private:
+        Engine& engine_;
+    };
 
     // Runs a hook; an exception escaping it is written to the log and play goes on.
     template <class F>
@@ -100,6 +181,13 @@ private:
     friend class Component;
 
     void registerComponent(Component& c);
+    void endConstruction();
+    // The component became active and enabled (joins its typed list before its onEnable), or stopped
+    // being so (leaves after its onDisable).
+    void enableHook(Component& c);
+    void disableHook(Component& c);
+    void joinList(Component& c);
+    void leaveList(Component& c);
     // Something became active or enabled, or was made: the next first-frame step looks again.
     void requestStartScan() { startScanNeeded_ = true; }
     // `c` is made, or became active and enabled: it joins the step lists (and waits for its first-frame
@@ -111,7 +199,8 @@ private:
     void bury(std::unique_ptr<GameObject> object);
     void bury(std::unique_ptr<Component> component);
     void runStartHooks(std::uint64_t firstNewSequence);
-    void runUpdates(bool late);
+    void runFrameSteps();  // (3)
+    void runLateSteps(std::uint64_t firstNewSequence);  // (5)
     void finishFrame();
     static void logHookException(const char* where, const char* what);
 
@@ -147,6 +236,20 @@ private:
     Renderer* renderer_ = nullptr;
     std::vector<std::function<void()>> pumps_;
 
+    std::unordered_map<std::type_index, std::unique_ptr<SingletonSlot>> singletons_;
+    std::mt19937 random_;
+    mutable std::mutex dataFolderLock_;
+    std::string dataFolder_;
+    std::function<bool(const std::string&, std::string*)> addressOpener_;
+    std::function<bool(const std::string&, Vec2i)> pointerPicture_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> runStates_;
+    std::unique_ptr<HttpClient> http_;
+    std::vector<Camera*> cameras_;
+    std::vector<BoxCollider2D*> colliders_;
+    std::vector<Component*> drawables_;
+    std::vector<ui::Canvas*> canvases_;
+    std::vector<PointerRaycaster*> raycasters_;
+
     double clock_ = 0.0;
     float time_ = 0.f;
     float deltaTime_ = 0.f;
@@ -159,7 +262,6 @@ private:
     bool quitRequested_ = false;
     Vec2 screenSize_{1080.f, 1920.f};
     Engine* previous_ = nullptr;
-    std::uint64_t id_ = 0;
 };
 
 template <class F>

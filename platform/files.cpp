@@ -16,6 +16,7 @@
 #include <random>
 #include <sstream>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace fs = std::filesystem;
@@ -45,10 +46,6 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 std::function<void(const std::string&)> gAfterWrite;
-
-std::mutex gPathMutex;
-std::string gDataPath;                 // the process-wide folder
-thread_local std::string tDataPath;    // set by this thread (each engine thread may have its own)
 
 }  // namespace
 
@@ -190,6 +187,10 @@ const char* fileKind(mode_t mode) {
     return "not a regular file";
 }
 
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
 }  // namespace
 
 std::optional<std::string> readFileCapped(const std::string& path, std::size_t maxBytes, std::string* error,
@@ -252,32 +253,30 @@ std::optional<std::string> readFileCapped(const std::string& path, std::size_t m
 }
 
 std::string persistentDataPath() {
-    if (!tDataPath.empty()) return tDataPath;
-    std::lock_guard lock(gPathMutex);
-    if (gDataPath.empty()) {
-        if (const char* env = std::getenv("HEXHEAL_DATA_DIR"); env && *env) {
-            gDataPath = env;
-        } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-            gDataPath = std::string(xdg) + "/hexheal";
-        } else if (const char* home = std::getenv("HOME"); home && *home) {
-            gDataPath = std::string(home) + "/.local/share/hexheal";
-        } else {
-            gDataPath = "./hexheal-data";
-        }
-        while (gDataPath.size() > 1 && gDataPath.back() == '/') gDataPath.pop_back();
-        std::error_code ec;
-        fs::create_directories(gDataPath, ec);
+    Engine* engine = Engine::currentOrNull();
+    std::string path = engine ? engine->dataFolder() : std::string();
+    if (!path.empty()) {
+        // the folder set for this run
+    } else if (const char* env = std::getenv("HEXHEAL_DATA_DIR"); env && *env) {
+        path = env;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+        path = std::string(xdg) + "/hexheal";
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+        path = std::string(home) + "/.local/share/hexheal";
+    } else {
+        path = "./hexheal-data";
     }
-    return gDataPath;
+    path = withoutTrailingSlash(std::move(path));
+    std::error_code ec;
+    fs::create_directories(path, ec);
+    return path;
 }
 
 void setPersistentDataPath(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    path = withoutTrailingSlash(std::move(path));
     std::error_code ec;
     fs::create_directories(path, ec);
-    tDataPath = path;
-    std::lock_guard lock(gPathMutex);
-    gDataPath = std::move(path);
+    Engine::current().setDataFolder(std::move(path));
 }
 
 std::string contentPath(std::string_view relative) {

@@ -69,15 +69,16 @@ enum class ReadFailure {
 std::optional<std::string> readFileCapped(const std::string& path, std::size_t maxBytes,
                                           std::string* error = nullptr, ReadFailure* failure = nullptr);
 
-// The per-user folder for save files, without a trailing slash. Order: setPersistentDataPath(), env
-// HEXHEAL_DATA_DIR, $XDG_DATA_HOME/hexheal, ~/.local/share/hexheal. Created when first asked for.
-// A folder set on a thread is that thread's (and the process default for threads that set none).
-// Returned by value: another thread may set the folder at any time.
+// The per-user folder for save files, without a trailing slash. Order: the folder set for the current
+// engine (setPersistentDataPath, --data-dir), env HEXHEAL_DATA_DIR, $XDG_DATA_HOME/hexheal,
+// ~/.local/share/hexheal. Created when asked for. Returned by value: a reporting thread may read it
+// while the main thread sets it.
 std::string persistentDataPath();
+// Sets the data folder of the current engine (there must be one); a new engine starts without.
 void setPersistentDataPath(std::string path);
 
-// The shipped content folder (puzzles, art, sound): env HEXHEAL_CONTENT_DIR, else content/ next to the
-// executable's build tree source, else ./content.
+// The shipped content folder (puzzles, art, sound): env HEXHEAL_CONTENT_DIR, else ./content when it
+// holds content/Levels, else the content/ folder of the source tree the program was built from.
 std::string contentPath(std::string_view relative = {});
 
 // A random identifier made once per data folder and kept there in "device-id".

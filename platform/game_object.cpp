@@ -88,12 +88,10 @@ void GameObject::refreshActiveInHierarchy(bool parentActive) {
         if (!c->created_ || c->destroyed()) continue;
         if (now && c->enabled_) engine_.componentActivated(*c);
         if (now && c->enabled_ && !c->enableNotified_) {
-            c->enableNotified_ = true;
-            engine_.guarded("onEnable", [&] { c->onEnable(); });
+            engine_.enableHook(*c);
         } else if (!now && c->enableNotified_) {
-            c->enableNotified_ = false;
             engine_.routines().stopAllOf(c);  // routines end when their object is deactivated
-            engine_.guarded("onDisable", [&] { c->onDisable(); });
+            engine_.disableHook(*c);
         }
     }
     for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->refreshActiveInHierarchy(now);

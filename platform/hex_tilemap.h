@@ -37,6 +37,7 @@ public:
 
 class HexTilemap : public Component {
 public:
+    HexTilemap() : Component(Kind::Tilemap) {}
     void setTile(Vec3i cell, TileRef tile);
     TileRef getTile(Vec3i cell) const;
     bool hasTile(Vec3i cell) const { return tiles_.count(cell) != 0; }

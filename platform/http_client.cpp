@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "platform/log_quote.h"
+#include "platform/engine.h"
 
 namespace hx {
 
@@ -80,10 +81,7 @@ struct HttpClient::Impl {
     }
 };
 
-HttpClient& HttpClient::instance() {
-    static HttpClient client;
-    return client;
-}
+HttpClient& HttpClient::instance() { return Engine::current().http(); }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {
     curl_global_init(CURL_GLOBAL_DEFAULT);

@@ -49,6 +49,7 @@ public:
     static constexpr long kRequestTimeoutSeconds = 30;
     static constexpr std::size_t kMaxInFlight = 64;
 
+    // The current engine's client (made on first use; the engine advances its transfers every frame).
     static HttpClient& instance();
 
     // Starts a POST of `body` as it is, with one request header. The answer's body is never read.
@@ -69,6 +70,7 @@ public:
     HttpClient& operator=(const HttpClient&) = delete;
 
 private:
+    friend class Engine;
     HttpClient();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -8,8 +8,6 @@
 
 namespace hx {
 
-void Input::removeRaycaster(PointerRaycaster* r) { std::erase(raycasters_, r); }
-
 void Input::removeKeyHandler(KeyHandler* h) { std::erase(keyHandlers_, h); }
 
 void Input::deliverKeys() {
@@ -33,13 +31,12 @@ void Input::pushWorld(PointerPhase phase, Vec3 world) { queue_.push_back({phase,
 PointerEvent Input::makeEvent() const { return {screen_, pressScreen_, world_, pressWorld_}; }
 
 GameObject* Input::hitTest() const {
-    for (auto* r : raycasters_)
+    for (auto* r : engine_.raycasters())
         if (auto* hit = r->raycast(screen_)) return hit;
     GameObject* best = nullptr;
     float bestZ = 0.f;
-    for (auto* c : engine_.components()) {
-        auto* box = dynamic_cast<BoxCollider2D*>(c);
-        if (!box || !box->isActiveAndEnabled() || !box->containsWorldPoint(world_.xy())) continue;
+    for (auto* box : engine_.colliders()) {
+        if (!box->isActiveAndEnabled() || !box->containsWorldPoint(world_.xy())) continue;
         float z = box->transform().position().z;
         // The nearest to the camera wins; among equals the one made last (drawn on top).
         if (!best || z <= bestZ) {
@@ -133,10 +130,8 @@ bool BoxCollider2D::containsWorldPoint(Vec2 world) const {
 }
 
 Camera* Camera::main() {
-    for (auto* c : Engine::current().components()) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (cam && cam->isMain && cam->isActiveAndEnabled()) return cam;
-    }
+    for (auto* cam : Engine::current().cameras())
+        if (cam->isMain && cam->isActiveAndEnabled()) return cam;
     return nullptr;
 }
 

@@ -42,7 +42,8 @@ public:
     virtual bool onKey(Key key) = 0;
 };
 
-// Interface layers register one to take pointer presses before world objects do.
+// Interface layers register one with the engine (Engine::addRaycaster) to take pointer presses before
+// world objects do.
 class PointerRaycaster {
 public:
     virtual ~PointerRaycaster() = default;
@@ -67,9 +68,6 @@ public:
     bool pressedThisFrame() const { return pressFrame_ == engine_.frameCount() && pressFrame_ >= 0; }
     GameObject* capturedObject() const { return captured_.get(); }
 
-    void addRaycaster(PointerRaycaster* r) { raycasters_.push_back(r); }
-    void removeRaycaster(PointerRaycaster* r);
-
     // A key press, delivered in the next input step.
     void pushKey(Key key) { keys_.push_back(key); }
     void addKeyHandler(KeyHandler* h) { keyHandlers_.push_back(h); }
@@ -91,7 +89,6 @@ private:
 
     Engine& engine_;
     std::vector<Queued> queue_;
-    std::vector<PointerRaycaster*> raycasters_;
     std::vector<Key> keys_;
     std::vector<KeyHandler*> keyHandlers_;
     Vec2 screen_{};

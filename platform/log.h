@@ -16,6 +16,10 @@
 namespace hx {
 
 enum class LogType : int { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+// The numbers are the engine's log types as reports and receivers know them: they never move.
+static_assert(static_cast<int>(LogType::Error) == 0 && static_cast<int>(LogType::Assert) == 1 &&
+              static_cast<int>(LogType::Warning) == 2 && static_cast<int>(LogType::Log) == 3 &&
+              static_cast<int>(LogType::Exception) == 4);
 
 std::string_view logTypeName(LogType type);
 

@@ -23,18 +23,11 @@ public:
 
     GameObject& instantiate(GameObject* parent = nullptr) const { return instantiate(Vec3{}, 0.f, parent); }
     GameObject& instantiate(Vec3 position, float rotationZ, GameObject* parent = nullptr) const {
-        auto& engine = Engine::current();
-        engine.beginConstruction();
+        Engine::ConstructionGuard construction(Engine::current());
         GameObject& root = GameObject::create(name_, parent);
         root.transform().setPosition(position);
         root.transform().setRotationZ(rotationZ);
-        try {
-            if (builder_) builder_(root);
-        } catch (...) {
-            engine.endConstruction();
-            throw;
-        }
-        engine.endConstruction();
+        if (builder_) builder_(root);
         return root;
     }
 

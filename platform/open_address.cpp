@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace hx {
 
 namespace {
-
-// One opener per thread, like the engine: the window's thread opens through the window.
-thread_local AddressOpener tOpener;
 
 bool Printable(const std::string& url) {
     return std::none_of(url.begin(), url.end(), [](char c) {
@@ -26,17 +24,21 @@ void openAddress(const std::string& url) {
                                : "Address not opened: the address has control characters");
         return;
     }
-    if (!tOpener) {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine || !engine->addressOpener()) {
         Log::info("Open address (no window to open it in): " + url);
         return;
     }
     std::string error;
-    if (!tOpener(url, &error)) Log::error("Address not opened: " + url + ": " + error);
+    if (!engine->addressOpener()(url, &error)) Log::error("Address not opened: " + url + ": " + error);
 }
 
-void setAddressOpener(AddressOpener opener) { tOpener = std::move(opener); }
+void setAddressOpener(AddressOpener opener) { Engine::current().addressOpener() = std::move(opener); }
 
-bool hasAddressOpener() { return static_cast<bool>(tOpener); }
+bool hasAddressOpener() {
+    Engine* engine = Engine::currentOrNull();
+    return engine && engine->addressOpener();
+}
 
 bool hasStoreLinkHandler() {
 #if defined(__ANDROID__)

@@ -2,7 +2,7 @@
 // Opening an address in the application the system has for it: the phone store's page of the game
 // ("market://details?id=..."), or a web page in the browser.
 //
-// The window (SdlApp) installs the system's way for its thread while it is open; without a window
+// The window (SdlApp) installs the system's way in the engine while it is open; without a window
 // (headless runs, tests) an address is not opened and one plain log line names it instead.
 
 #include <functional>
@@ -14,7 +14,7 @@ namespace hx {
 // log line naming it; so is an address the system cannot open (the line gives its reason).
 void openAddress(const std::string& url);
 
-// The way of opening addresses on this thread: returns false and fills `error` when the system
+// The current engine's way of opening addresses: returns false and fills `error` when the system
 // cannot open the address. An empty function goes back to the log line.
 using AddressOpener = std::function<bool(const std::string& url, std::string* error)>;
 void setAddressOpener(AddressOpener opener);

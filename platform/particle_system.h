@@ -72,6 +72,7 @@ enum class EmitterShape {
 
 class ParticleSystem : public Component {
 public:
+    ParticleSystem() : Component(Kind::Particles) {}
     struct Particle {
         Vec3 position;  // world space, or the object's space when !worldSpace
         Vec3 velocity;

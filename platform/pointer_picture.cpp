@@ -1,13 +1,14 @@
 #include "platform/pointer_picture.h"
 
+#include "platform/engine.h"
+
 namespace hx {
 
-namespace {
-thread_local PointerPictureSetter tSetter;
+bool setPointerPicture(const std::string& picture, Vec2i hotspot) {
+    Engine* engine = Engine::currentOrNull();
+    return engine && engine->pointerPictureSetter() && engine->pointerPictureSetter()(picture, hotspot);
 }
 
-bool setPointerPicture(const std::string& picture, Vec2i hotspot) { return tSetter && tSetter(picture, hotspot); }
-
-void setPointerPictureSetter(PointerPictureSetter setter) { tSetter = std::move(setter); }
+void setPointerPictureSetter(PointerPictureSetter setter) { Engine::current().pointerPictureSetter() = std::move(setter); }
 
 }  // namespace hx

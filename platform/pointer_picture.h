@@ -3,7 +3,7 @@
 // colour as the mouse pointer, its hot spot (the point that presses) given in pixels from the
 // picture's top-left corner.
 //
-// The window (SdlApp) installs the setter for its thread while it is open; without a window there is
+// The window (SdlApp) installs the setter in the engine while it is open; without a window there is
 // no pointer to draw and the call does nothing.
 
 #include <functional>

@@ -2,15 +2,14 @@
 
 #include <random>
 
+#include "platform/engine.h"
+
 namespace hx {
 namespace {
-std::mt19937& generator() {
-    thread_local std::mt19937 g(std::random_device{}());  // one source per thread, like the engine
-    return g;
-}
+std::mt19937& generator() { return Engine::current().randomSource(); }
 }  // namespace
 
-void Random::seed(std::uint32_t seed) { generator().seed(seed); }
+void Random::seed(std::uint32_t seed) { Engine::current().seedRandom(seed); }
 
 int Random::range(int lo, int hiExclusive) {
     if (hiExclusive <= lo) return lo;

@@ -1,5 +1,6 @@
 #pragma once
-// The engine's random source. Game code draws from it; tests and tools seed it for repeatable runs.
+// The engine's random source (one per engine, so a fresh engine is a fresh game). Game code draws from
+// it; tests and tools seed it for repeatable runs.
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The single instance of a component type T (T derives from Singleton<T>), found in the loaded scenes
 // or made on first use on its own object that survives scene loads. Once the instance is destroyed, or
-// the application quits, no instance is handed out again. "The application" is one engine: a new engine
-// (a new test) starts with a fresh holder.
+// the application quits, no instance is handed out again. "The application" is one engine, which keeps
+// the holder's state (m_ShuttingDown, m_Lock, m_Instance): a new engine (a new test) has a fresh holder.
 
 #include <cxxabi.h>
 
@@ -11,6 +11,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/log.h"
 
@@ -20,30 +21,28 @@ template <class T>
 class Singleton : public Component {
 public:
     static T* Instance() {
-        resetForNewApplication();
-        if (m_ShuttingDown) {
+        SingletonSlot& slot = Engine::current().singletonSlot(typeid(T));
+        if (slot.m_ShuttingDown) {
             Log::warning("[Singleton] Instance '" + typeName() + "' already destroyed. Returning null.");
             return nullptr;
         }
-        std::lock_guard lock(m_Lock);
-        if (!m_Instance) {
-            m_Instance = findObjectOfType<T>();
-            if (!m_Instance) {
+        std::lock_guard lock(slot.m_Lock);
+        if (!slot.m_Instance) {
+            T* found = findObjectOfType<T>();
+            if (!found) {
                 GameObject& holder = GameObject::create(typeName() + " (Singleton)");
-                m_Instance = &holder.addComponent<T>();
+                found = &holder.addComponent<T>();
                 holder.setDontDestroyOnLoad();
             }
+            slot.m_Instance = found;
         }
-        return m_Instance.get();
+        return static_cast<T*>(slot.m_Instance.get());
     }
 
 protected:
-    void onDestroy() override { m_ShuttingDown = true; }
-
-    // One holder per thread, as each thread runs at most one engine (the application) at a time.
-    static inline thread_local bool m_ShuttingDown = false;
-    static inline std::mutex m_Lock;
-    static inline thread_local Ref<T> m_Instance;
+    void onDestroy() override {
+        if (auto* engine = Engine::currentOrNull()) engine->singletonSlot(typeid(T)).m_ShuttingDown = true;
+    }
 
 private:
     static std::string typeName() {
@@ -53,14 +52,6 @@ private:
         std::free(demangled);
         if (auto pos = name.rfind("::"); pos != std::string::npos) name = name.substr(pos + 2);
         return name;
-    }
-    static void resetForNewApplication() {
-        static thread_local std::uint64_t generation = 0;
-        if (generation != Engine::generation()) {
-            generation = Engine::generation();
-            m_ShuttingDown = false;
-            m_Instance.reset();
-        }
     }
 };
 

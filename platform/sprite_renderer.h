@@ -14,6 +14,7 @@ namespace hx {
 
 class SpriteRenderer : public Component {
 public:
+    SpriteRenderer() : Component(Kind::Sprite) {}
     // A picture named in the content manifest. A name the manifest does not know is drawn as a flat
     // rectangle of the renderer's colour; an empty name draws nothing.
     std::string sprite;

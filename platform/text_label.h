@@ -14,6 +14,7 @@ enum class TextAlignment { Left, Center, Right };
 
 class TextLabel : public Component {
 public:
+    TextLabel() : Component(Kind::Label) {}
     std::string text;
     Color color = Color::white();
     float characterSize = 0.5f;  // height of one line in world units (before the transform's scale)

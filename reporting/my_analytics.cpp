@@ -15,43 +15,31 @@ namespace {
 std::mutex gDeviceTypeMutex;
 std::function<std::string()> gDeviceTypeSource;
 std::atomic<bool> gReportingOffNoticeWritten{false};
-std::uint64_t gPumpedEngine = 0;
-
-// Transfers advance at the start of every frame, also those whose routine was stopped early, so a report
-// is delivered even when the scene that sent it is gone.
-void pumpTransfersEveryFrame() {
-    hx::Engine* engine = hx::Engine::currentOrNull();
-    if (!engine || gPumpedEngine == hx::Engine::generation()) return;
-    gPumpedEngine = hx::Engine::generation();
-    engine->addFramePump([] { hx::HttpClient::instance().poll(); });
-}
 
 // Drops come in bursts: while every request slot is held, each report is refused at once. One line a
 // second at most says so, with the count of the drops it stands for. Main thread only, like routines.
 struct DropNotice {
-    std::uint64_t engine = 0;
     bool said = false;
     double lastLine = 0.0;  // real seconds of that engine
     long unsaid = 0;
 };
-DropNotice gDrops;
-
 void noteDropped(const std::string& error) {
     hx::Engine* engine = hx::Engine::currentOrNull();
+    DropNotice without;  // no engine: every drop has its line
+    DropNotice& drops = engine ? engine->runState<DropNotice>() : without;
     if (engine) {
-        if (gDrops.engine != hx::Engine::generation()) gDrops = DropNotice{hx::Engine::generation()};
         const double now = engine->realtimeSinceStartup();
-        if (gDrops.said && now - gDrops.lastLine < 1.0) {
-            ++gDrops.unsaid;
+        if (drops.said && now - drops.lastLine < 1.0) {
+            ++drops.unsaid;
             return;
         }
-        gDrops.said = true;
-        gDrops.lastLine = now;
+        drops.said = true;
+        drops.lastLine = now;
     }
     std::string line = "Report dropped: " + error;
-    if (gDrops.unsaid > 0)
-        line += " (and " + std::to_string(gDrops.unsaid) + " more reports dropped since the last such line)";
-    gDrops.unsaid = 0;
+    if (drops.unsaid > 0)
+        line += " (and " + std::to_string(drops.unsaid) + " more reports dropped since the last such line)";
+    drops.unsaid = 0;
     hx::Log::info(line);
 }
 
@@ -86,7 +74,8 @@ hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string In
     const std::string device = deviceType();
     std::string body = buildReportBody({EventName, clientId, device, Info1, Info2, Info3, settings.applicationTag});
 
-    pumpTransfersEveryFrame();
+    // The engine advances the transfers at the start of every frame, also those whose routine was stopped
+    // early, so a report is delivered even when the scene that sent it is gone.
     auto& http = hx::HttpClient::instance();
     auto result = http.post(settings.reportingEndpoint(), std::move(body), "Content-Type", "application/json");
     while (!result->isDone()) co_await hx::NextFrame{};

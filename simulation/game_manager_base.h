@@ -49,6 +49,9 @@ public:
 
     // Watches the puzzle (headless runs); null in the game.
     PuzzleObserver* Observer = nullptr;
+    // The run ends at the win or the restart (headless runs): the win writes no records and opens no
+    // window, and a lost puzzle is not restarted.
+    bool endsAtWinOrRestart = false;
 
     // Copies `t` at `position` (no rotation) under `parent`; nothing when the template is empty.
     hx::GameObject* spawnCopy(const hx::ObjectTemplate& t, hx::Vec3 position, hx::GameObject* parent) const;

@@ -1,6 +1,6 @@
 #pragma once
 // Watches what happens in a puzzle. The headless runner writes its trace from these calls; the game
-// itself has no observer.
+// itself has no observer. An observer only hears: what the puzzle does next is never its decision.
 
 #include <string>
 
@@ -16,6 +16,8 @@ public:
     virtual void onAntiDevilRotSpent(const TileBlockCls&) {}
     // A press reached the grid's press handler.
     virtual void onGridPress() {}
+    // A held press's step (once a frame after the press frame) reached the grid's drag handler.
+    virtual void onGridDrag() {}
     // A healing press reached the refusal test.
     virtual void onDrop(int /*x*/, int /*y*/, bool /*ok*/) {}
     // A crystal release reached the placement test.
@@ -23,12 +25,9 @@ public:
     virtual void onWinSequence(int /*alive*/, int /*plants*/) {}
     virtual void onLoseSequence(int /*alive*/, int /*plants*/) {}
     virtual void onWon(int /*rating*/) {}
-    // Returning true ends the win flow right after onWon: no records, window or reports (a headless run
-    // ends at the win).
-    virtual bool endsAtWin() const { return false; }
-    // The lose sequence's restart request is being served. Returning true keeps the puzzle instead of
-    // restarting it (a headless run ends there).
-    virtual bool onRestartRequest() { return false; }
+    // The lose sequence's restart request is being served (in a run that ends at the win or the restart,
+    // the puzzle then stays as it is).
+    virtual void onRestartRequest() {}
 };
 
 }  // namespace hexheal

@@ -375,7 +375,7 @@ void TileBlockManagerCls::setGridPreview() {
 void TileBlockManagerCls::setGridPreviewYOffset() {
     temppos = hx::Engine::current().input().pointerWorldPosition();
     temppos.z = 0.f;
-    temppos.y += 5.0f;  // the brush floats above the finger
+    temppos.y += kBrushLift;
     if (CurrentCrystalBrushGridPreview) CurrentCrystalBrushGridPreview->transform().setPosition(temppos);
 }
 
@@ -426,6 +426,7 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
 }
 
 void TileBlockManagerCls::onPointerDrag(const hx::PointerEvent&) {
+    if (GameManager && GameManager->Observer) GameManager->Observer->onGridDrag();
     if (!GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing() || CrystalCount < 1) return;
     if (!blocksMade_) return;
     setGridPreviewYOffset();

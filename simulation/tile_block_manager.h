@@ -24,6 +24,10 @@ class GameManagerBase;
 class LevelStateBase;
 class GridPreviewCls;
 
+// How far (world units) the crystal brush floats above the finger, so the finger does not hide it. A
+// player who wants the brush on a cell presses there and drags this far down.
+inline constexpr float kBrushLift = 5.f;
+
 class TileBlockManagerCls : public hx::Component {
 public:
     enum class DropState { DroppingHealing = 1, DroppingCrystal = 2, NoDropping = 3 };

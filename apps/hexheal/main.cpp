@@ -213,6 +213,8 @@ int main(int argc, char** argv) {
     // puzzles: unless a save folder is named, it plays on scratch saves.
     const bool onePuzzle = offscreen || opt.puzzleGiven || !script.empty();
     ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
+    hx::ContentManifest::shared().loadDefault();
+    hx::Engine engine;  // the data folder belongs to the engine's run
     if (!opt.dataDir.empty()) {
         hx::setPersistentDataPath(opt.dataDir);
     } else if (onePuzzle) {
@@ -225,8 +227,6 @@ int main(int argc, char** argv) {
         hx::Log::info("puzzle " + std::to_string(opt.puzzle) + " plays on scratch saves in " + scratch.path() +
                       " (removed at exit); --data-dir DIR plays on the saves in DIR");
     }
-    hx::ContentManifest::shared().loadDefault();
-    hx::Engine engine;
     engine.setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network on the desktop
     if (!opt.mute) {
         if (offscreen && !std::getenv("ALSOFT_DRIVERS")) setenv("ALSOFT_DRIVERS", "null", 1);
@@ -278,34 +278,17 @@ int main(int argc, char** argv) {
     // Scripted presses go through the real pointer path, at the screen points of the cells' centres
     // (the puzzle object stands at the world origin).
     hx::HexGridLayout layout;
-    std::vector<long long> started(script.size(), -1);
+    hexheal::ScriptPlayer player(std::move(script));
     auto scripted = [&](std::int64_t k) {
+        if (!scene->camera) return;
         hexheal::LevelAbs* level = gm.currentLevel();
-        for (std::size_t i = 0; i < script.size(); ++i) {
-            const auto& a = script[i];
-            if (started[i] < 0) {
-                bool due = a.when == hexheal::ScriptAction::When::Frame
-                               ? a.frame == k
-                               : level && engine.time() - level->levelStartTime >= a.puzzleTime;
-                if (due) started[i] = k;
-            }
-            if (started[i] < 0 || !scene->camera) continue;
-            hx::Vec3 centre = layout.cellCenterLocal({a.x, a.y, 0});
-            hx::Vec2 c = scene->camera->worldToScreen(centre);
-            hx::Vec2 below = scene->camera->worldToScreen(centre - hx::Vec3{0.f, 5.f, 0.f});
-            auto step = k - started[i];
-            auto& in = engine.input();
-            if (a.kind == hexheal::ScriptAction::Kind::Tap) {
-                if (step == 0) {
-                    in.pushScreen(hx::PointerPhase::Down, c);
-                    in.pushScreen(hx::PointerPhase::Up, c);
-                }
-            } else {
-                if (step == 0) in.pushScreen(hx::PointerPhase::Down, c);
-                if (step == 1) in.pushScreen(hx::PointerPhase::Move, below);
-                if (step == 2) in.pushScreen(hx::PointerPhase::Up, below);
-            }
-        }
+        const std::optional<float> puzzleTime =
+            level ? std::optional<float>(engine.time() - level->levelStartTime) : std::nullopt;
+        player.queue(
+            k, puzzleTime, [&](int x, int y) { return layout.cellCenterLocal({x, y, 0}); },
+            [&](hx::PointerPhase phase, hx::Vec3 world) {
+                engine.input().pushScreen(phase, scene->camera->worldToScreen(world));
+            });
     };
 
     // Frame 0 builds the scene (level select); the puzzle starts after it, as in the headless driver.

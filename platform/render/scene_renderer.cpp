@@ -71,21 +71,29 @@ void SceneRenderer::render(Engine& engine) {
 
     if (cam) {
         std::vector<WorldItem> items;
-        const auto& all = engine.components();
+        const auto& all = engine.drawables();  // active drawn components, in creation order
         for (std::size_t i = 0; i < all.size(); ++i) {
             Component* c = all[i];
             if (!c->isActiveAndEnabled()) continue;
             float z = c->transform().position().z;
-            if (auto* s = dynamic_cast<SpriteRenderer*>(c)) {
-                items.push_back({s->sortingOrder, z, i, c});
-            } else if (auto* m = dynamic_cast<HexTilemap*>(c)) {
-                auto* settings = m->gameObject().getComponent<TilemapRenderer>();
-                if (settings && !settings->enabled()) continue;
-                items.push_back({settings ? settings->sortingOrder : 0, z, i, c});
-            } else if (auto* t = dynamic_cast<TextLabel*>(c)) {
-                items.push_back({t->sortingOrder, z, i, c});
-            } else if (auto* p = dynamic_cast<ParticleSystem*>(c)) {
-                if (!p->particles().empty()) items.push_back({p->sortingOrder, z, i, c});
+            switch (c->kind()) {
+                case Component::Kind::Sprite:
+                    items.push_back({static_cast<SpriteRenderer*>(c)->sortingOrder, z, i, c});
+                    break;
+                case Component::Kind::Tilemap: {
+                    auto* settings = c->gameObject().getComponent<TilemapRenderer>();
+                    if (settings && !settings->enabled()) continue;
+                    items.push_back({settings ? settings->sortingOrder : 0, z, i, c});
+                    break;
+                }
+                case Component::Kind::Label:
+                    items.push_back({static_cast<TextLabel*>(c)->sortingOrder, z, i, c});
+                    break;
+                case Component::Kind::Particles:
+                    if (auto* p = static_cast<ParticleSystem*>(c); !p->particles().empty())
+                        items.push_back({p->sortingOrder, z, i, c});
+                    break;
+                default: break;
             }
         }
         std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
@@ -95,10 +103,13 @@ void SceneRenderer::render(Engine& engine) {
         });
         for (auto& it : items) {
             Component* c = it.component;
-            if (auto* s = dynamic_cast<SpriteRenderer*>(c)) drawSprite(*cam, *s);
-            else if (auto* m = dynamic_cast<HexTilemap*>(c)) drawTilemap(*cam, *m);
-            else if (auto* t = dynamic_cast<TextLabel*>(c)) drawLabel(*cam, *t);
-            else if (auto* p = dynamic_cast<ParticleSystem*>(c)) drawParticles(*cam, *p);
+            switch (c->kind()) {
+                case Component::Kind::Sprite: drawSprite(*cam, *static_cast<SpriteRenderer*>(c)); break;
+                case Component::Kind::Tilemap: drawTilemap(*cam, *static_cast<HexTilemap*>(c)); break;
+                case Component::Kind::Label: drawLabel(*cam, *static_cast<TextLabel*>(c)); break;
+                case Component::Kind::Particles: drawParticles(*cam, *static_cast<ParticleSystem*>(c)); break;
+                default: break;
+            }
         }
     }
 

@@ -76,25 +76,25 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
     sceneRenderer_ = std::make_unique<SceneRenderer>(*device_);
     syncScreenSize();
     engine_.setRenderer(sceneRenderer_.get());
-    setAddressOpener([](const std::string& url, std::string* error) {
+    engine_.addressOpener() = [](const std::string& url, std::string* error) {
         if (SDL_OpenURL(url.c_str()) == 0) return true;
         if (error) *error = SDL_GetError();
         return false;
-    });
-    setPointerPictureSetter([this](const std::string& picture, Vec2i hotspot) {
+    };
+    engine_.pointerPictureSetter() = [this](const std::string& picture, Vec2i hotspot) {
         std::string error;
         if (setPointerPicture(picture, hotspot, &error)) return true;
         // A warning, not an error: the game plays on with the system's pointer.
         Log::warning("Pointer picture \"" + picture + "\" not used: " + error);
         return false;
-    });
+    };
     ok_ = true;
 }
 
 SdlApp::~SdlApp() {
     if (!ok_) return;
-    setAddressOpener({});
-    setPointerPictureSetter({});
+    engine_.addressOpener() = {};
+    engine_.pointerPictureSetter() = {};
     if (cursor_) {
         SDL_SetCursor(SDL_GetDefaultCursor());
         SDL_FreeCursor(cursor_);

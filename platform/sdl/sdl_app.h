@@ -10,7 +10,7 @@
 // - The game pauses (no frames, sound paused) while the window is hidden or the app is in the background.
 // - Closing the window asks the engine to quit; the frame under way finishes first.
 // - While it is open, addresses (hx::openAddress) open through the system (SDL_OpenURL) and the pointer's
-//   picture (hx::setPointerPicture) is a colour cursor, both for the thread that opened the window.
+//   picture (hx::setPointerPicture) is a colour cursor: the window installs both in its engine.
 
 #include <SDL.h>
 

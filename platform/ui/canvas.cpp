@@ -11,13 +11,6 @@
 namespace hx::ui {
 namespace {
 
-// Canvases of this thread's engine that are active, in the order they became so. The first one answers the engine's raycast for
-// all of them, so that sorting order (not registration order) decides which canvas is on top.
-std::vector<Canvas*>& registry() {
-    thread_local std::vector<Canvas*> canvases;  // one list per engine thread
-    return canvases;
-}
-
 bool isHandler(const Component& c) {
     return !dynamic_cast<const RectTransform*>(&c) && !dynamic_cast<const Graphic*>(&c) &&
            !dynamic_cast<const Canvas*>(&c);
@@ -59,7 +52,7 @@ Vec2 Canvas::sizeInUnits() const {
 
 std::vector<Canvas*> Canvas::activeCanvases() {
     std::vector<Canvas*> out;
-    for (auto* c : registry())
+    for (auto* c : Engine::current().canvases())
         if (c->isActiveAndEnabled()) out.push_back(c);
     std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
@@ -84,8 +77,10 @@ GameObject* Canvas::raycastAll(Vec2 screen) {
     return nullptr;
 }
 
+// The engine keeps the active canvases in the order they became so. The first one answers the engine's
+// raycast for all of them, so that sorting order (not that order) decides which canvas is on top.
 GameObject* Canvas::raycast(Vec2 screenPosition) {
-    auto& all = registry();
+    auto& all = Engine::current().canvases();
     auto leader = std::find_if(all.begin(), all.end(), [](Canvas* c) { return c->isActiveAndEnabled(); });
     if (leader == all.end() || *leader != this) return nullptr;
     return raycastAll(screenPosition);
@@ -94,15 +89,13 @@ GameObject* Canvas::raycast(Vec2 screenPosition) {
 void Canvas::onEnable() {
     if (registered_) return;
     registered_ = true;
-    registry().push_back(this);
-    Engine::current().input().addRaycaster(this);
+    Engine::current().addRaycaster(this);
 }
 
 void Canvas::onDisable() {
     if (!registered_) return;
     registered_ = false;
-    std::erase(registry(), this);
-    if (auto* e = Engine::currentOrNull()) e->input().removeRaycaster(this);
+    if (auto* e = Engine::currentOrNull()) e->removeRaycaster(this);
 }
 
 void Canvas::onDestroy() { onDisable(); }

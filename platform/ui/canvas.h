@@ -18,6 +18,8 @@ namespace hx::ui {
 
 class Canvas : public Component, public PointerRaycaster {
 public:
+    Canvas() : Component(Kind::Canvas) {}
+
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
     ScaleMode scaleMode = ScaleMode::ScaleWithScreenSize;

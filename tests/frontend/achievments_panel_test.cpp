@@ -15,6 +15,7 @@
 #include "progression/global_manager.h"
 #include "progression/progression_host.h"
 
+#include "tests/support/fake_progression_host.h"
 namespace {
 
 using hexheal::AchievmentPanelItemsCls;
@@ -23,15 +24,7 @@ using hexheal::AchievmentsPanelCls;
 constexpr double kDt = 0.02;
 constexpr std::int64_t kDay = DateTime::kTicksPerSecond * 86400;
 
-struct FakeController : ProgressionHost {
-  bool massage = false;
-  std::vector<std::vector<MassageRequest>> shown;
-  int achievmentSaves = 0;
-  bool IsMassageWindowActive() const override { return massage; }
-  void ShowMassage(std::vector<MassageRequest> m) override { shown.push_back(std::move(m)); }
-  void SaveAchievmentInfo() override { ++achievmentSaves; }
-  void OpenNewWorld() override {}
-};
+using FakeController = hexheal::test::FakeProgressionHost;
 
 struct AchievmentsPanel : ::testing::Test {
   hx::Engine engine;

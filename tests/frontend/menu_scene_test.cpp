@@ -24,25 +24,16 @@
 #include "platform/ui/text.h"
 #include "progression/global_manager.h"
 #include "progression/save_load.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
 constexpr double kDt = 0.02;
 namespace fs = std::filesystem;
 
-struct DataFolder {
-  fs::path dir;
-  DataFolder() {
-    dir = fs::temp_directory_path() /
-          ("hexheal-menu-test-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    fs::create_directories(dir);
-    hx::setPersistentDataPath(dir.string());
-  }
-  ~DataFolder() {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  AchievmentSaveCls savedAchievments() const { return loadAchievmentsFile((dir / "OruAchievmentSave173.dat").string()); }
+struct DataFolder : hexheal::test::TempFolder {
+  DataFolder() : TempFolder("hexheal-menu-test") {}
+  AchievmentSaveCls savedAchievments() const { return loadAchievmentsFile((path() / "OruAchievmentSave173.dat").string()); }
 };
 
 struct OnceInUpdate : hx::Component {
@@ -55,9 +46,10 @@ struct OnceInUpdate : hx::Component {
 bool shown(hx::Component* c) { return c && c->gameObject().activeInHierarchy(); }
 
 struct Menu : ::testing::Test {
-  DataFolder data;
+  DataFolder data;  // outlives the engine, which may still save when it goes
   bool manifest = hx::ContentManifest::shared().loadDefault();
   std::unique_ptr<hx::Engine> engine = std::make_unique<hx::Engine>();
+  bool dataFolderSet = (hx::setPersistentDataPath(data.str()), true);
   hexheal::MenuSceneCls* menu = nullptr;
   int mainSceneLoads = 0;
 
@@ -71,7 +63,8 @@ struct Menu : ::testing::Test {
   }
   void restart() {
     engine.reset();
-    engine = std::make_unique<hx::Engine>();
+    engine = std::make_unique<hx::Engine>();  // a fresh run: only the files in the data folder remain
+    hx::setPersistentDataPath(data.str());
     menu = nullptr;
   }
   void run(double seconds) {

@@ -7,15 +7,10 @@
 
 #include "platform/game_object.h"
 
+#include "tests/support/fake_progression_host.h"
 namespace {
 
-struct FakeController : ProgressionHost {
-  bool massage = false;
-  bool IsMassageWindowActive() const override { return massage; }
-  void ShowMassage(std::vector<MassageRequest>) override {}
-  void SaveAchievmentInfo() override {}
-  void OpenNewWorld() override {}
-};
+using FakeController = hexheal::test::FakeProgressionHost;
 
 struct Rate : ::testing::Test {
   hx::Engine engine;

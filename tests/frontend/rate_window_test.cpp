@@ -13,15 +13,10 @@
 #include "platform/ui/button.h"
 #include "reporting/game_settings.h"
 
+#include "tests/support/fake_progression_host.h"
 namespace {
 
-struct FakeController : ProgressionHost {
-  bool massage = false;
-  bool IsMassageWindowActive() const override { return massage; }
-  void ShowMassage(std::vector<MassageRequest>) override {}
-  void SaveAchievmentInfo() override {}
-  void OpenNewWorld() override {}
-};
+using FakeController = hexheal::test::FakeProgressionHost;
 
 struct RateWindow : ::testing::Test {
   hx::Engine engine;

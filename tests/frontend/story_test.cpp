@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
@@ -39,7 +40,8 @@ struct Story : ::testing::Test {
 
   // Pages with the given narrative delays; each page turns by itself after `turnAfter` seconds.
   void build(const std::vector<std::vector<float>>& delays, float turnAfter = 5.f) {
-    hx::Engine::current().beginConstruction();
+    std::optional<hx::Engine::ConstructionGuard> construction;
+    construction.emplace(hx::Engine::current());
     s.build(static_cast<int>(delays.size()));
     viewer = &s.canvasObject->addComponent<hexheal::StoryViewPageManagerCls>();
     viewer->PageSwiperStoryView = s.swiper;
@@ -61,7 +63,7 @@ struct Story : ::testing::Test {
       }
       pages.push_back(&page);
     }
-    hx::Engine::current().endConstruction();
+    construction.reset();
     save->LastStoryActivatedPageNumber = static_cast<int>(delays.size()) - 1;
   }
   float alpha(int page, int narrative) const { return pages[page]->Narratives[narrative].Image_->color.a; }
@@ -269,11 +271,10 @@ struct Thumbnails : Story {
   void SetUp() override {
     save->VeryFirstTimeGamePlayed = false;
     story = hexheal::buildStoryViewCanvas("StoryView", nullptr, 20);
-    engine.beginConstruction();
+    hx::Engine::ConstructionGuard construction(engine);
     auto& m = hx::GameObject::create("MenuManager");
     menu = &m.addComponent<hexheal::MenuSceneCls>();
     menu->StoryViewCanvasMobile = story.canvas;
-    engine.endConstruction();
   }
   hexheal::StoryPageCls& thumbnail(int page) {
     auto& t = hx::GameObject::create("Thumb");

@@ -26,7 +26,7 @@ struct SwiperScene {
   // `configure` sets authored fields before the swiper is created (and laid out).
   template <class Configure>
   void build(int panels, Configure configure) {
-    hx::Engine::current().beginConstruction();
+    hx::Engine::ConstructionGuard construction(hx::Engine::current());
     canvasObject = &hx::GameObject::create("Canvas");
     canvasObject->addComponent<hx::ui::RectTransform>();
     auto& canvas = canvasObject->addComponent<hx::ui::Canvas>();
@@ -64,7 +64,6 @@ struct SwiperScene {
     swiper->PreviousButtonEnableSprite = "prev-on";
     swiper->PreviousButtonDisableSprite = "prev-off";
     configure(*swiper);
-    hx::Engine::current().endConstruction();
   }
   void build(int panels) {
     build(panels, [](hexheal::PageSwiperCls&) {});

@@ -9,9 +9,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "platform/files.h"
 #include "progression/save_load.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -183,6 +185,29 @@ TEST(Driver, TraceLinesAreCompactObjectsInTheListedOrder) {
     EXPECT_TRUE(p.has(R"({"ev":"drop","f":13,"t":0.200000003,"x":0,"y":0,"ok":false})"));
 }
 
+// The hint-run player holds the crystal brush while a script's own brush begins: the frame's input step
+// runs once, so the held press reaches the grid once in every frame after its press frame.
+TEST(Driver, AHeldPressTakesOneDragStepPerFrame) {
+    std::string error;
+    auto puzzle = parsePuzzleFile(R"({"number": 10, "world": "c1", "brushCount": 1, "crystalCount": 1,
+        "crystalBrush": "GridPreview3RowRight", "rows": ["G G _ _ _ _ N"],
+        "hints": [[2, 0, 0, 1], [6, 0, 0.5, 0]]})",
+                                  "test.json", &error);
+    ASSERT_TRUE(puzzle) << error;
+    auto script = parsePlayScript("2 brush 0 0\n3 brush 4 0", "script", &error);
+    ASSERT_TRUE(script) << error;
+    HeadlessRunOptions o;
+    o.puzzle = std::make_shared<const PuzzleFile>(*puzzle);
+    o.script = *script;
+    o.hintRun = true;
+    o.maxFrames = 40;
+    std::map<std::int64_t, int> stepsInFrame;
+    o.gridDrag = [&](std::int64_t f) { ++stepsInFrame[f]; };
+    runPuzzleHeadless(o);
+    ASSERT_FALSE(stepsInFrame.empty()) << "the brush was never held";
+    for (auto [frame, steps] : stepsInFrame) EXPECT_EQ(steps, 1) << "frame " << frame;
+}
+
 TEST(Driver, RunsStopAtTheFrameLimitOrTheTimeLimit) {
     std::string error;
     auto puzzle = parsePuzzleFile(R"({"number": 3, "world": "1", "brushCount": 1, "rows": ["G S N"]})", "t", &error);
@@ -203,8 +228,8 @@ TEST(Driver, RunsStopAtTheFrameLimitOrTheTimeLimit) {
 }
 
 TEST(Driver, ALossIsSavedInTheDataFolder) {
-    auto dir = std::filesystem::temp_directory_path() / ("hexheal-driver-test-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const hexheal::test::TempFolder folder("hexheal-driver-test");
+    const auto dir = folder.path() / "data";  // the run makes the data folder itself
     Played p = play(R"({"number": 6, "world": "1", "brushCount": 1, "rows": ["G N"]})", "", false, dir.string());
     EXPECT_EQ(p.result.result, HeadlessRunResult::Outcome::Lost);
     LevelSaveInfoList saves = loadLevelSavesFile((dir / "OruLevelsInfoSave173.dat").string());
@@ -215,7 +240,6 @@ TEST(Driver, ALossIsSavedInTheDataFolder) {
             EXPECT_EQ(r->LoseCount, 1);
         }
     EXPECT_TRUE(found);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Driver, BadOptionsAreRefused) {

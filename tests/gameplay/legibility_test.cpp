@@ -273,8 +273,8 @@ TEST_F(Legibility, LevelSelectItsClosedWorldsAndThePanels) {
     measure("level select");
     auto* swiper = hx::findObjectOfType<PageSwiperCls>();
     ASSERT_NE(swiper, nullptr);
-    if (gm.LevelButtonManagerCurrent.ButtonFor)
-        if (hx::GameObject* locked = gm.LevelButtonManagerCurrent.ButtonFor(3))
+    if (gm.LevelButtonManagerCurrent)
+        if (hx::GameObject* locked = gm.levelButtonFor(3))
             if (auto* b = locked->getComponent<LevelButtonCls>()) {
                 frames(70);  // the buttons take taps a second after they appear
                 b->OpenLevel();

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
             if (k > 2 && screen != "message" && gm.massageWindowShowing()) scene->massageWindow->NextOrCloseMassage();
             if (k == 20 && screen == "message" && !gm.massageWindowShowing()) gm.ShowHiddenBlockMassages();
             if (k == 20 && screen == "hint") gm.HintButton_();
-            if (k == 80 && screen == "locked" && gm.LevelButtonManagerCurrent.ButtonFor)
-                if (hx::GameObject* b = gm.LevelButtonManagerCurrent.ButtonFor(puzzle))
+            if (k == 80 && screen == "locked" && gm.LevelButtonManagerCurrent)
+                if (hx::GameObject* b = gm.levelButtonFor(puzzle))
                     if (auto* button = b->getComponent<hexheal::LevelButtonCls>()) button->OpenLevel();
             if (k == frames - 3 && screen == "refused" && gm.currentLevel()) {
                 hexheal::TileBlockManagerCls& g = *gm.currentLevel()->BlockManager;

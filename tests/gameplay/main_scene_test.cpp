@@ -7,10 +7,12 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "frontend/menu_scene.h"
 #include "frontend/level_button.h"
+#include "frontend/level_button_manager.h"
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
 #include "gameplay/audio_manager.h"
@@ -41,6 +43,7 @@
 #include "simulation/preview_birth_for_waves.h"
 #include "simulation/preview_death.h"
 #include "simulation/tile_block_manager.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -55,17 +58,14 @@ protected:
     std::filesystem::path dir;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("hexheal-main-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        hx::setPersistentDataPath(dir.string());
+        data.emplace("hexheal-main");
+        dir = data->path();
     }
     void TearDown() override {
         engine.destroyAllObjects(false);
-        std::filesystem::remove_all(dir);
+        data.reset();
     }
+    std::optional<hexheal::test::TempDataFolder> data;
 
     void start(std::vector<std::string> puzzles) {
         MainSceneOptions o;
@@ -405,7 +405,7 @@ TEST_F(MainSceneTest, AdvertisementsAreAskedForWhereThePlayerMovesOn) {
     };
     start({plantsOnly(2), plantsOnly(5), plantsOnly(6), plantsOnly(20)});
     for (int n : {2, 5, 6, 20}) gm->GetLeveLSaveInfo(n)->IsEnable = true;
-    gm->LevelButtonManagerCurrent.UpdateLevelsInfo();
+    gm->LevelButtonManagerCurrent->UpdateLevelsInfo();
     frames(70);  // level buttons take taps after the first second
     using Call = hx::RecordingAds::Call;
     auto& ads = dynamic_cast<hx::RecordingAds&>(engine.ads());
@@ -420,7 +420,7 @@ TEST_F(MainSceneTest, AdvertisementsAreAskedForWhereThePlayerMovesOn) {
     };
     auto openLevel = [&](int n) {
         frames(10);  // a level button takes taps from 0.1 s after level select shows
-        hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(n);
+        hx::GameObject* button = gm->levelButtonFor(n);
         ASSERT_NE(button, nullptr);
         button->getComponent<LevelButtonCls>()->OpenLevel();  // the button's own tap rules decide
         frame();
@@ -516,6 +516,31 @@ TEST_F(MainSceneTest, ClosingTheWindowPutsBackTheLoseSequencesDoubleSpeedAndTheW
     closeMessages();
     EXPECT_EQ(hx::Time::timeScale(), 2.f);
     EXPECT_EQ(scene->audio->WavesVolumeCoe, 1.f);
+}
+
+// The plant dies at once; well into the lose sequence's double speed a drop uncovers the hidden block.
+// The window opens during the grid's step, for the first time in this run: it holds the clock from that
+// frame on, so no frame of double speed passes behind it.
+TEST_F(MainSceneTest, AWindowOpenedDuringTheLoseSequenceHoldsTheClockInTheFrameItOpens) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "hiddenBlock": [4, 0],
+               "rows": ["G N _ _ _ _ _ _ _"]})"});
+    gm->SetLevel(5, "5");
+    LevelAbs& level = *gm->currentLevel();
+    for (int i = 0; i < 600 && !(level.watingForDelayedReset && block(4, 0).CurrentCell->Name == "NormalRot"); ++i)
+        frame();
+    ASSERT_TRUE(level.watingForDelayedReset) << "the lose sequence did not start";
+    ASSERT_EQ(hx::Time::timeScale(), 2.f);
+    const hx::Vec3 at = grid().TileMap_->getCellCenterWorld({4, 0, 0});
+    engine.input().pushWorld(hx::PointerPhase::Down, at);
+    engine.input().pushWorld(hx::PointerPhase::Up, at);
+    for (int i = 0; i < 120 && !gm->massageWindowShowing(); ++i) frame();
+    ASSERT_TRUE(gm->massageWindowShowing()) << "the hidden block was not found";
+    EXPECT_TRUE(grid().justFoundHiddenBlock);
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);
+    const float shownAt = hx::Time::time();
+    frame();
+    EXPECT_EQ(hx::Time::deltaTime(), 0.f);
+    EXPECT_EQ(hx::Time::time(), shownAt);
 }
 
 TEST_F(MainSceneTest, ProgressionMessagesFindTheirPicturesByFieldName) {
@@ -689,8 +714,8 @@ TEST_F(MainSceneTest, TheFirstFrameShowsLevelSelectAndAButtonStartsItsPuzzle) {
     start({kThreePlants, kNext, kOtherWorld});
     frame();
     EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
-    ASSERT_TRUE(gm->LevelButtonManagerCurrent.ButtonFor);
-    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(7);
+    ASSERT_NE(gm->LevelButtonManagerCurrent, nullptr);
+    hx::GameObject* button = gm->levelButtonFor(7);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->activeInHierarchy());
     ASSERT_NE(gm->LevelSelectBackground, nullptr);
@@ -725,7 +750,7 @@ TEST_F(MainSceneTest, ANewlyOpenedPuzzleIsCelebratedOnLevelSelect) {
 TEST_F(MainSceneTest, TheAchievementPanelTakesThePlaceOfLevelSelect) {
     start({kThreePlants, kNext});
     frame();
-    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(7);
+    hx::GameObject* button = gm->levelButtonFor(7);
     ASSERT_NE(button, nullptr);
     scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
     gm->ShowAchievments();
@@ -857,12 +882,11 @@ namespace {
 // The scenes together: the menu's campaign button loads the main scene, which starts on level select of
 // that campaign; its back button returns to the menu, and the music goes on across the loads.
 TEST(Scenes, MenuToMainSceneAndBack) {
-    const auto dir = std::filesystem::temp_directory_path() / ("hexheal-scenes-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    hx::setPersistentDataPath(dir.string());
+    const hexheal::test::TempFolder folder("hexheal-scenes");
+    const auto& dir = folder.path();
     {
         hx::Engine engine;
+        hx::setPersistentDataPath(dir.string());
         registerMenuScene(engine);
         MainSceneOptions o;
         o.levels = [] {
@@ -880,8 +904,8 @@ TEST(Scenes, MenuToMainSceneAndBack) {
         auto* gm = hx::findObjectOfType<GameManagerCls>();
         ASSERT_NE(gm, nullptr);
         EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
-        ASSERT_TRUE(gm->LevelButtonManagerCurrent.ButtonFor);
-        hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(101);
+        ASSERT_NE(gm->LevelButtonManagerCurrent, nullptr);
+        hx::GameObject* button = gm->levelButtonFor(101);
         ASSERT_NE(button, nullptr);  // the crystal campaign's pages
         EXPECT_TRUE(button->activeInHierarchy());
         gm->BackToMenuScene();
@@ -890,7 +914,6 @@ TEST(Scenes, MenuToMainSceneAndBack) {
         EXPECT_EQ(hx::findObjectOfType<GameManagerCls>(), nullptr);
         engine.destroyAllObjects(false);
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

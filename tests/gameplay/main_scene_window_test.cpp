@@ -225,16 +225,16 @@ TEST_F(MainSceneWindow, LevelsAfterAWinComesBackToThePageOfThePuzzle) {
     float bestX = -1e9f;
     for (const LevelTemplate& t : gm->Levels) {
         if (t.WorldName != "1") continue;
-        hx::GameObject* b = gm->LevelButtonManagerCurrent.ButtonFor(std::stoi(t.objectName));
+        hx::GameObject* b = gm->levelButtonFor(std::stoi(t.objectName));
         if (!b) continue;
         const float x = scene->camera->worldToScreen(b->transform().position()).x;
         if (x > bestX) bestX = x, rightmost = std::stoi(t.objectName);
     }
     ASSERT_GT(rightmost, 0);
     gm->GetLeveLSaveInfo(rightmost)->IsEnable = true;
-    gm->LevelButtonManagerCurrent.UpdateLevelsInfo();
+    gm->LevelButtonManagerCurrent->UpdateLevelsInfo();
     frames(2);
-    hx::GameObject* button = gm->LevelButtonManagerCurrent.ButtonFor(rightmost);
+    hx::GameObject* button = gm->levelButtonFor(rightmost);
     click(scene->camera->worldToScreen(button->transform().position()));
     ASSERT_EQ(gm->GameState, GameManagerCls::GameStates::Playing) << "the tap on puzzle " << rightmost;
     ASSERT_EQ(gm->CurrentActiveLevelNumber, rightmost);

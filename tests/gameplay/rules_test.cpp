@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
@@ -14,6 +15,7 @@
 #include "progression/global_manager.h"
 #include "progression/save_load.h"
 #include "simulation/tile_block_manager.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -34,12 +36,11 @@ protected:
     std::filesystem::path dir;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("hexheal-rules-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        hx::setPersistentDataPath(dir.string());
+        data.emplace("hexheal-rules");
+        dir = data->path();
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override { data.reset(); }
+    std::optional<hexheal::test::TempDataFolder> data;
 
     void start(std::vector<std::string> puzzles) {
         auto& o = hx::GameObject::create("GameManager");

@@ -117,18 +117,76 @@ TEST(FrameOrder, HooksRunInTheDocumentedOrderAndNewObjectsStartNextFrame) {
 struct Late : hx::Component {
     std::vector<std::string>& out;
     std::string tag;
-    Late(std::vector<std::string>& o, std::string t, int order) : out(o), tag(std::move(t)) { setLateUpdateOrder(order); }
+    Late(std::vector<std::string>& o, std::string t, hx::LateStep place) : out(o), tag(std::move(t)) { setLateStep(place); }
     void lateUpdate() override { out.push_back(tag); }
 };
 
-TEST(FrameOrder, AComponentWithAHigherLateOrderRunsItsLateStepLast) {
+TEST(FrameOrder, LateStepsRunByPlaceThenInCreationOrder) {
     std::vector<std::string> out;
     Engine engine;
-    GameObject::create("a").addComponent<Late>(out, "last", 1);
-    GameObject::create("b").addComponent<Late>(out, "first", 0);
-    GameObject::create("c").addComponent<Late>(out, "second", 0);
+    GameObject::create("a").addComponent<Late>(out, "hud", hx::LateStep::Hud);
+    GameObject::create("b").addComponent<Late>(out, "window", hx::LateStep::MessageWindow);
+    GameObject::create("c").addComponent<Late>(out, "first", hx::LateStep::Normal);
+    GameObject::create("d").addComponent<Late>(out, "second", hx::LateStep::Normal);
     engine.frame(0.1);
-    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "last"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "window", "hud"}));
+}
+
+// Records its hooks with the frame they ran in.
+struct Watched : hx::Component {
+    std::vector<std::string>& out;
+    explicit Watched(std::vector<std::string>& o) : out(o) {}
+    void note(const char* what) { out.push_back(std::string(what) + std::to_string(hx::Time::frameCount())); }
+    void onStart() override { note("start"); }
+    void update() override { note("update"); }
+    void lateUpdate() override { note("late"); }
+};
+// Switches an object on during its per-frame step of frame `at`.
+struct SwitchOn : hx::Component {
+    GameObject* target = nullptr;
+    std::int64_t at = 0;
+    void update() override {
+        if (hx::Time::frameCount() == at) target->setActive(true);
+    }
+};
+
+TEST(FrameOrder, AnObjectSwitchedOnDuringTheFrameStepsHasItsLateStepInThatFrame) {
+    for (bool startedBefore : {false, true}) {
+        std::vector<std::string> out;
+        Engine engine;
+        auto& object = GameObject::create("window");
+        object.addComponent<Watched>(out);
+        if (!startedBefore) object.setActive(false);
+        auto& switcher = GameObject::create("switch").addComponent<SwitchOn>();
+        switcher.target = &object;
+        switcher.at = 2;
+        engine.frame(0.1);
+        if (startedBefore) object.setActive(false);
+        out.clear();
+        engine.frame(0.1);  // frame 1: off
+        engine.frame(0.1);  // frame 2: switched on during step 3
+        engine.frame(0.1);
+        const std::vector<std::string> expected =
+            startedBefore ? std::vector<std::string>{"late2", "update3", "late3"}
+                          : std::vector<std::string>{"start2", "late2", "update3", "late3"};
+        EXPECT_EQ(out, expected) << (startedBefore ? "started before" : "never started");
+    }
+}
+
+TEST(FrameOrder, AComponentMadeDuringTheFrameStillStartsInTheNextOne) {
+    std::vector<std::string> out;
+    Engine engine;
+    struct Maker : hx::Component {
+        std::vector<std::string>* out = nullptr;
+        void update() override {
+            if (hx::Time::frameCount() == 1) GameObject::create("new").addComponent<Watched>(*out);
+        }
+    };
+    GameObject::create("maker").addComponent<Maker>().out = &out;
+    engine.frame(0.1);
+    engine.frame(0.1);
+    engine.frame(0.1);
+    EXPECT_EQ(out, (std::vector<std::string>{"start2", "update2", "late2"}));
 }
 
 }  // namespace
@@ -149,16 +207,16 @@ struct Activator : hx::Component {
     }
 };
 
-TEST(FrameOrder, AComponentStartsInTheFirstFrameAfterItBecomesActive) {
+TEST(FrameOrder, AComponentStartsOnceActiveBeforeItsFirstStep) {
     Engine engine;
     auto& sleeper = GameObject::create("sleeper");
     sleeper.setActive(false);
     auto& s = sleeper.addComponent<Starter>();
     auto& waker = GameObject::create("waker").addComponent<Activator>();
     waker.target = &sleeper;
-    waker.atFrame = 3;  // inside frame 3's step: the sleeper starts in frame 4
+    waker.atFrame = 3;  // inside frame 3's per-frame step: it starts before frame 3's late step
     for (int i = 0; i < 6; ++i) engine.frame(0.1);
-    EXPECT_EQ(s.starts, std::vector<std::int64_t>{4});
+    EXPECT_EQ(s.starts, std::vector<std::int64_t>{3});
     EXPECT_EQ(s.updates, (std::vector<std::int64_t>{4, 5}));
 
     // Enabled between frames: it starts in the next frame.

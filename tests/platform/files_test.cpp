@@ -10,31 +10,30 @@
 #include <future>
 #include <thread>
 
+#include "platform/engine.h"
 #include "platform/files.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("hexheal-files-" + std::to_string(::getpid()) + "-" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+struct TempDir : hexheal::test::TempFolder {
+    TempDir() : TempFolder("hexheal-files") {}
 };
 
 TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
     TempDir dir;
-    std::string file = (dir.path / "save.dat").string();
+    std::string file = (dir.path() / "save.dat").string();
     ASSERT_TRUE(hx::writeFileAtomically(file, std::string("first\0version", 13)));
     ASSERT_TRUE(hx::writeFileAtomically(file, "second"));
     EXPECT_EQ(hx::readWholeFile(file).value(), "second");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
 
 TEST(AtomicWrite, AFailureBeforeTheRenameLeavesTheOldFileIntact) {
     TempDir dir;
-    std::string file = (dir.path / "save.dat").string();
+    std::string file = (dir.path() / "save.dat").string();
     ASSERT_TRUE(hx::writeFileAtomically(file, "old content"));
     hx::setAtomicWriteFailureBeforeRename(true);
     std::string error;
@@ -43,7 +42,7 @@ TEST(AtomicWrite, AFailureBeforeTheRenameLeavesTheOldFileIntact) {
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find(file), std::string::npos);
     EXPECT_EQ(hx::readWholeFile(file).value(), "old content");
-    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator{}), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
 
 TEST(AtomicWrite, AnUnwritableFolderReportsAnErrorInsteadOfSuccess) {
@@ -55,12 +54,13 @@ TEST(AtomicWrite, AnUnwritableFolderReportsAnErrorInsteadOfSuccess) {
 
 TEST(DataFolder, AnOverrideIsUsedAndTheDeviceIdIsKeptThere) {
     TempDir dir;
-    hx::setPersistentDataPath(dir.path.string() + "/");
-    EXPECT_EQ(hx::persistentDataPath(), dir.path.string());
+    hx::Engine engine;
+    hx::setPersistentDataPath(dir.str() + "/");
+    EXPECT_EQ(hx::persistentDataPath(), dir.str());
     std::string id = hx::deviceUniqueIdentifier();
     EXPECT_EQ(id.size(), 32u);
     EXPECT_EQ(hx::deviceUniqueIdentifier(), id);
-    EXPECT_TRUE(fs::exists(dir.path / "device-id"));
+    EXPECT_TRUE(fs::exists(dir.path() / "device-id"));
     EXPECT_FALSE(hx::applicationVersion().empty());
 }
 
@@ -71,13 +71,13 @@ void writeBytes(const fs::path& p, std::size_t n) {
 
 TEST(CappedRead, TakesRegularFilesUpToTheLimitAndNothingElse) {
     TempDir dir;
-    writeBytes(dir.path / "empty", 0);
-    writeBytes(dir.path / "at-limit", 1000);
-    writeBytes(dir.path / "over-limit", 1001);
-    fs::create_directory(dir.path / "folder");
-    fs::create_symlink("/dev/zero", dir.path / "zero-link");
-    fs::create_symlink(dir.path / "loop-b", dir.path / "loop-a");
-    fs::create_symlink(dir.path / "loop-a", dir.path / "loop-b");
+    writeBytes(dir.path() / "empty", 0);
+    writeBytes(dir.path() / "at-limit", 1000);
+    writeBytes(dir.path() / "over-limit", 1001);
+    fs::create_directory(dir.path() / "folder");
+    fs::create_symlink("/dev/zero", dir.path() / "zero-link");
+    fs::create_symlink(dir.path() / "loop-b", dir.path() / "loop-a");
+    fs::create_symlink(dir.path() / "loop-a", dir.path() / "loop-b");
     struct Case {
         const char* name;
         fs::path path;
@@ -86,15 +86,15 @@ TEST(CappedRead, TakesRegularFilesUpToTheLimitAndNothingElse) {
         const char* inError;
     };
     const Case cases[] = {
-        {"empty file", dir.path / "empty", hx::ReadFailure::None, 0, ""},
-        {"exactly the limit", dir.path / "at-limit", hx::ReadFailure::None, 1000, ""},
-        {"one byte over", dir.path / "over-limit", hx::ReadFailure::TooLarge, 0, "limit of 1000 bytes"},
-        {"missing", dir.path / "missing", hx::ReadFailure::Missing, 0, "No such file"},
-        {"below a file", dir.path / "empty" / "x", hx::ReadFailure::Missing, 0, "Not a directory"},
-        {"folder", dir.path / "folder", hx::ReadFailure::NotRegular, 0, "a folder"},
+        {"empty file", dir.path() / "empty", hx::ReadFailure::None, 0, ""},
+        {"exactly the limit", dir.path() / "at-limit", hx::ReadFailure::None, 1000, ""},
+        {"one byte over", dir.path() / "over-limit", hx::ReadFailure::TooLarge, 0, "limit of 1000 bytes"},
+        {"missing", dir.path() / "missing", hx::ReadFailure::Missing, 0, "No such file"},
+        {"below a file", dir.path() / "empty" / "x", hx::ReadFailure::Missing, 0, "Not a directory"},
+        {"folder", dir.path() / "folder", hx::ReadFailure::NotRegular, 0, "a folder"},
         {"/dev/zero", "/dev/zero", hx::ReadFailure::NotRegular, 0, "character device"},
-        {"link to /dev/zero", dir.path / "zero-link", hx::ReadFailure::NotRegular, 0, "character device"},
-        {"link loop", dir.path / "loop-a", hx::ReadFailure::Unreadable, 0, "symbolic links"},
+        {"link to /dev/zero", dir.path() / "zero-link", hx::ReadFailure::NotRegular, 0, "character device"},
+        {"link loop", dir.path() / "loop-a", hx::ReadFailure::Unreadable, 0, "symbolic links"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,7 +116,7 @@ TEST(CappedRead, TakesRegularFilesUpToTheLimitAndNothingElse) {
 
 TEST(CappedRead, AFifoIsTurnedAwayAtOnceInsteadOfWaitedOn) {
     TempDir dir;
-    std::string fifo = (dir.path / "save.dat").string();
+    std::string fifo = (dir.path() / "save.dat").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     auto read = std::async(std::launch::async, [&] {
         hx::ReadFailure why = hx::ReadFailure::None;
@@ -139,10 +139,10 @@ TEST(CappedRead, AFifoIsTurnedAwayAtOnceInsteadOfWaitedOn) {
 TEST(CappedRead, AFileWithoutReadPermissionIsUnreadableNotMissing) {
     if (::geteuid() == 0) GTEST_SKIP() << "root reads files whatever their permissions";
     TempDir dir;
-    writeBytes(dir.path / "locked", 10);
-    fs::permissions(dir.path / "locked", fs::perms::none);
+    writeBytes(dir.path() / "locked", 10);
+    fs::permissions(dir.path() / "locked", fs::perms::none);
     hx::ReadFailure why = hx::ReadFailure::None;
-    EXPECT_FALSE(hx::readFileCapped((dir.path / "locked").string(), 100, nullptr, &why));
+    EXPECT_FALSE(hx::readFileCapped((dir.path() / "locked").string(), 100, nullptr, &why));
     EXPECT_EQ(why, hx::ReadFailure::Unreadable);
 }
 
@@ -150,9 +150,10 @@ TEST(CappedRead, AFileWithoutReadPermissionIsUnreadableNotMissing) {
 // set it; a reader must get a copy made under the lock, never a reference to a string being
 // replaced.
 TEST(DataFolder, ReadingItWhileAnotherThreadSetsItIsSafe) {
+    hx::Engine engine;
     TempDir dir;
-    const std::string shortPath = dir.path.string() + "/a";
-    const std::string longPath = dir.path.string() + "/" + std::string(200, 'b');
+    const std::string shortPath = dir.str() + "/a";
+    const std::string longPath = dir.str() + "/" + std::string(200, 'b');
     hx::setPersistentDataPath(shortPath);
     std::atomic<bool> stop{false};
     std::thread reader([&] {
@@ -167,6 +168,22 @@ TEST(DataFolder, ReadingItWhileAnotherThreadSetsItIsSafe) {
     for (int i = 0; i < 3000; ++i) hx::setPersistentDataPath(i % 2 ? shortPath : longPath);
     stop = true;
     reader.join();
+}
+
+TEST(DataFolder, BelongsToOneEngine) {
+    TempDir dir;
+    const std::string fallback = [] {
+        hx::Engine plain;
+        return hx::persistentDataPath();
+    }();
+    {
+        hx::Engine engine;
+        hx::setPersistentDataPath(dir.str());
+        EXPECT_EQ(hx::persistentDataPath(), dir.str());
+    }
+    hx::Engine next;  // a fresh run starts from the environment again
+    EXPECT_EQ(hx::persistentDataPath(), fallback);
+    EXPECT_NE(hx::persistentDataPath(), dir.str());
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
 
 #include <string>
 #include <vector>
 
 #include "platform/game_object.h"
 #include "platform/object_template.h"
+#include "platform/random.h"
 #include "platform/scene_manager.h"
 #include "platform/singleton.h"
 
@@ -204,21 +203,32 @@ TEST(Singleton, UsesAnExistingInstanceUnchanged) {
 
 namespace {
 
-TEST(Engine, EachThreadRunsItsOwnEngineWithItsOwnSingleton) {
-    std::atomic<int> failures{0};
-    auto run = [&](int value) {
-        hx::Engine engine;
-        Global* g = Global::Instance();
-        g->value = value;
-        for (int i = 0; i < 200; ++i) {
-            engine.frame(0.01);
-            if (Global::Instance() != g || g->value != value || &hx::Engine::current() != &engine) ++failures;
-        }
-    };
-    std::thread a(run, 1), b(run, 2);
-    a.join();
-    b.join();
-    EXPECT_EQ(failures.load(), 0);
+TEST(Engine, AFreshEngineIsAFreshGame) {
+    std::vector<int> firstDraws;
+    {
+        Engine engine;
+        Global::Instance()->value = 7;
+        hx::destroyImmediate(Global::Instance()->gameObject());
+        EXPECT_EQ(Global::Instance(), nullptr);  // gone for the rest of this run
+        hx::Random::seed(5);
+        for (int i = 0; i < 4; ++i) firstDraws.push_back(hx::Random::range(0, 1000000));
+    }
+    Engine engine;
+    Global* g = Global::Instance();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->value, 0);
+    hx::Random::seed(5);
+    std::vector<int> draws;
+    for (int i = 0; i < 2; ++i) draws.push_back(hx::Random::range(0, 1000000));
+    {
+        Engine inner;  // a run inside a run (as a test may make) keeps its own holder and draws
+        EXPECT_NE(Global::Instance(), g);
+        hx::Random::seed(6);
+        hx::Random::range(0, 10);
+    }
+    EXPECT_EQ(Global::Instance(), g);
+    for (int i = 0; i < 2; ++i) draws.push_back(hx::Random::range(0, 1000000));
+    EXPECT_EQ(draws, firstDraws);
 }
 
 }  // namespace

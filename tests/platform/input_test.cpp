@@ -85,10 +85,10 @@ TEST(Input, InterfaceElementsTakePressesBeforeWorldObjects) {
     auto& button = GameObject::create("button").addComponent<Pad>();
     Overlay overlay;
     overlay.target = &button.gameObject();
-    engine.input().addRaycaster(&overlay);
+    engine.addRaycaster(&overlay);
     engine.input().pushWorld(PointerPhase::Down, {0.f, 0.f, 0.f});
     engine.frame(0.1);
-    engine.input().removeRaycaster(&overlay);
+    engine.removeRaycaster(&overlay);
     EXPECT_EQ(button.events, std::vector<std::string>{"down"});
     EXPECT_TRUE(world.events.empty());
 }

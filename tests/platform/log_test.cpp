@@ -9,14 +9,6 @@
 
 namespace {
 
-TEST(Log, MessageTypesKeepTheEngineValues) {
-    EXPECT_EQ(static_cast<int>(hx::LogType::Error), 0);
-    EXPECT_EQ(static_cast<int>(hx::LogType::Assert), 1);
-    EXPECT_EQ(static_cast<int>(hx::LogType::Warning), 2);
-    EXPECT_EQ(static_cast<int>(hx::LogType::Log), 3);
-    EXPECT_EQ(static_cast<int>(hx::LogType::Exception), 4);
-}
-
 TEST(Log, ReceiversGetMessagesFromEveryThreadWithAStackTrace) {
     std::mutex m;
     std::vector<hx::LogMessage> seen;

@@ -3,33 +3,21 @@
 // goes to it; advertisements are never shown and the first request is named in one log line.
 #include <gtest/gtest.h>
 
-#include <mutex>
-#include <thread>
 #include <string>
 #include <vector>
 
 #include "platform/ads.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/open_address.h"
 #include "platform/pointer_picture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
-struct LogLines {
-    std::mutex m;
-    std::vector<hx::LogMessage> lines;
-    hx::Log::ReceiverId id;
-    LogLines() {
-        id = hx::Log::addReceiver([this](const hx::LogMessage& msg) {
-            std::lock_guard lock(m);
-            lines.push_back(msg);
-        });
-    }
-    ~LogLines() { hx::Log::removeReceiver(id); }
-};
-
 struct OpenAddress : ::testing::Test {
-    LogLines log;
+    hx::Engine engine;
+    LogCapture log;
     std::vector<std::string> opened;
     ~OpenAddress() override { hx::setAddressOpener({}); }
     void installOpener(bool succeeds) {
@@ -44,49 +32,55 @@ struct OpenAddress : ::testing::Test {
 TEST_F(OpenAddress, WithoutAWindowOneLogLineNamesTheAddress) {
     EXPECT_FALSE(hx::hasAddressOpener());
     hx::openAddress("market://details?id=org.hexheal.game");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].type, hx::LogType::Log);
-    EXPECT_NE(log.lines[0].message.find("market://details?id=org.hexheal.game"), std::string::npos);
-    EXPECT_EQ(log.lines[0].message.find('\n'), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].type, hx::LogType::Log);
+    EXPECT_NE(log.lines()[0].message.find("market://details?id=org.hexheal.game"), std::string::npos);
+    EXPECT_EQ(log.lines()[0].message.find('\n'), std::string::npos);
 }
 
 TEST_F(OpenAddress, TheInstalledOpenerGetsTheAddress) {
     installOpener(true);
     hx::openAddress("https://example.org/page");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/page"});
-    EXPECT_TRUE(log.lines.empty());
+    EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(OpenAddress, AFailureIsLoggedWithItsReason) {
     installOpener(false);
     hx::openAddress("market://details?id=x");
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].type, hx::LogType::Error);
-    EXPECT_NE(log.lines[0].message.find("market://details?id=x"), std::string::npos);
-    EXPECT_NE(log.lines[0].message.find("no application for this address"), std::string::npos);
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_EQ(log.lines()[0].type, hx::LogType::Error);
+    EXPECT_NE(log.lines()[0].message.find("market://details?id=x"), std::string::npos);
+    EXPECT_NE(log.lines()[0].message.find("no application for this address"), std::string::npos);
 }
 
 TEST_F(OpenAddress, EmptyAndControlCharacterAddressesAreRefused) {
     installOpener(true);
     for (const std::string& url : {std::string(), std::string("https://a.org/\nrm"), std::string("x\x7f", 2)}) {
-        log.lines.clear();
+        log.clear();
         hx::openAddress(url);
-        ASSERT_EQ(log.lines.size(), 1u) << url;
-        EXPECT_EQ(log.lines[0].type, hx::LogType::Error);
-        EXPECT_EQ(log.lines[0].message.find('\n'), std::string::npos);
+        ASSERT_EQ(log.lines().size(), 1u) << url;
+        EXPECT_EQ(log.lines()[0].type, hx::LogType::Error);
+        EXPECT_EQ(log.lines()[0].message.find('\n'), std::string::npos);
     }
     EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(OpenAddress, OpenersBelongToTheirThread) {
+TEST_F(OpenAddress, OpenersBelongToTheirEngine) {
     installOpener(true);
-    bool elsewhere = true;
-    std::thread([&] { elsewhere = hx::hasAddressOpener(); }).join();
-    EXPECT_FALSE(elsewhere);
+    {
+        hx::Engine fresh;  // a new run has no window until one installs its opener
+        EXPECT_FALSE(hx::hasAddressOpener());
+        hx::openAddress("https://example.org/elsewhere");
+    }
+    EXPECT_TRUE(opened.empty());
     EXPECT_TRUE(hx::hasAddressOpener());
+    hx::openAddress("https://example.org/here");
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/here"});
 }
 
 TEST(PointerPicture, WithoutAWindowNothingChanges) {
+    hx::Engine engine;
     EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
     std::vector<std::string> asked;
     hx::setPointerPictureSetter([&](const std::string& p, hx::Vec2i) {
@@ -94,22 +88,27 @@ TEST(PointerPicture, WithoutAWindowNothingChanges) {
         return true;
     });
     EXPECT_TRUE(hx::setPointerPicture("CurrentCurser", {3, 2}));
+    {
+        hx::Engine fresh;
+        EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
+    }
     hx::setPointerPictureSetter({});
     EXPECT_FALSE(hx::setPointerPicture("CurrentCurser"));
     EXPECT_EQ(asked, std::vector<std::string>{"CurrentCurser"});
 }
 
 TEST(NoAdNetwork, ShowsNothingAndSaysSoOnce) {
-    LogLines log;
+    LogCapture log;
     hx::NoAdNetwork ads;
     ads.showBanner();
     ads.hideBanner();
     EXPECT_FALSE(ads.interstitialReady());
     ads.showInterstitial();
     hx::showInterstitialIfReady(ads);
-    ASSERT_EQ(log.lines.size(), 1u);
-    EXPECT_EQ(log.lines[0].type, hx::LogType::Log);
-    EXPECT_NE(log.lines[0].message.find("no ad network"), std::string::npos);
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].type, hx::LogType::Log);
+    EXPECT_NE(lines[0].message.find("no ad network"), std::string::npos);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "platform/game_object.h"
 #include "platform/log.h"
 #include "platform/time.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -20,16 +21,28 @@ hx::Routine waitThenMark(float seconds, std::vector<std::int64_t>& resumedAt) {
 }
 
 TEST(Routine, AWaitResumesInTheFirstLaterFrameWhoseFloatTimeReachesTheTarget) {
-    Engine engine;
-    auto& host = GameObject::create("host").addComponent<Host>();
-    std::vector<std::int64_t> resumed;
-    engine.frame(0.1);  // frame 0, t = 0
-    host.startRoutine(waitThenMark(0.3f, resumed));
-    // float(0.1 + 0.1 + 0.1) < 0.3f; the first frame with time >= 0.3f is frame 4
-    for (int i = 0; i < 5; ++i) engine.frame(0.1);
-    ASSERT_EQ(resumed.size(), 1u);
-    float t3 = static_cast<float>(0.1 + 0.1 + 0.1);
-    EXPECT_EQ(resumed[0], t3 >= 0.3f ? 3 : 4);
+    // Frames of 0.1 s. The targets and frame times below are worked out by hand in 32-bit floats.
+    struct Case {
+        int framesBefore;  // frames run before the routine starts (it starts at the last one's time)
+        float wait;
+        std::int64_t resumesIn;
+    };
+    const Case cases[] = {
+        // t0 = 0: frame 3's time float(0.1 + 0.1 + 0.1) is exactly 0.3f, so frame 3.
+        {1, 0.3f, 3},
+        // t0 = 0.1f: the target 0.1f + 0.6f rounds to 0.70000005f, while frame 7's time float(0.7) is
+        // 0.69999999f and falls short: frame 8, one later than the real numbers suggest.
+        {2, 0.6f, 8},
+    };
+    for (const Case& c : cases) {
+        Engine engine;
+        auto& host = GameObject::create("host").addComponent<Host>();
+        std::vector<std::int64_t> resumed;
+        for (int i = 0; i < c.framesBefore; ++i) engine.frame(0.1);
+        host.startRoutine(waitThenMark(c.wait, resumed));
+        for (int i = 0; i < 10; ++i) engine.frame(0.1);
+        EXPECT_EQ(resumed, std::vector<std::int64_t>{c.resumesIn}) << "wait " << c.wait;
+    }
 }
 
 TEST(Routine, AWaitStandsStillWhileTheGameIsPaused) {
@@ -141,10 +154,7 @@ struct ThrowingHook : hx::Component {
 
 TEST(Routine, ExceptionsFromRoutinesAndHooksAreLoggedAndPlayGoesOn) {
     Engine engine;
-    std::vector<hx::LogMessage> seen;
-    auto id = hx::Log::addReceiver([&](const hx::LogMessage& m) {
-        if (m.type == hx::LogType::Exception) seen.push_back(m);
-    });
+    LogCapture log;
     auto& host = GameObject::create("host").addComponent<Host>();
     auto& bad = GameObject::create("bad").addComponent<ThrowingHook>();
     int ticks = 0;
@@ -154,7 +164,9 @@ TEST(Routine, ExceptionsFromRoutinesAndHooksAreLoggedAndPlayGoesOn) {
     engine.frame(0.1);
     engine.frame(0.1);
     engine.frame(0.1);
-    hx::Log::removeReceiver(id);
+    std::vector<CapturedLine> seen;
+    for (auto& l : log.lines())
+        if (l.type == hx::LogType::Exception) seen.push_back(l);
     EXPECT_EQ(bad.updates, 4);
     EXPECT_EQ(ticks, 3);
     ASSERT_EQ(seen.size(), 5u);  // four updates, one routine

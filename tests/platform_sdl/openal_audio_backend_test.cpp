@@ -83,10 +83,20 @@ TEST_F(OpenAl, DelayedStartWaitsForUpdates) {
     hx::VoiceId v = backend->play(clip, p);
     EXPECT_TRUE(backend->isPlaying(v)) << "a waiting sound counts as playing";
     backend->update(0.5);
+    // The 0.1 s left of the clip would be over by now had it started.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    backend->update(0.0);
+    EXPECT_TRUE(backend->isPlaying(v)) << "still waiting";
     EXPECT_NEAR(backend->position(v), 0.1, 1e-6) << "not started yet";
     backend->update(0.6);
-    EXPECT_TRUE(backend->isPlaying(v));
-    EXPECT_EQ(backend->activeVoices(), 1u);
+    // Started now: the null device mixes in real time, so the sound plays to its end and gives its voice
+    // back. A sound that never started would wait for ever.
+    for (int i = 0; i < 100 && backend->isPlaying(v); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        backend->update(0.02);
+    }
+    EXPECT_FALSE(backend->isPlaying(v)) << "the delayed sound never played";
+    EXPECT_EQ(backend->activeVoices(), 0u);
 }
 
 TEST_F(OpenAl, LoopingSoundsKeepPlayingOneShotsEnd) {

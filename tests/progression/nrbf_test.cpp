@@ -173,13 +173,22 @@ TEST(NrbfReader, EveryTruncationFailsCleanly) {
 TEST(NrbfReader, RandomBytesNeverCrash) {
   std::mt19937 rng(42);
   const std::string base = twoPoints();
+  int refused = 0;
   for (int i = 0; i < 2000; ++i) {
     std::string b = base;
     for (int k = 0; k < 3; ++k) b[rng() % b.size()] = static_cast<char>(rng());
+    // Besides never crashing, leaking or reading out of bounds (the sanitizers watch that): a stream is
+    // either read, or refused with a reason, never refused silently.
     std::string error;
-    (void)read(b, &error);  // must not crash, leak or read out of bounds
+    auto doc = read(b, &error);
+    if (doc) {
+      EXPECT_TRUE(error.empty()) << error;
+    } else {
+      EXPECT_FALSE(error.empty()) << "refused without a reason, case " << i;
+      ++refused;
+    }
   }
-  SUCCEED();
+  EXPECT_GT(refused, 0) << "no damage was ever noticed";
 }
 
 TEST(NrbfReader, RejectsMalformedStreams) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <fstream>
+#include <optional>
 #include <random>
 
 #include <sys/resource.h>
@@ -12,14 +13,14 @@
 #include <unistd.h>
 #include <chrono>
 #include <future>
-
-#include "log_capture.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
 #include "progression/global_manager.h"
 #include "progression/save_format.h"
 #include "hostile_saves.h"
+#include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -28,17 +29,13 @@ namespace {
 class SaveLoadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("hexheal-save-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    hx::setPersistentDataPath(dir_.string());
+    data_.emplace("hexheal-save");
+    dir_ = data_->path();
     saver_ = &hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
   }
   void TearDown() override {
     hx::setAtomicWriteFailureBeforeRename(false);
-    fs::remove_all(dir_);
+    data_.reset();
   }
 
   static void writeRaw(const std::string& path, const std::string& bytes) {
@@ -79,6 +76,7 @@ class SaveLoadTest : public ::testing::Test {
 
   hx::Engine engine_;
   fs::path dir_;
+  std::optional<hexheal::test::TempDataFolder> data_;
   SaveLoadCls* saver_ = nullptr;
 };
 

@@ -7,9 +7,9 @@
 #include <stdexcept>
 #include <thread>
 
-#include "log_capture.h"
 #include "loopback_http_server.h"
 #include "reporting_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 

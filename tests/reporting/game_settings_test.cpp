@@ -11,8 +11,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "log_capture.h"
+#include "platform/engine.h"
 #include "platform/files.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -218,6 +219,7 @@ protected:
         std::filesystem::remove_all(dir_);
     }
     void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
+    hx::Engine engine_;  // the run whose data folder the settings are read from
     std::filesystem::path dir_;
 };
 

@@ -3,14 +3,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "loopback_http_server.h"
+#include "platform/engine.h"
 
 namespace {
 
 using testing_http::ClosedPort;
 using testing_http::LoopbackHttpServer;
+
+// The client belongs to an engine (one run of the game): these tests share one.
+class OneEngine : public ::testing::Environment {
+public:
+    void SetUp() override { engine_ = std::make_unique<hx::Engine>(); }
+    void TearDown() override { engine_.reset(); }
+
+private:
+    std::unique_ptr<hx::Engine> engine_;
+};
+const auto* const kEngine = ::testing::AddGlobalTestEnvironment(new OneEngine);
 
 // Polls the way the frame loop does until the result is in (or a generous bound passes).
 bool pollUntilDone(const hx::HttpResult& r, std::chrono::seconds bound = std::chrono::seconds(10)) {

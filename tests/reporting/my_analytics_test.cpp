@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "log_capture.h"
 #include "loopback_http_server.h"
 #include "platform/files.h"
 #include "reporting_fixture.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "platform/http_client.h"
 #include "reporting/game_settings.h"
 #include "reporting/my_analytics.h"
+#include "tests/support/temp_folder.h"
 
 // A component of the calling scene: reports run as its routines.
 class CallerComponent : public hx::Component {};
@@ -22,16 +24,15 @@ class CallerComponent : public hx::Component {};
 class ReportingFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        dataDir_ = std::filesystem::temp_directory_path() / ("hexheal-reporting-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dataDir_);
-        hx::setPersistentDataPath(dataDir_.string());
+        data_.emplace("hexheal-reporting");
+        dataDir_ = data_->path();
         MyAnalyticsCls::resetReportingOffNotice();
         auto& object = hx::GameObject::create("MyAnalytics");
         client = &object.addComponent<MyAnalyticsCls>();
         caller = &hx::GameObject::create("Caller").addComponent<CallerComponent>();
         engine.frame(1.0 / 60.0);
     }
-    void TearDown() override { std::filesystem::remove_all(dataDir_); }
+    void TearDown() override { data_.reset(); }
 
     void reportTo(const std::string& baseUrl) {
         GameSettings s = GameSettings::defaults();
@@ -61,4 +62,5 @@ protected:
     MyAnalyticsCls* client = nullptr;
     CallerComponent* caller = nullptr;
     std::filesystem::path dataDir_;
+    std::optional<hexheal::test::TempDataFolder> data_;
 };

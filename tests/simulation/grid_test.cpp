@@ -349,11 +349,11 @@ TEST_F(Grid, TheCrystalPhaseIsFrozenUntilTheLastCrystal) {
     in.pushWorld(hx::PointerPhase::Down, c);
     frame();
     EXPECT_TRUE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
-    EXPECT_FLOAT_EQ(grid->CurrentCrystalBrushGridPreview->transform().position().y, c.y + 5.f);
-    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - 5.f, 0.f});
+    EXPECT_FLOAT_EQ(grid->CurrentCrystalBrushGridPreview->transform().position().y, c.y + hexheal::kBrushLift);
+    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - hexheal::kBrushLift, 0.f});
     frame();
     EXPECT_TRUE(grid->CurrentCrystalBrushGridPreview->currentPossibleState);
-    in.pushWorld(hx::PointerPhase::Up, {c.x, c.y - 5.f, 0.f});
+    in.pushWorld(hx::PointerPhase::Up, {c.x, c.y - hexheal::kBrushLift, 0.f});
     frame();
     EXPECT_EQ(grid->CrystalCount, 0);
     for (int x = 1; x <= 3; ++x) EXPECT_EQ(kind(x, 1), "CrystalRot");
@@ -375,10 +375,10 @@ TEST_F(Grid, AReleaseWherePlacementIsRefusedKeepsTheCrystal) {
     const hx::Vec3 c = centre(2, 0);
     in.pushWorld(hx::PointerPhase::Down, c);
     frame();
-    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - 5.f, 0.f});
+    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - hexheal::kBrushLift, 0.f});
     frame();
     EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->currentPossibleState);
-    in.pushWorld(hx::PointerPhase::Up, {c.x, c.y - 5.f, 0.f});
+    in.pushWorld(hx::PointerPhase::Up, {c.x, c.y - hexheal::kBrushLift, 0.f});
     frame();
     EXPECT_EQ(grid->CrystalCount, 2);
     EXPECT_EQ(kind(2, 0), "DefaultRot");

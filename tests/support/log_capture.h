@@ -36,6 +36,13 @@ public:
         for (auto& l : lines()) out.push_back(l.message);
         return out;
     }
+    // The messages of one type, in order.
+    std::vector<std::string> messagesOf(hx::LogType type) const {
+        std::vector<std::string> out;
+        for (auto& l : lines())
+            if (l.type == type) out.push_back(l.message);
+        return out;
+    }
     void clear() {
         std::lock_guard lock(mutex_);
         lines_.clear();
@@ -45,4 +52,13 @@ private:
     hx::Log::ReceiverId id_ = 0;
     mutable std::mutex mutex_;
     std::vector<CapturedLine> lines_;
+};
+
+// Collects the error lines only.
+class ErrorCapture {
+public:
+    std::vector<std::string> lines() const { return log_.messagesOf(hx::LogType::Error); }
+
+private:
+    LogCapture log_;
 };
