@@ -60,6 +60,9 @@ EM_JS(int, hx_address_puzzle, (void), {
 std::optional<hexheal::MainScene> gPuzzleScene;
 
 void startGame(int puzzle) {
+    hx::ContentManifest::shared().loadDefault();
+    gEngine = std::make_unique<hx::Engine>();  // the data folder belongs to the engine's run
+    gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     if (puzzle > 0) {
         hx::setPersistentDataPath(kScratchFolder);
         hx::Log::info("puzzle " + std::to_string(puzzle) + " from the address: saves go to a scratch folder for this visit");
@@ -69,9 +72,6 @@ void startGame(int puzzle) {
             if (path.rfind(std::string(kSaveFolder) + "/", 0) == 0) hx::syncBrowserStorage();
         });
     }
-    hx::ContentManifest::shared().loadDefault();
-    gEngine = std::make_unique<hx::Engine>();
-    gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     std::string error;
     if (auto al = hx::OpenAlAudioBackend::open(&error)) {
         gEngine->setAudioBackend(std::move(al));

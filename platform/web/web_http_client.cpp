@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/http_client.h"
 
 namespace {
@@ -49,10 +50,7 @@ struct HttpClient::Impl {
     std::unordered_map<int, std::shared_ptr<HttpResult>> waiting;
 };
 
-HttpClient& HttpClient::instance() {
-    static HttpClient client;
-    return client;
-}
+HttpClient& HttpClient::instance() { return Engine::current().http(); }
 
 HttpClient::HttpClient() : impl_(std::make_unique<Impl>()) {}
 HttpClient::~HttpClient() = default;

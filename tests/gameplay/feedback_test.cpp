@@ -306,9 +306,9 @@ TEST(MenuBack, ClosesTheWindowsThenQuitsOnlyOnASecondPressWithinTwoSeconds) {
     const auto dir = std::filesystem::temp_directory_path() / ("hexheal-menu-back-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
-    hx::setPersistentDataPath(dir.string());
     {
         hx::Engine engine;
+        hx::setPersistentDataPath(dir.string());
         registerMenuScene(engine);
         engine.scenes().loadScene("Menu");
         auto* menu = hx::findObjectOfType<MenuSceneCls>();

@@ -78,9 +78,9 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        hx::setPersistentDataPath(dir.string());
         ASSERT_TRUE(hx::ContentManifest::shared().loadDefault());
         engine = std::make_unique<hx::Engine>();
+        hx::setPersistentDataPath(dir.string());
         hx::SdlAppOptions o;
         o.offscreen = true;
         o.width = kWidth;

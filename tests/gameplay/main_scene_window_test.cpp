@@ -57,7 +57,6 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        hx::setPersistentDataPath(dir.string());
         hx::ContentManifest::shared().loadDefault();
     }
     void TearDown() override {
@@ -67,6 +66,7 @@ protected:
     }
     void open(int width = 540, int height = 960) {
         engine = std::make_unique<hx::Engine>();
+        hx::setPersistentDataPath(dir.string());
         hx::SdlAppOptions o;
         o.offscreen = true;
         o.width = width;

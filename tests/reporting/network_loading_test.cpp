@@ -10,6 +10,7 @@
 
 #include "gameplay/headless_run.h"
 #include "gameplay/puzzle_file.h"
+#include "platform/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
 #include "loopback_http_server.h"
@@ -36,6 +37,7 @@ TEST(NetworkLoading, OnlyTheFirstRequestOpensLibcurl) {
     hexheal::runPuzzleHeadless(o);
     EXPECT_FALSE(libcurlMapped()) << "a headless run with reports off";
 
+    hx::Engine engine;  // the HTTP client belongs to a run
     testing_http::LoopbackHttpServer server(200, "OK");
     auto r = hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
     EXPECT_TRUE(libcurlMapped());
