@@ -21,6 +21,16 @@ struct RenderVertex {
 
 enum class BlendMode { Alpha, Additive };
 
+// A picture drawn nine-slice into a screen rectangle: its corners keep their size, its edges and middle
+// stretch. Insets are left, top, right, bottom; `insets` in viewport pixels, `pictureInsets` in pixels of
+// the picture.
+struct NineSlice {
+    Vec2 min;  // bottom-left corner, viewport pixels
+    Vec2 size;
+    float insets[4] = {};
+    float pictureInsets[4] = {};
+};
+
 class RenderDevice {
 public:
     virtual ~RenderDevice() = default;
@@ -39,6 +49,8 @@ public:
 
     virtual void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                                std::span<const int> indices) = 0;
+    // Nine-slice pictures; by default as nine textured quads through drawTriangles.
+    virtual void drawNineSlice(TextureId texture, const NineSlice& slice, Color color);
 };
 
 }  // namespace hx

@@ -305,20 +305,8 @@ void SceneRenderer::drawImage(const ui::Image& image) {
         float fx = (l + rr) > r.size.x ? r.size.x / (l + rr) : 1.f;
         float fy = (tp + b) > r.size.y ? r.size.y / (tp + b) : 1.f;
         l *= fx; rr *= fx; tp *= fy; b *= fy;
-        const float xs[4] = {r.min.x, r.min.x + l, r.max().x - rr, r.max().x};
-        const float ys[4] = {r.min.y, r.min.y + b, r.max().y - tp, r.max().y};  // bottom to top
-        const float us[4] = {0.f, info->slice[0] / texSize.x, 1.f - info->slice[2] / texSize.x, 1.f};
-        const float vs[4] = {1.f, 1.f - info->slice[3] / texSize.y, info->slice[1] / texSize.y, 0.f};
-        std::vector<RenderVertex> v;
-        std::vector<int> idx;
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) v.push_back({{xs[i], ys[j]}, color, {us[i], vs[j]}});
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                int a = j * 4 + i;
-                for (int d : {a, a + 1, a + 5, a, a + 5, a + 4}) idx.push_back(d);
-            }
-        device_.drawTriangles(tex, BlendMode::Alpha, v, idx);
+        NineSlice nine{r.min, r.size, {l, tp, rr, b}, {info->slice[0], info->slice[1], info->slice[2], info->slice[3]}};
+        device_.drawNineSlice(tex, nine, color);
         return;
     }
     Vec2 q[4] = {r.min, {r.max().x, r.min.y}, r.max(), {r.min.x, r.max().y}};
