@@ -83,6 +83,8 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (p.texture) SDL_DestroyTexture(p.texture);
     for (auto& [key, p] : nineSlices_)
         if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& l : layers_)
+        if (l.texture) SDL_DestroyTexture(l.texture);
     for (auto& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.source) SDL_FreeSurface(t.source);
@@ -99,9 +101,12 @@ void SdlRenderDevice::beginFrame(Color background) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Rect vp{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    // The bars beside a letterboxed viewport stay black (nothing to clear when the viewport fills it all).
+    if (vp.x != 0 || vp.y != 0 || vp.w != outputW_ || vp.h != outputH_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawColor(renderer_, toByte(background.r), toByte(background.g), toByte(background.b), 255);
     SDL_RenderFillRect(renderer_, &vp);
     SDL_RenderSetClipRect(renderer_, &vp);
@@ -465,6 +470,55 @@ SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key
     }
     SDL_FreeSurface(dst);
     return p.texture;
+}
+
+LayerId SdlRenderDevice::createLayer() {
+    if (!SDL_RenderTargetSupported(renderer_)) return 0;
+    layers_.push_back({});
+    return static_cast<LayerId>(layers_.size());
+}
+
+void SdlRenderDevice::beginLayer(LayerId id, const PixelRect* area, Color fill) {
+    if (id == 0 || id > layers_.size()) return;
+    Layer& l = layers_[id - 1];
+    if (!l.texture || l.w != outputW_ || l.h != outputH_) {
+        // Made at the output's size, so that drawing into it uses the same coordinates as the screen.
+        if (l.texture) SDL_DestroyTexture(l.texture);
+        l.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputW_, outputH_);
+        l.w = outputW_;
+        l.h = outputH_;
+        if (!l.texture) return;
+        SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_NONE);
+        area = nullptr;  // a new layer has no earlier drawing to keep
+    }
+    if (SDL_SetRenderTarget(renderer_, l.texture) != 0) return;
+    SDL_Rect clip{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    if (area) {
+        const SDL_Rect want{viewport_.x + area->x, viewport_.y + viewport_.h - (area->y + area->h), area->w, area->h};
+        if (!SDL_IntersectRect(&want, &clip, &clip)) clip = {viewport_.x, viewport_.y, 0, 0};
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, toByte(fill.r), toByte(fill.g), toByte(fill.b), 255);
+    if (clip.w > 0 && clip.h > 0) SDL_RenderFillRect(renderer_, &clip);
+}
+
+void SdlRenderDevice::endLayer() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_Rect vp{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    SDL_RenderSetClipRect(renderer_, &vp);
+}
+
+void SdlRenderDevice::drawLayer(LayerId id, const PixelRect* area) {
+    if (id == 0 || id > layers_.size() || !layers_[id - 1].texture) return;
+    const Layer& l = layers_[id - 1];
+    if (l.w != outputW_ || l.h != outputH_) return;
+    SDL_Rect r{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    if (area) {
+        const SDL_Rect want{viewport_.x + area->x, viewport_.y + viewport_.h - (area->y + area->h), area->w, area->h};
+        if (!SDL_IntersectRect(&want, &r, &r)) return;
+    }
+    SDL_RenderCopy(renderer_, l.texture, &r, &r);
 }
 
 SDL_Surface* SdlRenderDevice::readPixels() const {

@@ -43,6 +43,10 @@ public:
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                        std::span<const int> indices) override;
     void drawNineSlice(TextureId texture, const NineSlice& slice, Color color) override;
+    LayerId createLayer() override;
+    void beginLayer(LayerId layer, const PixelRect* area, Color fill) override;
+    void endLayer() override;
+    void drawLayer(LayerId layer, const PixelRect* area) override;
 
     // The whole output as an RGBA surface (call after drawing, before presenting); null on failure.
     SDL_Surface* readPixels() const;
@@ -110,6 +114,11 @@ private:
     // insets on the screen and in the picture, in whole pixels.
     using NineKey = std::array<int, 12>;
     std::map<NineKey, Prepared> nineSlices_;
+    struct Layer {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;  // the output's size when made
+    };
+    std::vector<Layer> layers_;  // id - 1
     SDL_Texture* preparedNineSlice(TextureId id, const NineKey& key);
 };
 
