@@ -65,6 +65,9 @@ public:
     // which is first filled with `fill`.
     virtual void beginLayer(LayerId, const PixelRect* area, Color fill) { (void)area, (void)fill; }
     virtual void endLayer() {}
+    // True while the layer still holds everything drawn into it (false before the first drawing, and
+    // after the graphics device let go of its pictures).
+    virtual bool layerKept(LayerId) const { return false; }
     // Copies the layer onto the viewport, only inside `area` when one is given.
     virtual void drawLayer(LayerId, const PixelRect* area) { (void)area; }
 };

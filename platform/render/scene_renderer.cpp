@@ -247,7 +247,8 @@ void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map, bool o
     }
     const Color background = Camera::main() ? Camera::main()->backgroundColor : Color::black();
     const Vec2 viewport = device_.viewportSize();
-    bool whole = !board_.valid || !(board_.background == background) || !(board_.viewport == viewport);
+    bool whole = !board_.valid || !(board_.background == background) || !(board_.viewport == viewport) ||
+                 !device_.layerKept(board_.layer);
 
     // Screen areas whose tiles changed: where a changed tile was and where it is now.
     std::vector<PixelRect> dirty;

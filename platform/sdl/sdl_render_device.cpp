@@ -509,6 +509,19 @@ void SdlRenderDevice::endLayer() {
     SDL_RenderSetClipRect(renderer_, &vp);
 }
 
+bool SdlRenderDevice::layerKept(LayerId id) const {
+    if (id == 0 || id > layers_.size()) return false;
+    const Layer& l = layers_[id - 1];
+    return l.texture && l.w == outputW_ && l.h == outputH_;
+}
+
+void SdlRenderDevice::forgetLayers() {
+    for (Layer& l : layers_) {
+        if (l.texture) SDL_DestroyTexture(l.texture);
+        l = {};
+    }
+}
+
 void SdlRenderDevice::drawLayer(LayerId id, const PixelRect* area) {
     if (id == 0 || id > layers_.size() || !layers_[id - 1].texture) return;
     const Layer& l = layers_[id - 1];

@@ -47,6 +47,9 @@ public:
     void beginLayer(LayerId layer, const PixelRect* area, Color fill) override;
     void endLayer() override;
     void drawLayer(LayerId layer, const PixelRect* area) override;
+    bool layerKept(LayerId layer) const override;
+    // The renderer's targets were reset (or the whole device): what the layers held is gone.
+    void forgetLayers();
 
     // The whole output as an RGBA surface (call after drawing, before presenting); null on failure.
     SDL_Surface* readPixels() const;

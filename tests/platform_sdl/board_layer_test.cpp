@@ -151,4 +151,18 @@ TEST_F(BoardLayer, SomethingUnderTheMapIsDrawnFirstAndTheMapStillChanges) {
     EXPECT_EQ(differing(frame(), fresh()), 0) << "a change after that";
 }
 
+TEST_F(BoardLayer, AfterTheRenderTargetsWereResetTheMapIsDrawnWhole) {
+    ASSERT_FALSE(frame().empty());
+    ASSERT_FALSE(frame().empty());
+    for (Uint32 type : {SDL_RENDER_TARGETS_RESET, SDL_RENDER_DEVICE_RESET}) {
+        SDL_Event e{};
+        e.type = type;
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        EXPECT_EQ(differing(frame(), fresh()), 0) << "nothing changed on the map";
+        ASSERT_EQ(SDL_PushEvent(&e), 1);
+        map->setTile({2, 2, 0}, tile(type == SDL_RENDER_TARGETS_RESET ? 1 : 2));
+        EXPECT_EQ(differing(frame(), fresh()), 0) << "one tile changed";
+    }
+}
+
 }  // namespace
