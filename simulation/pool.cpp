@@ -13,18 +13,36 @@ void PoolCls::Init() {
     if (!GameManager) return;
     for (const hx::ObjectTemplate* t : {&GameManager->PreviewBirthTemplate, &GameManager->PreviewDeathTemplate}) {
         if (!*t) continue;
+        // The first copy is made now (its scale is every copy's); the others get their names now, from
+        // the shared random source in the same order as ever, and are made when first asked for.
+        Unmade& u = unmade_[t->name()];
+        u.from = t;
+        u.names.reserve(kCopiesPerTemplate);
         for (int i = 0; i < kCopiesPerTemplate; ++i) {
-            hx::GameObject& copy = t->instantiate(&gameObject());
-            if (i == 0) scales_[t->name()] = copy.transform().localScale();
-            copy.setName(copy.name() + std::to_string(hx::Random::range(1, 100000000)));
-            if (PreviewAbs* p = copy.getComponent<PreviewAbs>()) {
-                p->GameManager = GameManager;
-                Push(t->name(), *p);
-            } else {
+            u.names.push_back(std::to_string(hx::Random::range(1, 100000000)));
+            if (i == 0) {
+                hx::GameObject& copy = t->instantiate(&gameObject());
+                scales_[t->name()] = copy.transform().localScale();
                 hx::destroy(copy);
             }
         }
     }
+}
+
+PreviewAbs* PoolCls::make(Unmade& u, const std::string& name_) {
+    while (u.next < u.names.size()) {
+        hx::GameObject& copy = u.from->instantiate(&gameObject());
+        copy.setName(copy.name() + u.names[u.next++]);
+        if (PreviewAbs* p = copy.getComponent<PreviewAbs>()) {
+            p->GameManager = GameManager;
+            // Made as a pooled copy always was: put away first, then taken out.
+            copy.setActive(false);
+            (void)name_;
+            return p;
+        }
+        hx::destroy(copy);
+    }
+    return nullptr;
 }
 
 void PoolCls::Push(const std::string& Name_, PreviewAbs& obj) {
@@ -36,6 +54,12 @@ void PoolCls::Push(const std::string& Name_, PreviewAbs& obj) {
 }
 
 PreviewAbs* PoolCls::Pop(const std::string& Name_) {
+    if (auto u = unmade_.find(Name_); u != unmade_.end() && u->second.next < u->second.names.size()) {
+        if (PreviewAbs* p = make(u->second, Name_)) {
+            p->gameObject().setActive(true);
+            return p;
+        }
+    }
     auto it = Everything.find(Name_);
     if (it == Everything.end()) return nullptr;
     auto& q = it->second;
@@ -51,7 +75,9 @@ PreviewAbs* PoolCls::Pop(const std::string& Name_) {
 
 int PoolCls::ObjectPoolCount(const std::string& Name_) const {
     auto it = Everything.find(Name_);
-    return it == Everything.end() ? 0 : static_cast<int>(it->second.size());
+    auto u = unmade_.find(Name_);
+    return (it == Everything.end() ? 0 : static_cast<int>(it->second.size())) +
+           (u == unmade_.end() ? 0 : static_cast<int>(u->second.names.size() - u->second.next));
 }
 
 void PoolCls::PutAllTheAwayPoolObjectsBackInPoolBirth(const std::vector<PreviewBirthCls*>& p, const std::string& name_) {

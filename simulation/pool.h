@@ -1,7 +1,8 @@
 #pragma once
-// The pool of growth and death previews: 500 of each are made once when the main scene starts and are
-// reused for every puzzle, so no preview is ever made or destroyed during play. Queues are first in,
-// first out, one per template name.
+// The pool of growth and death previews: 500 of each are named when the main scene starts, each made the
+// first time it is asked for, and reused for every puzzle, so no preview is ever destroyed during play.
+// Queues are first in, first out, one per template name; copies not made yet come first, in the order
+// they were named.
 
 #include <deque>
 #include <map>
@@ -11,6 +12,10 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "platform/ref.h"
+
+namespace hx {
+class ObjectTemplate;
+}
 
 namespace hexheal {
 
@@ -38,7 +43,16 @@ public:
     std::map<std::string, std::deque<hx::Ref<PreviewAbs>>, std::less<>> Everything;
 
 private:
+    // Copies of a template named but not made yet.
+    struct Unmade {
+        const hx::ObjectTemplate* from = nullptr;
+        std::vector<std::string> names;
+        std::size_t next = 0;
+    };
+    PreviewAbs* make(Unmade& u, const std::string& name_);
+
     std::map<std::string, hx::Vec3, std::less<>> scales_;
+    std::map<std::string, Unmade, std::less<>> unmade_;
 };
 
 }  // namespace hexheal

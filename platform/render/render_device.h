@@ -12,6 +12,12 @@
 namespace hx {
 
 using TextureId = std::uint32_t;  // 0 = no texture (flat colour)
+using LayerId = std::uint32_t;    // 0 = none
+
+// A rectangle of whole viewport pixels, origin bottom-left.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
 
 struct RenderVertex {
     Vec2 position;  // viewport pixels, origin bottom-left
@@ -20,6 +26,16 @@ struct RenderVertex {
 };
 
 enum class BlendMode { Alpha, Additive };
+
+// A picture drawn nine-slice into a screen rectangle: its corners keep their size, its edges and middle
+// stretch. Insets are left, top, right, bottom; `insets` in viewport pixels, `pictureInsets` in pixels of
+// the picture.
+struct NineSlice {
+    Vec2 min;  // bottom-left corner, viewport pixels
+    Vec2 size;
+    float insets[4] = {};
+    float pictureInsets[4] = {};
+};
 
 class RenderDevice {
 public:
@@ -39,6 +55,21 @@ public:
 
     virtual void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                                std::span<const int> indices) = 0;
+    // Nine-slice pictures; by default as nine textured quads through drawTriangles.
+    virtual void drawNineSlice(TextureId texture, const NineSlice& slice, Color color);
+
+    // Layers: opaque pictures of the whole viewport kept from frame to frame, so that drawing that
+    // seldom changes is not done again every frame. 0 when the back end has none.
+    virtual LayerId createLayer() { return 0; }
+    // Drawing goes into the layer until endLayer, only inside `area` (the whole viewport when null),
+    // which is first filled with `fill`.
+    virtual void beginLayer(LayerId, const PixelRect* area, Color fill) { (void)area, (void)fill; }
+    virtual void endLayer() {}
+    // True while the layer still holds everything drawn into it (false before the first drawing, and
+    // after the graphics device let go of its pictures).
+    virtual bool layerKept(LayerId) const { return false; }
+    // Copies the layer onto the viewport, only inside `area` when one is given.
+    virtual void drawLayer(LayerId, const PixelRect* area) { (void)area; }
 };
 
 }  // namespace hx

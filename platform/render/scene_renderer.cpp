@@ -101,15 +101,17 @@ void SceneRenderer::render(Engine& engine) {
             if (a.z != b.z) return a.z > b.z;  // farther from the camera first
             return a.sequence < b.sequence;
         });
+        bool first = true;
         for (auto& it : items) {
             Component* c = it.component;
             switch (c->kind()) {
                 case Component::Kind::Sprite: drawSprite(*cam, *static_cast<SpriteRenderer*>(c)); break;
-                case Component::Kind::Tilemap: drawTilemap(*cam, *static_cast<HexTilemap*>(c)); break;
+                case Component::Kind::Tilemap: drawTilemap(*cam, *static_cast<HexTilemap*>(c), first); break;
                 case Component::Kind::Label: drawLabel(*cam, *static_cast<TextLabel*>(c)); break;
                 case Component::Kind::Particles: drawParticles(*cam, *static_cast<ParticleSystem*>(c)); break;
                 default: break;
             }
+            first = false;
         }
     }
 
@@ -143,55 +145,30 @@ void SceneRenderer::drawSprite(const Camera& cam, const SpriteRenderer& s) {
     drawQuad(tex, BlendMode::Alpha, q, color, uvMin, uvMax);
 }
 
-void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map) {
-    static const HexGridLayout kDefaultLayout;
-    const HexGridLayout* layout = map.layout();
-    if (!layout) layout = &kDefaultLayout;
-    const auto* settings = map.gameObject().getComponent<TilemapRenderer>();
-    const float scale = settings ? settings->tileScale : 0.94f;
-    const Color mapColor = settings ? settings->color : Color::white();
-    const float rx = layout->cellSize.x * 0.5f * scale;
-    const float ry = layout->cellSize.y * (2.f / 3.f) * scale;  // rows are 1.5 circumradii apart
-    const Transform& t = map.transform();
-    auto& manifest = ContentManifest::shared();
+bool SceneRenderer::TileDraw::sameLook(const TileDraw& o) const {
+    if (tile != o.tile || texture != o.texture || corners != o.corners) return false;
+    for (int i = 0; i < corners; ++i)
+        if (!(v[i].position == o.v[i].position) || !(v[i].color == o.v[i].color)) return false;
+    return true;
+}
 
-    // Tiles of one picture go to the device in one batch.
+void SceneRenderer::submitTiles(const std::vector<const TileDraw*>& tiles) {
+    // Tiles of one picture go to the device in one batch: flat hexagons first, then the pictures in the
+    // order first met.
     std::unordered_map<TextureId, std::pair<std::vector<RenderVertex>, std::vector<int>>> batches;
     auto& flat = batches[0];
     std::vector<TextureId> order;
-    std::string key;
-    for (auto& [cell, tile] : map.tiles()) {
-        if (!tile) continue;
-        Color color = mul(tile->color, mapColor);
-        if (color.a <= 0.f) continue;
-        Vec3 c = layout->cellCenterLocal(cell);
-        if (map.hasCellDrawOffsets()) {
-            const Vec2 o = map.cellDrawOffset(cell);
-            c.x += o.x;
-            c.y += o.y;
-        }
-        TextureId tex = 0;
-        if (!tile->sprite.empty() && manifest.sprite(tile->sprite)) tex = device_.spriteTexture(tile->sprite, false);
-        if (!tex) {
-            key = "tiles/" + tile->name;
-            if (manifest.sprite(key)) tex = device_.spriteTexture(key, false);
-        }
-        if (tex) {
-            auto& b = batches[tex];
-            if (b.first.empty()) order.push_back(tex);
+    for (const TileDraw* d : tiles) {
+        if (d->texture) {
+            auto& b = batches[d->texture];
+            if (b.first.empty()) order.push_back(d->texture);
             int base = static_cast<int>(b.first.size());
-            const Vec3 local[4] = {{c.x - rx, c.y - ry, 0.f}, {c.x + rx, c.y - ry, 0.f}, {c.x + rx, c.y + ry, 0.f},
-                                   {c.x - rx, c.y + ry, 0.f}};
-            const Vec2 uv[4] = {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}};
-            for (int i = 0; i < 4; ++i) b.first.push_back({cam.worldToScreen(t.transformPoint(local[i])), color, uv[i]});
+            b.first.insert(b.first.end(), d->v, d->v + 4);
             for (int i : kQuadIndices) b.second.push_back(base + i);
         } else {
             // A pointy-top hexagon as a fan of six triangles around its centre.
             int base = static_cast<int>(flat.first.size());
-            flat.first.push_back({cam.worldToScreen(t.transformPoint(c)), color, {}});
-            const Vec2 corner[6] = {{0.f, ry}, {rx, ry * 0.5f}, {rx, -ry * 0.5f}, {0.f, -ry}, {-rx, -ry * 0.5f}, {-rx, ry * 0.5f}};
-            for (auto k : corner)
-                flat.first.push_back({cam.worldToScreen(t.transformPoint({c.x + k.x, c.y + k.y, 0.f})), color, {}});
+            flat.first.insert(flat.first.end(), d->v, d->v + 7);
             for (int i = 0; i < 6; ++i) {
                 flat.second.push_back(base);
                 flat.second.push_back(base + 1 + i);
@@ -204,6 +181,159 @@ void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map) {
         auto& b = batches[tex];
         device_.drawTriangles(tex, BlendMode::Alpha, b.first, b.second);
     }
+}
+
+void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map, bool overBackground) {
+    static const HexGridLayout kDefaultLayout;
+    const HexGridLayout* layout = map.layout();
+    if (!layout) layout = &kDefaultLayout;
+    const auto* settings = map.gameObject().getComponent<TilemapRenderer>();
+    const float scale = settings ? settings->tileScale : 0.94f;
+    const Color mapColor = settings ? settings->color : Color::white();
+    const float rx = layout->cellSize.x * 0.5f * scale;
+    const float ry = layout->cellSize.y * (2.f / 3.f) * scale;  // rows are 1.5 circumradii apart
+    const Transform& t = map.transform();
+    auto& manifest = ContentManifest::shared();
+
+    // Where and how every tile lands on the screen this frame.
+    auto& now = tileScratch_;
+    now.clear();
+    std::string key;
+    for (auto& [cell, tile] : map.tiles()) {
+        if (!tile) continue;
+        Color color = mul(tile->color, mapColor);
+        if (color.a <= 0.f) continue;
+        Vec3 c = layout->cellCenterLocal(cell);
+        if (map.hasCellDrawOffsets()) {  // a cell shaken by a refused tap
+            const Vec2 o = map.cellDrawOffset(cell);
+            c.x += o.x;
+            c.y += o.y;
+        }
+        TextureId tex = 0;
+        if (!tile->sprite.empty() && manifest.sprite(tile->sprite)) tex = device_.spriteTexture(tile->sprite, false);
+        if (!tex) {
+            key = "tiles/" + tile->name;
+            if (manifest.sprite(key)) tex = device_.spriteTexture(key, false);
+        }
+        TileDraw d;
+        d.tile = tile.get();
+        d.texture = tex;
+        if (tex) {
+            const Vec3 local[4] = {{c.x - rx, c.y - ry, 0.f}, {c.x + rx, c.y - ry, 0.f}, {c.x + rx, c.y + ry, 0.f},
+                                   {c.x - rx, c.y + ry, 0.f}};
+            const Vec2 uv[4] = {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}};
+            d.corners = 4;
+            for (int i = 0; i < 4; ++i) d.v[i] = {cam.worldToScreen(t.transformPoint(local[i])), color, uv[i]};
+        } else {
+            d.corners = 7;
+            d.v[0] = {cam.worldToScreen(t.transformPoint(c)), color, {}};
+            const Vec2 corner[6] = {{0.f, ry}, {rx, ry * 0.5f}, {rx, -ry * 0.5f}, {0.f, -ry}, {-rx, -ry * 0.5f}, {-rx, ry * 0.5f}};
+            for (int i = 0; i < 6; ++i)
+                d.v[i + 1] = {cam.worldToScreen(t.transformPoint({c.x + corner[i].x, c.y + corner[i].y, 0.f})), color, {}};
+        }
+        d.x0 = d.x1 = d.v[0].position.x;
+        d.y0 = d.y1 = d.v[0].position.y;
+        for (int i = 1; i < d.corners; ++i) {
+            d.x0 = std::min(d.x0, d.v[i].position.x);
+            d.x1 = std::max(d.x1, d.v[i].position.x);
+            d.y0 = std::min(d.y0, d.v[i].position.y);
+            d.y1 = std::max(d.y1, d.v[i].position.y);
+        }
+        now.emplace_back(cell, d);
+    }
+
+    auto& list = submitScratch_;
+    list.clear();
+    if (!overBackground || board_.unsupported) {
+        // Drawn straight onto the screen: something is under it, or the back end keeps no layers.
+        if (board_.map == &map) board_.valid = false;
+        for (auto& [cell, d] : now) list.push_back(&d);
+        submitTiles(list);
+        return;
+    }
+    if (board_.map != &map) board_.valid = false;  // a new map (or another one first): its layer starts over
+    if (!board_.layer) {
+        board_.layer = device_.createLayer();
+        if (!board_.layer) {
+            board_.unsupported = true;
+            for (auto& [cell, d] : now) list.push_back(&d);
+            submitTiles(list);
+            return;
+        }
+    }
+    const Color background = Camera::main() ? Camera::main()->backgroundColor : Color::black();
+    const Vec2 viewport = device_.viewportSize();
+    bool whole = !board_.valid || !(board_.background == background) || !(board_.viewport == viewport) ||
+                 !device_.layerKept(board_.layer);
+
+    // Screen areas whose tiles changed: where a changed tile was and where it is now.
+    std::vector<PixelRect> dirty;
+    const std::uint64_t frame = ++board_.frame;
+    auto addArea = [&dirty](const TileDraw& d) {
+        // Whole pixels around the box, one more on every side for edges that round outward.
+        const int x0 = static_cast<int>(std::floor(d.x0)) - 1, y0 = static_cast<int>(std::floor(d.y0)) - 1;
+        const int x1 = static_cast<int>(std::ceil(d.x1)) + 1, y1 = static_cast<int>(std::ceil(d.y1)) + 1;
+        dirty.push_back({x0, y0, x1 - x0, y1 - y0});
+    };
+    if (!whole) {
+        std::size_t kept = 0;
+        for (auto& [cell, d] : now) {
+            auto it = board_.tiles.find(cell);
+            if (it == board_.tiles.end()) {
+                addArea(d);
+                continue;
+            }
+            ++kept;
+            it->second.seen = frame;
+            if (!d.sameLook(it->second)) {
+                addArea(it->second);
+                addArea(d);
+            }
+        }
+        if (kept != board_.tiles.size())
+            for (auto& [cell, d] : board_.tiles)
+                if (d.seen != frame) addArea(d);
+        // When much of the map changed (it moved, or faded), drawing it whole is cheaper.
+        whole = dirty.size() > now.size() / 4 + 8;
+    }
+
+    if (whole) {
+        device_.beginLayer(board_.layer, nullptr, background);
+        for (auto& [cell, d] : now) list.push_back(&d);
+        submitTiles(list);
+        device_.endLayer();
+    } else {
+        for (const PixelRect& r : dirty) {
+            list.clear();
+            for (auto& [cell, d] : now)
+                if (d.x1 >= static_cast<float>(r.x) && d.x0 <= static_cast<float>(r.x + r.w) &&
+                    d.y1 >= static_cast<float>(r.y) && d.y0 <= static_cast<float>(r.y + r.h))
+                    list.push_back(&d);
+            device_.beginLayer(board_.layer, &r, background);
+            submitTiles(list);
+            device_.endLayer();
+        }
+    }
+    board_.map = &map;
+    board_.valid = true;
+    board_.background = background;
+    board_.viewport = viewport;
+    board_.tiles.clear();
+    // Only the map's own part of the layer: the rest of it is the background the screen already has.
+    float x0 = 0.f, y0 = 0.f, x1 = 0.f, y1 = 0.f;
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        const TileDraw& d = now[i].second;
+        board_.tiles.emplace(now[i].first, d);
+        x0 = i ? std::min(x0, d.x0) : d.x0;
+        y0 = i ? std::min(y0, d.y0) : d.y0;
+        x1 = i ? std::max(x1, d.x1) : d.x1;
+        y1 = i ? std::max(y1, d.y1) : d.y1;
+    }
+    if (now.empty()) return;
+    const PixelRect area{static_cast<int>(std::floor(x0)) - 1, static_cast<int>(std::floor(y0)) - 1,
+                         static_cast<int>(std::ceil(x1 - std::floor(x0))) + 3,
+                         static_cast<int>(std::ceil(y1 - std::floor(y0))) + 3};
+    device_.drawLayer(board_.layer, &area);
 }
 
 void SceneRenderer::drawLabel(const Camera& cam, const TextLabel& label) {
@@ -321,20 +451,8 @@ void SceneRenderer::drawImage(const ui::Image& image) {
         float fx = (l + rr) > r.size.x ? r.size.x / (l + rr) : 1.f;
         float fy = (tp + b) > r.size.y ? r.size.y / (tp + b) : 1.f;
         l *= fx; rr *= fx; tp *= fy; b *= fy;
-        const float xs[4] = {r.min.x, r.min.x + l, r.max().x - rr, r.max().x};
-        const float ys[4] = {r.min.y, r.min.y + b, r.max().y - tp, r.max().y};  // bottom to top
-        const float us[4] = {0.f, info->slice[0] / texSize.x, 1.f - info->slice[2] / texSize.x, 1.f};
-        const float vs[4] = {1.f, 1.f - info->slice[3] / texSize.y, info->slice[1] / texSize.y, 0.f};
-        std::vector<RenderVertex> v;
-        std::vector<int> idx;
-        for (int j = 0; j < 4; ++j)
-            for (int i = 0; i < 4; ++i) v.push_back({{xs[i], ys[j]}, color, {us[i], vs[j]}});
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                int a = j * 4 + i;
-                for (int d : {a, a + 1, a + 5, a, a + 5, a + 4}) idx.push_back(d);
-            }
-        device_.drawTriangles(tex, BlendMode::Alpha, v, idx);
+        NineSlice nine{r.min, r.size, {l, tp, rr, b}, {info->slice[0], info->slice[1], info->slice[2], info->slice[3]}};
+        device_.drawNineSlice(tex, nine, color);
         return;
     }
     Vec2 q[4] = {r.min, {r.max().x, r.min.y}, r.max(), {r.min.x, r.max().y}};

@@ -178,6 +178,10 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_APP_DIDENTERFOREGROUND:
             setPaused(false);
             break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            device_->forgetLayers();
+            break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_HIDDEN:

@@ -48,6 +48,24 @@ bool isOpaque(SDL_Surface* s) {
     return opaque;
 }
 
+// The renderer's own tint, (channel x tint) / 255, done once on an ARGB8888 picture.
+void tintSurface(SDL_Surface* dst, SDL_Color color) {
+    if (color.r == 255 && color.g == 255 && color.b == 255 && color.a == 255) return;
+    SDL_LockSurface(dst);
+    for (int y = 0; y < dst->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
+        for (int x = 0; x < dst->w; ++x) {
+            const Uint32 v = row[x];
+            const Uint32 a = (v >> 24) * color.a / 255, r = ((v >> 16) & 0xff) * color.r / 255,
+                         g = ((v >> 8) & 0xff) * color.g / 255, b = (v & 0xff) * color.b / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    SDL_UnlockSurface(dst);
+}
+
+SDL_Color toColor(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 }  // namespace
@@ -63,6 +81,10 @@ SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath)
 SdlRenderDevice::~SdlRenderDevice() {
     for (auto& [key, p] : prepared_)
         if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& [key, p] : nineSlices_)
+        if (p.texture) SDL_DestroyTexture(p.texture);
+    for (auto& l : layers_)
+        if (l.texture) SDL_DestroyTexture(l.texture);
     for (auto& t : textures_) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.source) SDL_FreeSurface(t.source);
@@ -79,9 +101,12 @@ void SdlRenderDevice::beginFrame(Color background) {
     ++frame_;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
     SDL_Rect vp{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    // The bars beside a letterboxed viewport stay black (nothing to clear when the viewport fills it all).
+    if (vp.x != 0 || vp.y != 0 || vp.w != outputW_ || vp.h != outputH_) {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawColor(renderer_, toByte(background.r), toByte(background.g), toByte(background.b), 255);
     SDL_RenderFillRect(renderer_, &vp);
     SDL_RenderSetClipRect(renderer_, &vp);
@@ -95,6 +120,14 @@ void SdlRenderDevice::endFrame() {
             if (frame_ - it->second.lastAsked > 120) {
                 if (it->second.texture) SDL_DestroyTexture(it->second.texture);
                 it = prepared_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = nineSlices_.begin(); it != nineSlices_.end();) {
+            if (frame_ - it->second.lastAsked > 120) {
+                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+                it = nineSlices_.erase(it);
             } else {
                 ++it;
             }
@@ -135,6 +168,14 @@ void SdlRenderDevice::releaseTexture(TextureId id) {
         if (it->first.id == id) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = prepared_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = nineSlices_.begin(); it != nineSlices_.end();) {
+        if (it->first[0] == static_cast<int>(id)) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = nineSlices_.erase(it);
         } else {
             ++it;
         }
@@ -229,6 +270,7 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     if (texture && texture <= textures_.size()) tex = textures_[texture - 1].texture;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
     if (tex && drawUprightQuads(textures_[texture - 1], mode, vertices, indices)) return;
+    if (!tex && fillUprightQuads(mode, vertices, indices)) return;
     if (tex) SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     scratch_.resize(vertices.size());
@@ -258,20 +300,7 @@ SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Co
     if (!dst) return nullptr;
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
     if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) {
-        // The renderer's own tint, (channel x tint) / 255, done once.
-        if (color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255) {
-            SDL_LockSurface(dst);
-            for (int y = 0; y < h; ++y) {
-                auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(dst->pixels) + y * dst->pitch);
-                for (int x = 0; x < w; ++x) {
-                    const Uint32 v = row[x];
-                    const Uint32 a = (v >> 24) * color.a / 255, r = ((v >> 16) & 0xff) * color.r / 255,
-                                 g = ((v >> 8) & 0xff) * color.g / 255, b = (v & 0xff) * color.b / 255;
-                    row[x] = (a << 24) | (r << 16) | (g << 8) | b;
-                }
-            }
-            SDL_UnlockSurface(dst);
-        }
+        tintSurface(dst, color);
         p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
         p.failed = !p.texture;
     }
@@ -349,6 +378,160 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
     SDL_SetTextureAlphaMod(tex, 255);
     SDL_SetTextureBlendMode(tex, mode);
     return true;
+}
+
+bool SdlRenderDevice::fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices,
+                                       std::span<const int> indices) {
+    const std::size_t quads = vertices.size() / 4;
+    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
+    for (std::size_t q = 0; q < quads; ++q) {
+        const int base = static_cast<int>(q * 4);
+        const int* idx = indices.data() + q * 6;
+        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
+            idx[5] != base + 3)
+            return false;
+        const RenderVertex* v = vertices.data() + base;
+        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
+            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
+            return false;
+        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
+    }
+    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+    for (std::size_t q = 0; q < quads; ++q) {
+        const RenderVertex* v = vertices.data() + q * 4;
+        const SDL_Color c = toColor(v[0].color);
+        if (c.a == 0 && mode == SDL_BLENDMODE_BLEND) continue;
+        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
+        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
+        if (x0 == x1 || y0 == y1) continue;
+        const SDL_FRect r{ox + x0, top - y1, x1 - x0, y1 - y0};
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &r);
+    }
+    return true;
+}
+
+void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color color) {
+    const Texture* t = texture && texture <= textures_.size() ? &textures_[texture - 1] : nullptr;
+    if (!t || !t->texture) return;
+    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    const SDL_FRect dst{ox + s.min.x, top - (s.min.y + s.size.y), s.size.x, s.size.y};
+    const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+    if (t->source && w > 0 && h > 0) {
+        const SDL_Color c = toColor(color);
+        auto px = [](float v) { return static_cast<int>(std::lround(v)); };
+        const NineKey key{static_cast<int>(texture),  w, h,
+                          static_cast<int>((Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a),
+                          px(s.insets[0]), px(s.insets[1]), px(s.insets[2]), px(s.insets[3]),
+                          px(s.pictureInsets[0]), px(s.pictureInsets[1]), px(s.pictureInsets[2]), px(s.pictureInsets[3])};
+        if (SDL_Texture* made = preparedNineSlice(texture, key)) {
+            SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+            const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
+            SDL_RenderCopyF(renderer_, made, nullptr, &at);
+            return;
+        }
+    }
+    RenderDevice::drawNineSlice(texture, s, color);
+}
+
+SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key) {
+    auto [it, added] = nineSlices_.try_emplace(key);
+    Prepared& p = it->second;
+    if (added) p.firstAsked = frame_;
+    p.lastAsked = frame_;
+    if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
+    p.failed = true;  // unless made below; the picture is then drawn as nine quads
+    SDL_Surface* src = textures_[id - 1].source;
+    const int w = key[1], h = key[2];
+    const int sw = src->w, sh = src->h;
+    // Column and row edges, left to right and top to bottom, on the screen and in the picture.
+    const int dx[4] = {0, std::clamp(key[4], 0, w), std::clamp(w - key[6], 0, w), w};
+    const int dy[4] = {0, std::clamp(key[5], 0, h), std::clamp(h - key[7], 0, h), h};
+    const int sx[4] = {0, std::clamp(key[8], 0, sw), std::clamp(sw - key[10], 0, sw), sw};
+    const int sy[4] = {0, std::clamp(key[9], 0, sh), std::clamp(sh - key[11], 0, sh), sh};
+    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!dst) return nullptr;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    bool ok = true;
+    for (int j = 0; j < 3 && ok; ++j)
+        for (int i = 0; i < 3 && ok; ++i) {
+            SDL_Rect from{sx[i], sy[j], sx[i + 1] - sx[i], sy[j + 1] - sy[j]};
+            SDL_Rect to{dx[i], dy[j], dx[i + 1] - dx[i], dy[j + 1] - dy[j]};
+            if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) continue;
+            ok = SDL_BlitScaled(src, &from, dst, &to) == 0;
+        }
+    if (ok) {
+        const auto rgba = static_cast<Uint32>(key[3]);
+        tintSurface(dst, SDL_Color{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16 & 0xff),
+                                   static_cast<Uint8>(rgba >> 8 & 0xff), static_cast<Uint8>(rgba & 0xff)});
+        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
+        p.failed = !p.texture;
+    }
+    SDL_FreeSurface(dst);
+    return p.texture;
+}
+
+LayerId SdlRenderDevice::createLayer() {
+    if (!SDL_RenderTargetSupported(renderer_)) return 0;
+    layers_.push_back({});
+    return static_cast<LayerId>(layers_.size());
+}
+
+void SdlRenderDevice::beginLayer(LayerId id, const PixelRect* area, Color fill) {
+    if (id == 0 || id > layers_.size()) return;
+    Layer& l = layers_[id - 1];
+    if (!l.texture || l.w != outputW_ || l.h != outputH_) {
+        // Made at the output's size, so that drawing into it uses the same coordinates as the screen.
+        if (l.texture) SDL_DestroyTexture(l.texture);
+        l.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputW_, outputH_);
+        l.w = outputW_;
+        l.h = outputH_;
+        if (!l.texture) return;
+        SDL_SetTextureBlendMode(l.texture, SDL_BLENDMODE_NONE);
+        area = nullptr;  // a new layer has no earlier drawing to keep
+    }
+    if (SDL_SetRenderTarget(renderer_, l.texture) != 0) return;
+    SDL_Rect clip{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    if (area) {
+        const SDL_Rect want{viewport_.x + area->x, viewport_.y + viewport_.h - (area->y + area->h), area->w, area->h};
+        if (!SDL_IntersectRect(&want, &clip, &clip)) clip = {viewport_.x, viewport_.y, 0, 0};
+    }
+    SDL_RenderSetClipRect(renderer_, &clip);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, toByte(fill.r), toByte(fill.g), toByte(fill.b), 255);
+    if (clip.w > 0 && clip.h > 0) SDL_RenderFillRect(renderer_, &clip);
+}
+
+void SdlRenderDevice::endLayer() {
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_Rect vp{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    SDL_RenderSetClipRect(renderer_, &vp);
+}
+
+bool SdlRenderDevice::layerKept(LayerId id) const {
+    if (id == 0 || id > layers_.size()) return false;
+    const Layer& l = layers_[id - 1];
+    return l.texture && l.w == outputW_ && l.h == outputH_;
+}
+
+void SdlRenderDevice::forgetLayers() {
+    for (Layer& l : layers_) {
+        if (l.texture) SDL_DestroyTexture(l.texture);
+        l = {};
+    }
+}
+
+void SdlRenderDevice::drawLayer(LayerId id, const PixelRect* area) {
+    if (id == 0 || id > layers_.size() || !layers_[id - 1].texture) return;
+    const Layer& l = layers_[id - 1];
+    if (l.w != outputW_ || l.h != outputH_) return;
+    SDL_Rect r{viewport_.x, viewport_.y, viewport_.w, viewport_.h};
+    if (area) {
+        const SDL_Rect want{viewport_.x + area->x, viewport_.y + viewport_.h - (area->y + area->h), area->w, area->h};
+        if (!SDL_IntersectRect(&want, &r, &r)) return;
+    }
+    SDL_RenderCopy(renderer_, l.texture, &r, &r);
 }
 
 SDL_Surface* SdlRenderDevice::readPixels() const {

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,6 +42,14 @@ public:
     Vec2 measureText(std::string_view text, int pixelHeight) override;
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                        std::span<const int> indices) override;
+    void drawNineSlice(TextureId texture, const NineSlice& slice, Color color) override;
+    LayerId createLayer() override;
+    void beginLayer(LayerId layer, const PixelRect* area, Color fill) override;
+    void endLayer() override;
+    void drawLayer(LayerId layer, const PixelRect* area) override;
+    bool layerKept(LayerId layer) const override;
+    // The renderer's targets were reset (or the whole device): what the layers held is gone.
+    void forgetLayers();
 
     // The whole output as an RGBA surface (call after drawing, before presenting); null on failure.
     SDL_Surface* readPixels() const;
@@ -60,6 +69,9 @@ private:
         TextureId id = 0;
         std::int64_t lastUsed = 0;
     };
+    // Draws the batch as filled rectangles when it is made only of untextured quads standing upright on
+    // the screen, each of one colour; false (nothing drawn) otherwise.
+    bool fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices, std::span<const int> indices);
     TextureId addTexture(SDL_Surface* surface, bool keepSource = false);
     // The picture made once at w x h pixels with its colour multiplied in (the software renderer then
     // copies it without scaling or tinting it again every frame), or null: not asked for in an earlier
@@ -101,6 +113,16 @@ private:
         bool failed = false;
     };
     std::unordered_map<PreparedKey, Prepared, PreparedHash> prepared_;
+    // Nine-slice pictures made once at their drawn size, insets and tint: picture, size, colour, then the
+    // insets on the screen and in the picture, in whole pixels.
+    using NineKey = std::array<int, 12>;
+    std::map<NineKey, Prepared> nineSlices_;
+    struct Layer {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;  // the output's size when made
+    };
+    std::vector<Layer> layers_;  // id - 1
+    SDL_Texture* preparedNineSlice(TextureId id, const NineKey& key);
 };
 
 }  // namespace hx

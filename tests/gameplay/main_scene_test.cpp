@@ -135,6 +135,37 @@ TEST_F(MainSceneTest, ThePoolHoldsFiveHundredOfEachAndGetsThemBackFromADeletedPu
     EXPECT_EQ(pool.ObjectPoolCount("no such template"), 0);
 }
 
+TEST_F(MainSceneTest, PooledPreviewsAreMadeWhenFirstAskedForAndComeInTheOrderTheyWereNamed) {
+    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ _ _ _ N"]})"});
+    PoolCls& pool = *gm->Pool;
+    const std::string birth = gm->PreviewBirthTemplate.name();
+    frame();
+    EXPECT_LT(pool.gameObject().childCount(), 10u) << "nothing is made before a puzzle asks for it";
+    // Two copies taken out, one put back: the next one is a fresh copy, the one put back comes after all
+    // 500 first copies.
+    PreviewAbs* a = pool.Pop(birth);
+    PreviewAbs* b = pool.Pop(birth);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(a->gameObject().activeSelf());
+    EXPECT_NE(a->gameObject().name(), b->gameObject().name()) << "every copy has its own name";
+    EXPECT_EQ(a->gameObject().name().rfind(birth, 0), 0u) << a->gameObject().name();
+    EXPECT_EQ(pool.ObjectPoolCount(birth), 498);
+    pool.Push(birth, *a);
+    EXPECT_FALSE(a->gameObject().activeSelf());
+    EXPECT_EQ(pool.ObjectPoolCount(birth), 499);
+    std::vector<PreviewAbs*> taken;
+    for (int i = 0; i < 498; ++i) taken.push_back(pool.Pop(birth));
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), a), 0) << "the first copies come before one put back";
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), nullptr), 0);
+    EXPECT_EQ(pool.Pop(birth), a);
+    EXPECT_EQ(pool.Pop(birth), nullptr) << "500 copies, no more";
+    for (PreviewAbs* p : taken) pool.Push(birth, *p);
+    pool.Push(birth, *a);
+    pool.Push(birth, *b);
+    EXPECT_EQ(pool.ObjectPoolCount(birth), 500);
+}
+
 TEST_F(MainSceneTest, AClaimGrowsAPreviewFromAQuarterOfTheWayTowardTheClaimer) {
     start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["N _ G"]})"});
     gm->SetLevel(5, "5");

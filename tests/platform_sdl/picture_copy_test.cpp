@@ -47,6 +47,43 @@ protected:
         hx::ContentManifest::shared().clear();
     }
 
+    static Shot grab(SDL_Surface* s) {
+        Shot shot;
+        if (!s) return shot;
+        shot.w = s->w;
+        shot.h = s->h;
+        shot.px.resize(static_cast<std::size_t>(s->w) * s->h);
+        for (int y = 0; y < s->h; ++y)
+            std::copy_n(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch), s->w,
+                        shot.px.data() + static_cast<std::ptrdiff_t>(y) * s->w);
+        SDL_FreeSurface(s);
+        return shot;
+    }
+
+    // One frame with the nine-slice picture `sprite` in the rectangle (x, y, w, h), insets in pixels.
+    Shot drawSliced(hx::TextureId sliced, float x, float y, float w, float h, float inset, float pictureInset,
+                    Color tint) {
+        device->beginFrame(Color::rgb(0x203040));
+        hx::NineSlice nine{{x, y}, {w, h}, {inset, inset, inset, inset},
+                           {pictureInset, pictureInset, pictureInset, pictureInset}};
+        device->drawNineSlice(sliced, nine, tint);
+        Shot shot = grab(device->readPixels());
+        device->endFrame();
+        return shot;
+    }
+
+    // One frame with an untextured quad (x0, y0)-(x1, y1).
+    Shot drawFlat(float x0, float y0, float x1, float y1, Color color) {
+        device->beginFrame(Color::rgb(0x203040));
+        const RenderVertex v[4] = {{{x0, y0}, color, {0, 1}}, {{x1, y0}, color, {1, 1}}, {{x1, y1}, color, {1, 0}},
+                                   {{x0, y1}, color, {0, 0}}};
+        const int idx[6] = {0, 1, 2, 0, 2, 3};
+        device->drawTriangles(0, hx::BlendMode::Alpha, v, idx);
+        Shot shot = grab(device->readPixels());
+        device->endFrame();
+        return shot;
+    }
+
     // One frame with the quad (x0, y0)-(x1, y1) in screen pixels (origin bottom-left); uv corners as given.
     Shot draw(float x0, float y0, float x1, float y1, Color tint, Vec2 uvMin = {0, 0}, Vec2 uvMax = {1, 1}) {
         device->beginFrame(Color::rgb(0x203040));
@@ -81,6 +118,7 @@ struct Comparison {
     int apart = 0;         // of those, pixels where some channel differs by more than 2
     double meanOff[4] = {};  // mean signed difference per channel over those pixels
     bool sameBox = true;   // both pictures cover the same bounding box
+    int boxOff = 0;        // how far apart the edges of their bounding boxes lie, in pixels
 };
 
 struct Box {
@@ -109,6 +147,8 @@ Comparison compare(const Shot& a, const Shot& b, const Shot& background) {
         }
     for (double& m : c.meanOff) m /= std::max(1, c.pixels);
     c.sameBox = boxA == boxB;
+    c.boxOff = std::max({std::abs(boxA.x0 - boxB.x0), std::abs(boxA.y0 - boxB.y0), std::abs(boxA.x1 - boxB.x1),
+                         std::abs(boxA.y1 - boxB.y1)});
     return c;
 }
 
@@ -159,6 +199,62 @@ TEST_F(PictureCopies, SwappedPictureCornersMirrorTheCopy) {
             same += upright.px[y * upright.w + x] == mirrored.px[y * mirrored.w + (200 + 327 - x)];
     EXPECT_EQ(same, compared);
     EXPECT_NE(largestDifference(upright, mirrored), 0) << "the plant picture is not symmetric, so a mirror shows";
+}
+
+TEST_F(PictureCopies, PreparedNineSlicesLookLikeTheirNineQuads) {
+    const hx::TextureId panel = device->spriteTexture("frames/Panel", false);
+    ASSERT_NE(panel, 0u) << "the content has the panel frame";
+    struct Case {
+        const char* what;
+        float x, y, w, h, inset, pictureInset;
+        Color tint;
+    };
+    const Case cases[] = {
+        {"wide, untinted", 20.f, 100.f, 500.f, 105.f, 40.f, 40.f, Color::white()},
+        {"wide and dark, nearly opaque", 0.f, 0.f, 540.f, 105.f, 40.f, 40.f, Color{0.05f, 0.09f, 0.11f, 0.92f}},
+        {"tall, small corners, half transparent", 100.3f, 300.6f, 90.2f, 400.5f, 20.f, 40.f,
+         Color{0.9f, 0.6f, 0.2f, 0.5f}},
+    };
+    const Shot background = drawSliced(panel, -500.f, -500.f, 100.f, 100.f, 40.f, 40.f, Color::white());
+    for (const Case& c : cases) {
+        // The first frame draws nine quads; later ones copy the picture made once at that size.
+        const Shot first = drawSliced(panel, c.x, c.y, c.w, c.h, c.inset, c.pictureInset, c.tint);
+        const Shot later = drawSliced(panel, c.x, c.y, c.w, c.h, c.inset, c.pictureInset, c.tint);
+        const Shot after = drawSliced(panel, c.x, c.y, c.w, c.h, c.inset, c.pictureInset, c.tint);
+        ASSERT_GT(first.w, 0) << c.what;
+        // The triangles' edges fall on fractional pixels where the copy's fall on whole ones, and the
+        // stretched parts step through the picture differently: edges may move by a pixel and single
+        // pixels come from a neighbouring source pixel; the colours, tint and blending may not differ.
+        const Comparison cmp = compare(first, later, background);
+        EXPECT_LE(cmp.boxOff, 1) << c.what;
+        EXPECT_GT(cmp.pixels, c.w * c.h / 2) << c.what << ": the frame is drawn";
+        EXPECT_LT(cmp.apart, cmp.pixels / 5) << c.what;
+        for (int k = 0; k < 4; ++k) EXPECT_LT(std::abs(cmp.meanOff[k]), 1.5) << c.what << ", channel " << k;
+        EXPECT_EQ(largestDifference(later, after), 0) << c.what << ": the prepared picture is kept";
+    }
+}
+
+TEST_F(PictureCopies, UprightFlatQuadsCoverTheirPixelsInTheirColour) {
+    const Shot shot = drawFlat(100.f, 200.f, 300.f, 260.f, Color{1.f, 0.5f, 0.f, 0.25f});
+    ASSERT_GT(shot.w, 0);
+    // The viewport fills the output here: rows counted from the bottom, y 200..259.
+    const int expect[3] = {0x20 + (255 - 0x20) * 64 / 255, 0x30 + (128 - 0x30) * 64 / 255, 0x40 - 0x40 * 64 / 255};
+    int inside = 0, outside = 0, wrongColour = 0;
+    for (int y = 0; y < shot.h; ++y)
+        for (int x = 0; x < shot.w; ++x) {
+            const int fromBottom = shot.h - 1 - y;
+            const bool in = x >= 100 && x < 300 && fromBottom >= 200 && fromBottom < 260;
+            const bool changed = shot.channel(x, y, 0) != 0x20 || shot.channel(x, y, 1) != 0x30 || shot.channel(x, y, 2) != 0x40;
+            if (in) {
+                ++inside;
+                for (int k = 0; k < 3; ++k) wrongColour += std::abs(shot.channel(x, y, k) - expect[k]) > 2;
+            } else {
+                outside += changed;
+            }
+        }
+    EXPECT_EQ(inside, 200 * 60);
+    EXPECT_EQ(wrongColour, 0) << "a quarter of orange over the background";
+    EXPECT_EQ(outside, 0) << "nothing outside the rectangle";
 }
 
 }  // namespace
