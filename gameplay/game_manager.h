@@ -170,7 +170,7 @@ public:
     // The achievement panel's opening and closing, given by the scene builder.
     std::function<void()> AchievmentPanelShow, AchievmentPanelClose;
     // The count of found hidden blocks on the achievement panel.
-    TextLabel HiddenBlockText;
+    ShownText HiddenBlockText;
     // Scene pictures by field name (world-opened, achievement and message pictures).
     std::map<std::string, SpriteRef> Pictures;
 
@@ -180,7 +180,7 @@ public:
     hx::ObjectTemplate ParticleForNewlyEnabledLevel;
     hx::ObjectTemplate LevelFinishPlantsEffect;
     hx::ObjectTemplate LevelCleanEffect;
-    TextLabel LevelName;
+    ShownText LevelName;
     GameStates GameState = GameStates::LevelSelect;
     int TooManyTimesLoseCount = 0;
     float TooManyTimesLoseLastShowTime = 0.f;

@@ -10,7 +10,7 @@
 #include "platform/component.h"
 #include "platform/object_template.h"
 #include "simulation/sprite_ref.h"
-#include "simulation/text_label.h"
+#include "simulation/shown_text.h"
 
 namespace hexheal {
 
@@ -36,7 +36,7 @@ public:
     SpriteRef HintButtonInLevelOff = "icons/Hint";
     SpriteRef hintbuttonImage;              // what the puzzle screen's hint button shows
     float lastTimeScale = 0.f;
-    TextLabel HintsRemaining;
+    ShownText HintsRemaining;
     SpriteRef UseHintButton;                // what the window's use button shows
     SpriteRef UseHintButtonOn = "frames/ButtonWarm";
     SpriteRef UseHintButtonOff = "frames/ButtonDisabled";

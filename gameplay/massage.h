@@ -7,7 +7,7 @@
 
 #include "gameplay/massage_info.h"
 #include "platform/component.h"
-#include "simulation/text_label.h"
+#include "simulation/shown_text.h"
 
 namespace hexheal {
 
@@ -28,7 +28,7 @@ public:
     GameManagerCls* GameManager = nullptr;
     int lastGameState = 2;
     SpriteRef MassageImage;
-    TextLabel TextMassage;
+    ShownText TextMassage;
     SpriteRef Ok_NextImage;
     SpriteRef OkImage = "icons/OkImage";
     SpriteRef NextImage = "icons/NextImage";

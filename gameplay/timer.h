@@ -2,7 +2,7 @@
 // A countdown shown as whole seconds in a text label, on the game clock. It stops itself at 0.
 
 #include "platform/component.h"
-#include "simulation/text_label.h"
+#include "simulation/shown_text.h"
 
 namespace hexheal {
 
@@ -19,7 +19,7 @@ public:
 
     float TimeTotal = 0.f;  // authored
     float TimeRemaining = 0.f;
-    TextLabel* TextBoxGUI = nullptr;  // authored
+    ShownText* TextBoxGUI = nullptr;  // authored
     bool isPuased = false;
 };
 

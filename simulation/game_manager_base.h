@@ -10,7 +10,7 @@
 #include "platform/math.h"
 #include "platform/object_template.h"
 #include "simulation/cell_catalogue.h"
-#include "simulation/text_label.h"
+#include "simulation/shown_text.h"
 
 namespace hexheal {
 
@@ -22,8 +22,8 @@ class PuzzleObserver;
 class GameManagerBase : public hx::Component, public CellCatalogue {
 public:
     // Healing drops and crystals left in the puzzle in play, as shown on screen.
-    TextLabel AntiBacteriaRemaining;
-    TextLabel CrystalRemaining;
+    ShownText AntiBacteriaRemaining;
+    ShownText CrystalRemaining;
 
     int CurrentActiveLevelNumber = 1;
 

@@ -18,7 +18,7 @@ namespace {
 
 TEST(Timer, ShowsTruncatedWholeSecondsAndStopsAtZero) {
     hx::Engine engine;
-    TextLabel text;
+    ShownText text;
     auto& t = hx::GameObject::create("Timer").addComponent<TimerCls>();
     t.TimeTotal = 10.f;
     t.TextBoxGUI = &text;
@@ -38,7 +38,7 @@ TEST(Timer, ShowsTruncatedWholeSecondsAndStopsAtZero) {
 
 TEST(Timer, StandsStillWhileTheGameIsPaused) {
     hx::Engine engine;
-    TextLabel text;
+    ShownText text;
     auto& t = hx::GameObject::create("Timer").addComponent<TimerCls>();
     t.TimeTotal = 5.f;
     t.TextBoxGUI = &text;

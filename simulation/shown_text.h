@@ -6,7 +6,7 @@
 
 namespace hexheal {
 
-struct TextLabel {
+struct ShownText {
     std::string text;
 };
 
