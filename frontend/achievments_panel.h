@@ -26,10 +26,11 @@ class Image;
 class RectTransform;
 class Text;
 }  // namespace hx::ui
-class AchievmentManagerCls;
-class AchievmentSaveCls;
 
 namespace hexheal {
+
+class AchievmentManagerCls;
+class AchievmentSaveCls;
 
 class AchievmentPanelItemsCls;
 

@@ -19,9 +19,10 @@ class GameObject;
 class SpriteRenderer;
 class TextLabel;
 }  // namespace hx
-class LevelHost;
 
 namespace hexheal {
+
+class LevelHost;
 
 class LevelButtonCls : public hx::Component {
  public:

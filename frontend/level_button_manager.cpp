@@ -147,7 +147,7 @@ void LevelButtonManagerCls::plantSave_ThisWorldIsClosedStuff() {
   CurrentPageWorldName = GetWorldNameOfCurrentPage();
   GlobalManager* gm = GlobalManager::Instance();
   if (!gm) return;
-  ClosedWorldView v = ::plantSave_ThisWorldIsClosedStuff(SavedAchievmentsOrNew(), gm->LevelsSaveInfo,
+  ClosedWorldView v = hexheal::plantSave_ThisWorldIsClosedStuff(SavedAchievmentsOrNew(), gm->LevelsSaveInfo,
                                                          gm->CurrentCampain, CurrentPageWorldName);
   currentPlant = v.currentPlant;
   totalPlant = v.totalPlant;

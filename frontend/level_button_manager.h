@@ -17,10 +17,11 @@ namespace hx::ui {
 class Image;
 class Text;
 }  // namespace hx::ui
-class GlobalManager;
-class LevelHost;
 
 namespace hexheal {
+
+class GlobalManager;
+class LevelHost;
 
 class LevelButtonCls;
 class LevelButtonGridCls;

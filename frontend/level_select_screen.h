@@ -21,9 +21,10 @@
 namespace hx {
 class GameObject;
 }
-class LevelHost;
 
 namespace hexheal {
+
+class LevelHost;
 
 class LevelButtonCanvasCls;
 class LevelButtonManagerCls;

@@ -25,11 +25,12 @@ class RectTransform;
 class Slider;
 class Text;
 }  // namespace hx::ui
+
+namespace hexheal {
+
 class SaveLoadCls;
 class MyAnalyticsCls;
 class ErrorReportHook;
-
-namespace hexheal {
 
 class BackgroundCls;
 

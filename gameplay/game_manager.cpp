@@ -447,7 +447,7 @@ void GameManagerCls::SetHiddenBlockText() {
 std::shared_ptr<LevelSaveInfoCls> GameManagerCls::GetLeveLSaveInfo(int levelNumber) {
     GlobalManager* g = GlobalManager::Instance();
     if (!g) return nullptr;
-    return ::GetLeveLSaveInfo(g->LevelsSaveInfo, templateInfos(), levelNumber);
+    return hexheal::GetLeveLSaveInfo(g->LevelsSaveInfo, templateInfos(), levelNumber);
 }
 
 bool GameManagerCls::SaveLevelInfo() { return SaveLoadManager && SaveLoadManager->SaveLevelInfo(); }
@@ -474,7 +474,7 @@ void GameManagerCls::ShowMassage(std::vector<MassageRequest> massages) {
 void GameManagerCls::OpenNewWorld() {
     GlobalManager* g = GlobalManager::Instance();
     if (!g || !g->AchievmentsSave) return;
-    const std::vector<WorldOpening> opened = ::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, templateInfos());
+    const std::vector<WorldOpening> opened = hexheal::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, templateInfos());
     if (opened.empty()) return;
     std::vector<MassageRequest> messages;
     for (const WorldOpening& w : opened) messages.push_back(w.Massage());

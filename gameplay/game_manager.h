@@ -22,11 +22,6 @@
 #include "progression/level_select_rules.h"
 #include "simulation/game_manager_base.h"
 
-class SaveLoadCls;
-class LevelSaveInfoCls;
-class MyAnalyticsCls;
-class AchievmentManagerCls;
-class ErrorReportHook;
 
 namespace hx {
 class Camera;
@@ -38,6 +33,12 @@ class Text;
 }  // namespace hx
 
 namespace hexheal {
+
+class SaveLoadCls;
+class LevelSaveInfoCls;
+class MyAnalyticsCls;
+class AchievmentManagerCls;
+class ErrorReportHook;
 
 class AudioManagerCls;
 class HintManagerCls;

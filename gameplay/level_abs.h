@@ -14,9 +14,10 @@
 #include "platform/routine.h"
 #include "simulation/level_state.h"
 
-class LevelSaveInfoCls;
 
 namespace hexheal {
+
+class LevelSaveInfoCls;
 
 class GameManagerCls;
 class GridPreviewCls;

@@ -4,6 +4,8 @@
 #include "progression/achievment_rules.h"
 #include "progression/global_manager.h"
 
+namespace hexheal {
+
 void AchievmentManagerCls::UpdateAchievments() { UpdateAchievments(DateTime::nowLocal()); }
 
 void AchievmentManagerCls::UpdateAchievments(DateTime now) {
@@ -40,3 +42,5 @@ void AchievmentManagerCls::makeItCompleted(bool& achievment, const std::string& 
   }
   spriteMassagesToBeShowen.push_back({AchievementAchievevedMassageSprite, massage, true});
 }
+
+}  // namespace hexheal

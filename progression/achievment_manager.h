@@ -12,6 +12,8 @@
 #include "progression/massage_request.h"
 #include "progression/progression_host.h"
 
+namespace hexheal {
+
 class AchievmentManagerCls : public hx::Component {
  public:
   ProgressionHost* GameManager = nullptr;  // the main scene's controller (scene)
@@ -27,3 +29,5 @@ class AchievmentManagerCls : public hx::Component {
   // Sets one flag of the global record, counts it when `isAchievment`, and queues its message.
   void makeItCompleted(bool& achievment, const std::string& massage, bool isAchievment);
 };
+
+}  // namespace hexheal

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+namespace hexheal {
+
 const AchievmentRow kAchievmentRows[12] = {
     {&AchievmentSaveCls::Died10TimeInOneLevel, "No Surrender: Lose 10 times in one puzzle!"},
     {&AchievmentSaveCls::FirstPerfectLevel, "First Perfect puzzle"},
@@ -116,3 +118,5 @@ std::vector<std::string> JudgeAchievments(AchievmentSaveCls& save, const LevelSa
       complete(kAchievmentRows[row]);
   return completed;
 }
+
+}  // namespace hexheal

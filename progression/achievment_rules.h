@@ -12,6 +12,8 @@
 #include "progression/date_time.h"
 #include "progression/level_save_info_list.h"
 
+namespace hexheal {
+
 // One achievement: its flag in the global record and the text announcing it.
 struct AchievmentRow {
   bool AchievmentSaveCls::*flag;
@@ -37,3 +39,5 @@ bool isOneWorldAllPerfect(const LevelSaveInfoList& saves);
 // to CompletedAchievmentsAcount and returns its text, in evaluation order. Nothing completed: empty.
 std::vector<std::string> JudgeAchievments(AchievmentSaveCls& save, const LevelSaveInfoList& saves,
                                           DateTime now);
+
+}  // namespace hexheal

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace hexheal {
+
 class AchievmentSaveCls {
  public:
   bool VeryFirstTimeLevelSelect = true;
@@ -41,3 +43,5 @@ class AchievmentSaveCls {
 
   friend bool operator==(const AchievmentSaveCls&, const AchievmentSaveCls&) = default;
 };
+
+}  // namespace hexheal

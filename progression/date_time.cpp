@@ -3,6 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+namespace hexheal {
+
 DateTime DateTime::nowLocal() {
   using namespace std::chrono;
   auto now = system_clock::now();
@@ -15,3 +17,5 @@ DateTime DateTime::nowLocal() {
   std::int64_t ticks = kUnixEpochTicks + localSecs * kTicksPerSecond + sub.count() / 100;
   return fromTicks(ticks, Kind::Local);
 }
+
+}  // namespace hexheal

@@ -7,6 +7,8 @@
 #include <compare>
 #include <cstdint>
 
+namespace hexheal {
+
 class DateTime {
  public:
   enum class Kind : std::uint8_t { Unspecified = 0, Utc = 1, Local = 2 };
@@ -46,3 +48,5 @@ class DateTime {
   constexpr explicit DateTime(std::uint64_t raw) : raw_(raw) {}
   std::uint64_t raw_ = 0;
 };
+
+}  // namespace hexheal

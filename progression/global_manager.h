@@ -11,6 +11,8 @@
 #include "progression/achievment_save.h"
 #include "progression/level_save_info_list.h"
 
+namespace hexheal {
+
 class GlobalManager : public hx::Singleton<GlobalManager> {
  public:
   enum class Platforms : std::int32_t { NotSet = 0, PC_Mac_Linux = 1, Android_IOS = 2, WebGL = 3 };
@@ -26,3 +28,5 @@ class GlobalManager : public hx::Singleton<GlobalManager> {
   Campaign CurrentCampain = Campaign::Orus;
   Platforms Platform = Platforms::NotSet;
 };
+
+}  // namespace hexheal

@@ -15,6 +15,8 @@
 #include "progression/level_select_rules.h"
 #include "progression/progression_host.h"
 
+namespace hexheal {
+
 class LevelHost : public ProgressionHost {
  public:
   // GameState is LevelSelect (no puzzle in play).
@@ -33,3 +35,5 @@ class LevelHost : public ProgressionHost {
   // The controller's InterstitialAd_ShowAdPerOpens / InterstitialAd_LevelOpenedCounter.
   virtual InterstitialPacing& InterstitialAdPacing() = 0;
 };
+
+}  // namespace hexheal

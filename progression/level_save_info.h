@@ -8,6 +8,8 @@
 
 #include "progression/date_time.h"
 
+namespace hexheal {
+
 class LevelSaveInfoCls {
  public:
   LevelSaveInfoCls(std::int32_t levelNumber, std::optional<std::string> worldName)
@@ -32,3 +34,5 @@ class LevelSaveInfoCls {
            a.HintEnabled == b.HintEnabled && a.HiddenBlockFound == b.HiddenBlockFound;
   }
 };
+
+}  // namespace hexheal

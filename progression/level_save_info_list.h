@@ -11,6 +11,8 @@
 
 #include "progression/level_save_info.h"
 
+namespace hexheal {
+
 class LevelSaveInfoList {
  public:
   using Record = std::shared_ptr<LevelSaveInfoCls>;
@@ -43,3 +45,5 @@ class LevelSaveInfoList {
   std::int32_t capacity_ = 0;
   std::int32_t version_ = 0;
 };
+
+}  // namespace hexheal

@@ -4,6 +4,8 @@
 
 #include "platform/log.h"
 
+namespace hexheal {
+
 std::optional<std::int32_t> parseLevelNumber(std::string_view name) {
   std::int32_t value = 0;
   const char* end = name.data() + name.size();
@@ -44,3 +46,5 @@ void temporaryEnableAllLevels(LevelSaveInfoList& saves) {
   for (const auto& r : saves)
     if (r) r->IsEnable = true;
 }
+
+}  // namespace hexheal

@@ -11,6 +11,8 @@
 
 #include "progression/level_save_info_list.h"
 
+namespace hexheal {
+
 // What the lookup needs of a puzzle template: its object name (the puzzle's number in decimal)
 // and its WorldName.
 struct LevelTemplateInfo {
@@ -34,3 +36,5 @@ void temporaryEnableAllLevels(LevelSaveInfoList& saves);
 
 // The decimal number an object name stands for: optional '-' and digits only, within int32.
 std::optional<std::int32_t> parseLevelNumber(std::string_view objectName);
+
+}  // namespace hexheal

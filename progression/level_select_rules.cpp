@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace hexheal {
+
 namespace {
 
 std::shared_ptr<LevelSaveInfoCls> FirstRecord(const LevelSaveInfoList& saves, std::int32_t number) {
@@ -71,3 +73,5 @@ bool InterstitialPacing::CountOpening(std::int32_t n) {
   }
   return false;
 }
+
+}  // namespace hexheal

@@ -9,6 +9,8 @@
 #include "progression/achievment_save.h"
 #include "progression/level_save_info_list.h"
 
+namespace hexheal {
+
 // Half the visible height for level select from the screen's aspect ratio (longer side over
 // shorter side). Nothing for a ratio that is not a number (the size then stays as it was).
 std::optional<float> LevelSelectOrthographicSize(float aspectRatio);
@@ -49,3 +51,5 @@ struct InterstitialPacing {
   std::int32_t InterstitialAd_LevelOpenedCounter = 0;
   bool CountOpening(std::int32_t levelNumber);
 };
+
+}  // namespace hexheal

@@ -6,6 +6,8 @@
 
 #include "progression/world_unlock.h"
 
+namespace hexheal {
+
 namespace {
 
 constexpr std::string_view kOrusWorlds[] = {"1", "2", "3", "4"};
@@ -51,3 +53,5 @@ std::string LockedStoryPageReason(std::int32_t pageNumber) {
   // Pages 8 and 9 come with the first win of puzzle 15, pages 10 to 13 with that of puzzle 44.
   return pageNumber <= 9 ? "Heal puzzle 15 to read on" : "Heal puzzle 44 to read on";
 }
+
+}  // namespace hexheal

@@ -12,6 +12,8 @@
 #include "progression/level_save_info_list.h"
 #include "progression/level_save_lookup.h"
 
+namespace hexheal {
+
 // The reason puzzle `levelNumber` (of the puzzles `levels`) is closed in these records; empty when the
 // puzzle is unknown.
 std::string LockedLevelReason(const AchievmentSaveCls& save, const LevelSaveInfoList& saves,
@@ -19,3 +21,5 @@ std::string LockedLevelReason(const AchievmentSaveCls& save, const LevelSaveInfo
 
 // The reason story page `pageNumber` (counted from 0) is closed.
 std::string LockedStoryPageReason(std::int32_t pageNumber);
+
+}  // namespace hexheal

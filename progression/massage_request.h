@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace hexheal {
+
 struct MassageRequest {
   std::string picture;
   std::string text;
@@ -12,3 +14,5 @@ struct MassageRequest {
 
   friend bool operator==(const MassageRequest&, const MassageRequest&) = default;
 };
+
+}  // namespace hexheal

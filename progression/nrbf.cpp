@@ -4,6 +4,8 @@
 #include <new>
 #include <set>
 
+namespace hexheal {
+
 namespace nrbf {
 
 namespace {
@@ -650,3 +652,5 @@ void Writer::singleArray(std::int32_t objectId, std::int32_t length, const Membe
 void Writer::messageEnd() { u8(static_cast<std::uint8_t>(RecordType::MessageEnd)); }
 
 }  // namespace nrbf
+
+}  // namespace hexheal

@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+namespace hexheal {
+
 namespace nrbf {
 
 enum class RecordType : std::uint8_t {
@@ -215,3 +217,5 @@ class Writer {
 std::size_t primitiveSize(PrimitiveType p);
 
 }  // namespace nrbf
+
+}  // namespace hexheal

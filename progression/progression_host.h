@@ -7,6 +7,8 @@
 
 #include "progression/massage_request.h"
 
+namespace hexheal {
+
 class ProgressionHost {
  public:
   virtual ~ProgressionHost() = default;
@@ -20,3 +22,5 @@ class ProgressionHost {
   // An achievement was just completed: its fanfare (a scene without sound plays nothing).
   virtual void PlayAchievementSound() {}
 };
+
+}  // namespace hexheal

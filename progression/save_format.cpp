@@ -6,6 +6,8 @@
 
 #include "progression/nrbf.h"
 
+namespace hexheal {
+
 namespace save_format {
 
 namespace {
@@ -385,3 +387,5 @@ bool isLevelSaves(const nrbf::Document& doc) {
 }
 
 }  // namespace save_format
+
+}  // namespace hexheal

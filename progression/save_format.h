@@ -10,6 +10,8 @@
 #include "progression/level_save_info_list.h"
 #include "progression/nrbf.h"
 
+namespace hexheal {
+
 namespace save_format {
 
 inline constexpr std::string_view kLibraryName =
@@ -31,3 +33,5 @@ std::optional<LevelSaveInfoList> decodeLevelSaves(const nrbf::Document& doc, std
 bool isLevelSaves(const nrbf::Document& doc);
 
 }  // namespace save_format
+
+}  // namespace hexheal

@@ -22,6 +22,8 @@
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
 
+namespace hexheal {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -555,3 +557,5 @@ bool SaveLoadCls::SaveAchievmentInfo() {
   jobs.push_back({achievments, bytesOf(*gm->AchievmentsSave)});
   return writeSaves(std::move(jobs)).back();
 }
+
+}  // namespace hexheal

@@ -30,6 +30,8 @@
 #include "progression/achievment_save.h"
 #include "progression/level_save_info_list.h"
 
+namespace hexheal {
+
 class SaveLoadCls : public hx::Component {
  public:
   std::string levelinfoFilename = "/OruLevelsInfoSave173.dat";
@@ -66,3 +68,5 @@ std::string keepDamagedFile(const std::string& path, std::string* error);
 
 // CRC-32 (the common polynomial 0xEDB88320) of the bytes, as the check files hold it.
 std::uint32_t saveChecksum(std::string_view bytes);
+
+}  // namespace hexheal

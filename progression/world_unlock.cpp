@@ -4,6 +4,8 @@
 
 #include "platform/log.h"
 
+namespace hexheal {
+
 namespace {
 
 constexpr std::string_view kNewSaveWorlds = "1|";
@@ -207,3 +209,5 @@ ClosedWorldView plantSave_ThisWorldIsClosedStuff(const AchievmentSaveCls& save,
   v.ThisWorldIsClosed = !IsWorldOpened(save, page);
   return v;
 }
+
+}  // namespace hexheal

@@ -21,6 +21,8 @@
 #include "progression/level_save_lookup.h"
 #include "progression/massage_request.h"
 
+namespace hexheal {
+
 // True when the world's name is one of the pieces of the opened-world list split at every "|".
 // The list ends with "|", so its last piece is "" and an empty world name counts as opened; "b1"
 // counts as opened whatever the list holds. An absent list (a damaged record) reads as the list of
@@ -81,3 +83,5 @@ ClosedWorldView plantSave_ThisWorldIsClosedStuff(const AchievmentSaveCls& save,
                                                  const LevelSaveInfoList& saves,
                                                  GlobalManager::Campaign campaign,
                                                  std::string_view currentPageWorldName);
+
+}  // namespace hexheal

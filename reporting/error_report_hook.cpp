@@ -9,6 +9,8 @@
 #include "platform/routine.h"
 #include "reporting/my_analytics.h"
 
+namespace hexheal {
+
 struct ErrorReportHook::State {
     std::string eventName;
     Info1Source info1;
@@ -139,3 +141,5 @@ bool ErrorReportHook::attached() const {
 void ErrorReportHook::HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type) {
     state_->receive(hx::LogMessage{logString, stackTrace, type});
 }
+
+}  // namespace hexheal

@@ -24,6 +24,8 @@
 namespace hx {
 class Component;
 }
+
+namespace hexheal {
 class MyAnalyticsCls;
 
 class ErrorReportHook {
@@ -58,3 +60,5 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+}  // namespace hexheal

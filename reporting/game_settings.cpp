@@ -14,6 +14,8 @@
 #include "platform/log.h"
 #include "platform/log_quote.h"
 
+namespace hexheal {
+
 namespace {
 
 struct SettingDef {
@@ -244,3 +246,5 @@ void GameSettings::setCurrent(GameSettings settings) {
 }
 
 std::string GameSettings::reportingEndpoint() const { return stripTrailingSlashes(reportingBaseUrl) + "/api/values"; }
+
+}  // namespace hexheal

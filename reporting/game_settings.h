@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace hexheal {
+
 struct GameSettings {
     std::string reportingBaseUrl;  // without a trailing "/"; empty: no reports are sent
     std::string applicationTag;
@@ -52,3 +54,5 @@ std::string checkServiceAddress(std::string_view value);
 std::string checkPackageIdentifier(std::string_view value);
 std::string checkAnalyticsAppId(std::string_view value);
 std::string checkApplicationTag(std::string_view value);
+
+}  // namespace hexheal

@@ -10,6 +10,8 @@
 #include "reporting/game_settings.h"
 #include "reporting/report_body.h"
 
+namespace hexheal {
+
 namespace {
 
 std::mutex gDeviceTypeMutex;
@@ -88,3 +90,5 @@ hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string In
         hx::Log::info("Form upload complete! Status Code: " + std::to_string(result->responseCode()));
     }
 }
+
+}  // namespace hexheal

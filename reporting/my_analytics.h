@@ -13,6 +13,8 @@
 #include "platform/component.h"
 #include "platform/routine.h"
 
+namespace hexheal {
+
 class MyAnalyticsCls : public hx::Component {
 public:
     // Returns the routine that sends the report and waits for its end; start it on the caller's own
@@ -29,3 +31,5 @@ public:
     // Forgets that the "reports are off" line was written (new settings, tests).
     static void resetReportingOffNotice();
 };
+
+}  // namespace hexheal

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace hexheal {
+
 namespace {
 
 // Length of the well-formed UTF-8 sequence starting at `i`, or 0 when the byte there does not begin one.
@@ -92,3 +94,5 @@ std::string buildReportBody(const ReportFields& f) {
     out += '}';
     return out;
 }
+
+}  // namespace hexheal

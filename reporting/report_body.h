@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace hexheal {
+
 struct ReportFields {
     std::string_view EventName;
     std::string_view ClientID;
@@ -24,3 +26,5 @@ std::string buildReportBody(const ReportFields& fields);
 // read as UTF-8; one whole character outside ASCII (all of its bytes) becomes one "?", and so does any
 // byte that is not part of a well-formed UTF-8 sequence.
 void appendReportValue(std::string& out, std::string_view value);
+
+}  // namespace hexheal

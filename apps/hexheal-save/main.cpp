@@ -16,6 +16,8 @@
 #include "progression/save_load.h"
 #include "save_json.h"
 
+using namespace hexheal;
+
 namespace {
 
 int usage() {

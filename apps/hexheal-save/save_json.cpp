@@ -9,6 +9,8 @@
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
 
+using namespace hexheal;
+
 using nlohmann::json;
 
 namespace {

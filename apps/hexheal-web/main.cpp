@@ -180,7 +180,7 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
     static char out[128];
     out[0] = 0;
     // Looked up, never made: asking must not change the game.
-    GlobalManager* g = gEngine ? hx::findObjectOfType<GlobalManager>() : nullptr;
+    hexheal::GlobalManager* g = gEngine ? hx::findObjectOfType<hexheal::GlobalManager>() : nullptr;
     if (!g) return out;
     for (const auto& r : g->LevelsSaveInfo) {
         if (!r || r->LevelNumber != number) continue;

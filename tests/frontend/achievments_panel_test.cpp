@@ -16,6 +16,8 @@
 #include "progression/progression_host.h"
 
 #include "tests/support/fake_progression_host.h"
+
+using namespace hexheal;
 namespace {
 
 using hexheal::AchievmentPanelItemsCls;

@@ -25,6 +25,8 @@
 #include "progression/global_manager.h"
 #include "progression/level_host.h"
 
+using namespace hexheal;
+
 namespace {
 
 constexpr double kDt = 0.02;

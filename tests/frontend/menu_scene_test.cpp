@@ -26,6 +26,8 @@
 #include "progression/save_load.h"
 #include "tests/support/temp_folder.h"
 
+using namespace hexheal;
+
 namespace {
 
 constexpr double kDt = 0.02;

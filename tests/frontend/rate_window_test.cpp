@@ -14,6 +14,8 @@
 #include "reporting/game_settings.h"
 
 #include "tests/support/fake_progression_host.h"
+
+using namespace hexheal;
 namespace {
 
 using FakeController = hexheal::test::FakeProgressionHost;

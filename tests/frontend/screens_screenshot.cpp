@@ -40,6 +40,8 @@
 #include "platform/ui/canvas.h"
 #include "platform/ui/text.h"
 
+using namespace hexheal;
+
 namespace {
 
 // Stands in for the main scene's controller: the puzzle list of content/Levels, some progress.

@@ -18,6 +18,8 @@
 #include "progression/global_manager.h"
 #include "tests/frontend/swiper_fixture.h"
 
+using namespace hexheal;
+
 namespace {
 
 constexpr double kDt = 0.02;

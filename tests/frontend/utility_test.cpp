@@ -13,6 +13,8 @@
 #include "platform/ui/rect_transform.h"
 #include "progression/global_manager.h"
 
+using namespace hexheal;
+
 namespace {
 
 using hexheal::UtilityCls;

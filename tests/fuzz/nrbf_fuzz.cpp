@@ -10,6 +10,8 @@
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
 
+using namespace hexheal;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   std::string error;

@@ -9,6 +9,8 @@
 #include "platform/game_object.h"
 #include "progression/global_manager.h"
 
+using namespace hexheal;
+
 namespace {
 
 struct FakeController : ProgressionHost {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace hexheal;
+
 namespace {
 
 constexpr std::int64_t kHour = DateTime::kTicksPerSecond * 3600;

@@ -7,6 +7,8 @@
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
 
+namespace hexheal {
+
 namespace hostile {
 
 // A levels list whose `_size` is the largest int32 over an array of the same length made of one
@@ -33,3 +35,5 @@ inline std::string hugeListOverNullRun() {
 }
 
 }  // namespace hostile
+
+}  // namespace hexheal

@@ -17,6 +17,8 @@
 #include "platform/files.h"
 #include "progression/save_format.h"
 
+using namespace hexheal;
+
 namespace fs = std::filesystem;
 
 namespace {

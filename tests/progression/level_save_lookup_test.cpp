@@ -6,6 +6,8 @@
 
 #include "tests/support/log_capture.h"
 
+using namespace hexheal;
+
 namespace {
 
 const std::vector<LevelTemplateInfo> kLevels = {{"1", "1"}, {"2", "1"}, {"101", "c1"}, {"3", "2"}};

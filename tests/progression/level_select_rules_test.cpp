@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 
+using namespace hexheal;
+
 namespace {
 
 TEST(LevelSelectCamera, SizeByAspectRatio) {

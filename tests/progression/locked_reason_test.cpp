@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace hexheal;
+
 namespace {
 
 // World "1" puzzles 1-6, "2" 16-17, "3" 28, crystal "c1" 101-102, "c2" 111, secret 201, 211, 221.

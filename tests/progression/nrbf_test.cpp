@@ -7,6 +7,8 @@
 #include <new>
 #include <random>
 
+using namespace hexheal;
+
 using namespace nrbf;
 
 // Counts the bytes the reader asks for, to hold its memory against the size of the file. The

@@ -5,6 +5,8 @@
 #include "progression/nrbf.h"
 #include "hostile_saves.h"
 
+using namespace hexheal;
+
 using namespace save_format;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "platform/log.h"
 #include "progression/save_load.h"
 
+using namespace hexheal;
+
 namespace {
 
 std::int32_t stepOf(const LevelSaveInfoList& list) { return list.empty() ? 0 : list[0]->LoseCount; }

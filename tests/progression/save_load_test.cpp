@@ -22,6 +22,8 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
+using namespace hexheal;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -13,6 +13,8 @@
 #include "progression/save_format.h"
 #include "hostile_saves.h"
 
+using namespace hexheal;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+using namespace hexheal;
+
 namespace {
 
 // A campaign layout small enough to read: world "1" puzzles 1-6, "2" 16-17, "3" 28, "4" 37,

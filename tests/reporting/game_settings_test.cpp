@@ -15,6 +15,8 @@
 #include "platform/files.h"
 #include "tests/support/log_capture.h"
 
+using namespace hexheal;
+
 namespace {
 
 struct CheckCase {

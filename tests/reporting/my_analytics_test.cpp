@@ -9,6 +9,8 @@
 #include "reporting_fixture.h"
 #include "tests/support/log_capture.h"
 
+using namespace hexheal;
+
 namespace {
 
 using testing_http::ClosedPort;

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+using namespace hexheal;
+
 namespace {
 
 struct EventCase {

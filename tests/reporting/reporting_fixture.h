@@ -18,6 +18,8 @@
 #include "reporting/my_analytics.h"
 #include "tests/support/temp_folder.h"
 
+namespace hexheal {
+
 // A component of the calling scene: reports run as its routines.
 class CallerComponent : public hx::Component {};
 
@@ -64,3 +66,5 @@ protected:
     std::filesystem::path dataDir_;
     std::optional<hexheal::test::TempDataFolder> data_;
 };
+
+}  // namespace hexheal
