@@ -151,6 +151,19 @@ def order(only):
     for world, numbers, component, mixes, max_drops in worlds_of(only):
         docs = {n: hexgen.load(level_path(n)) for n in numbers}
         free = [n for n in numbers if n not in campaign.LESSON_NUMBERS]
+        # A lesson taken from a proposal may trade places (and its message) with an easier puzzle that has its
+        # mechanics,
+        # so that difficulty still rises after the lessons.
+        for n in [n for n in numbers if n in campaign.LESSONS]:
+            mix = campaign.LESSONS[n][0]
+            same = [m for m in free if set(mix) <= set((mix_of(docs[m]) or ("",))[0])]
+            easiest = min(same, key=lambda m: docs[m].get("difficulty", 0), default=None)
+            if easiest is not None and docs[easiest].get("difficulty", 0) < docs[n].get("difficulty", 0):
+                lesson, other = docs[n], docs[easiest]
+                other["startMessages"], lesson["startMessages"] = lesson.get("startMessages", []), []
+                lesson.pop("startMessages")
+                docs[n], docs[easiest] = other, lesson
+                other["number"], lesson["number"] = n, easiest
         ranked = sorted((docs[n] for n in free), key=lambda d: (d.get("difficulty", 0), d["number"]))
         for n, d in zip(free, ranked):
             d["number"] = n
