@@ -180,13 +180,20 @@ TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
     EXPECT_GE(spare, 10) << "the one-drop-to-spare achievement needs 10 puzzles with a drop to spare";
 }
 
+// A lesson teaches a mechanic with a start message and a picture; lessons keep their teaching order.
+bool isLesson(const PuzzleFile& p) {
+    return std::any_of(p.startMessages.begin(), p.startMessages.end(),
+                       [](const auto& m) { return m.sprite.rfind("tutorial_", 0) == 0; });
+}
+
+// After its lessons (which keep their teaching order), each world is numbered by difficulty.
 TEST(ContentCampaign, DifficultyRisesWithinEachWorld) {
     const auto all = loadAll(nullptr);
     for (const auto& w : kWorlds) {
         int last = -1, lastNumber = 0;
         for (int n = w.first; n <= w.last; ++n) {
             auto it = all.find(n);
-            if (it == all.end()) continue;
+            if (it == all.end() || isLesson(it->second)) continue;
             EXPECT_GE(it->second.difficulty, last)
                 << "puzzle " << n << " is easier than puzzle " << lastNumber << " before it in world " << w.world;
             last = it->second.difficulty;

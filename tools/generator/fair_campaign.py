@@ -154,9 +154,15 @@ def order(only):
         # A lesson taken from a proposal may trade places (and its message) with an easier puzzle that has its
         # mechanics,
         # so that difficulty still rises after the lessons.
+        teaches = {"tutorial_fast": "F", "tutorial_wave": "W", "tutorial_devil": "V", "tutorial_portal": "P",
+                   "tutorial_crystal": "C"}
         for n in [n for n in numbers if n in campaign.LESSONS]:
-            mix = campaign.LESSONS[n][0]
-            same = [m for m in free if set(mix) <= set((mix_of(docs[m]) or ("",))[0])]
+            # What the lesson teaches is read from its message's picture (lessons have traded slots before).
+            pictures = [m.get("sprite", "") for m in docs[n].get("startMessages", [])]
+            mechanic = next((teaches[p] for p in pictures if p in teaches), None)
+            if mechanic is None:
+                continue
+            same = [m for m in free if mechanic in (mix_of(docs[m]) or ("",))[0]]
             easiest = min(same, key=lambda m: docs[m].get("difficulty", 0), default=None)
             if easiest is not None and docs[easiest].get("difficulty", 0) < docs[n].get("difficulty", 0):
                 lesson, other = docs[n], docs[easiest]
@@ -189,7 +195,19 @@ def table(solver, jobs):
             d["number"], d["world"], d.get("difficulty", 0), r.get("narrowest", 0), r.get("handsWon", 0),
             r.get("handsRun", 0), rot, " (+%d)" % spare if spare else "", d.get("crystalCount", 0), cells,
             "(%d, %d)" % tuple(hb) if hb != [0, 0] else "", desc))
-    return "\n".join(rows)
+    summary = ["| world | puzzles | difficulty | narrowest window (s) | several hands (least won of 100) | rule 2 needs |",
+               "|---|---|---|---|---|---|"]
+    for world, numbers, *_ in worlds_of(None):
+        reps_w = [reps.get(level_path(n), {}) for n in numbers]
+        diffs = [hexgen.load(level_path(n)).get("difficulty", 0) for n in numbers]
+        widths = [r.get("narrowest", 0) for r in reps_w]
+        hands = [r.get("handsWon", 0) for r in reps_w]
+        if not numbers:
+            continue
+        summary.append("| %s | %d-%d | %d-%d | %.2f-%.2f | %d | %.1f s |" % (
+            world, numbers[0], numbers[-1], min(diffs), max(diffs), min(widths), max(widths), min(hands),
+            1.2 if world in ("1", "c1", "s1", "b1") else 0.6))
+    return "\n".join(summary) + "\n\n" + "\n".join(rows)
 
 
 def main():
