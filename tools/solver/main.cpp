@@ -139,6 +139,9 @@ int fairOne(const std::string& path, SolverOptions opt, bool write) {
     const SolveReport plainReport = PuzzleSolver(*puzzle, *shapes, plain).solve();
     int runsToFind = plainReport.evaluationsToFind;
     if (!best.ok) {
+        // A puzzle with a drop to spare keeps it: the search may use only as many drops as the old answer.
+        PuzzleFile searched = *puzzle;
+        if (!drops.empty()) searched.brushCount = std::min(puzzle->brushCount, static_cast<int>(drops.size()));
         opt.accept = [&](const std::vector<Action>& c, const std::vector<Action>& d) {
             ++answersTried;
             FairAnswer fa = makeFair(*puzzle, c, d, rules);
@@ -149,7 +152,7 @@ int fairOne(const std::string& path, SolverOptions opt, bool write) {
         };
         opt.jitterSamples = 0;
         opt.maxAnswers = 12;
-        PuzzleSolver(*puzzle, *shapes, opt).solve();
+        PuzzleSolver(searched, *shapes, opt).solve();
     }
     nlohmann::ordered_json out;
     out["file"] = path;
