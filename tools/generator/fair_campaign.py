@@ -207,6 +207,8 @@ def table(solver, jobs):
         summary.append("| %s | %d-%d | %d-%d | %.2f-%.2f | %d | %.1f s |" % (
             world, numbers[0], numbers[-1], min(diffs), max(diffs), min(widths), max(widths), min(hands),
             1.2 if world in ("1", "c1", "s1", "b1") else 0.6))
+    still = sorted(hexgen.load(f)["number"] for f in files if not reps.get(f, {}).get("fair"))
+    print("not yet fair: %s" % (", ".join(map(str, still)) or "none"), file=sys.stderr)
     return "\n".join(summary) + "\n\n" + "\n".join(rows)
 
 
