@@ -32,9 +32,9 @@ namespace {
 
 const char* const kCredits =
     "Hexheal\n\n"
-    "Design, code and puzzles\nthe Hexheal team\n\n"
-    "Pictures and sounds\nmade for this game\n\n"
-    "Text set in DejaVu Sans\n\n"
+    "Art\nHexheal's own pictures\n\n"
+    "Sound and music\nHexheal's own clips\n\n"
+    "Font\nDejaVu Sans\n\n"
     "Thank you for playing!";
 
 // A window on a shade that covers the whole screen (so presses do not reach what lies below).

@@ -48,7 +48,8 @@ const std::array<std::vector<Caption>, kStoryPageCount>& StoryCaptions() {
       {{"Portals opened between far places.", 0.6f, false}},
       {{"The stones kept watch under the moon.", 0.6f, false}},
       {{"Drop by drop, the great garden grew again.", 0.6f, false}},
-      {{"And the valley was quiet once more.", 0.6f, false}, {"Thank you for healing it.", 1.5f, true}},
+      {{"The valley grew quiet, but not yet at peace.", 0.6f, false},
+       {"Beyond the hills, the last of the rot still waits.", 1.5f, true}},
   }};
   return captions;
 }

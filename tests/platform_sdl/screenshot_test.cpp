@@ -274,7 +274,7 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
     std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
                       "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 6 --screenshot \"" + out.string() +
-                      "\" --frames 20 --size 540x960 --cells \"" + cells.string() + "\"";
+                      "\" --frames 60 --size 540x960 --cells \"" + cells.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SDL_Surface* s = IMG_Load(out.string().c_str());
     ASSERT_TRUE(s) << IMG_GetError();
@@ -307,8 +307,9 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
             EXPECT_GT(p.g, p.b + 40) << line;
         }
     }
-    EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 20";
-    EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 20";
+    // Puzzle 6's rot lands at 0.6 s, after the player has had a look at the board.
+    EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 60";
+    EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 60";
     SDL_FreeSurface(rgba);
     fs::remove_all(dir);
 
@@ -383,12 +384,12 @@ TEST(GameExecutable, ATapOnRotDropsHealing) {
     fs::create_directories(dir);
     {
         std::ofstream script(dir / "tap.txt");
-        script << "@0.55 tap 3 1\n";
+        script << "@2.64 tap 3 8\n";  // puzzle 6's hinted drop
     }
     fs::path cells = dir / "cells.jsonl";
     std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error \"") + HEXHEAL_GAME_EXE +
                       "\" --data-dir \"" + dir.string() + "\" --puzzle 6 --script \"" + (dir / "tap.txt").string() +
-                      "\" --screenshot \"" + (dir / "shot.png").string() + "\" --frames 50 --cells \"" +
+                      "\" --screenshot \"" + (dir / "shot.png").string() + "\" --frames 175 --cells \"" +
                       cells.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     std::ifstream in(cells);
@@ -396,7 +397,7 @@ TEST(GameExecutable, ATapOnRotDropsHealing) {
     std::string tapped;
     while (std::getline(in, line)) {
         auto j = nlohmann::json::parse(line);
-        if (j["x"] == 3 && j["y"] == 1) tapped = j["kind"];
+        if (j["x"] == 3 && j["y"] == 8) tapped = j["kind"];
     }
     EXPECT_EQ(tapped, "AntiNormalRot");
     fs::remove_all(dir);

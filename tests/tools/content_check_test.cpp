@@ -1,6 +1,7 @@
 // The content check: every puzzle of the campaigns loads, sits in its world under the right number, keeps
 // the rules the progression relies on, and is won with all plants saved when its own hint table is replayed
-// by hexheal-sim --hint-run at 30, 60 and 144 frames per second.
+// by hexheal-sim --hint-run at 30, 60 and 144 frames per second; and that a person can play that answer: time
+// to look at the board, a window for every drop, and room for several hands at once (tools/solver/fairness.h).
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 
 #include "gameplay/puzzle_file.h"
 #include "platform/content_manifest.h"
+#include "platform/log.h"
+#include "tools/solver/fairness.h"
 
 namespace fs = std::filesystem;
 using hexheal::PuzzleFile;
@@ -180,13 +183,20 @@ TEST(ContentCampaign, EveryPuzzleKeepsTheContentRules) {
     EXPECT_GE(spare, 10) << "the one-drop-to-spare achievement needs 10 puzzles with a drop to spare";
 }
 
+// A lesson teaches a mechanic with a start message and a picture; lessons keep their teaching order.
+bool isLesson(const PuzzleFile& p) {
+    return std::any_of(p.startMessages.begin(), p.startMessages.end(),
+                       [](const auto& m) { return m.sprite.rfind("tutorial_", 0) == 0; });
+}
+
+// After its lessons (which keep their teaching order), each world is numbered by difficulty.
 TEST(ContentCampaign, DifficultyRisesWithinEachWorld) {
     const auto all = loadAll(nullptr);
     for (const auto& w : kWorlds) {
         int last = -1, lastNumber = 0;
         for (int n = w.first; n <= w.last; ++n) {
             auto it = all.find(n);
-            if (it == all.end()) continue;
+            if (it == all.end() || isLesson(it->second)) continue;
             EXPECT_GE(it->second.difficulty, last)
                 << "puzzle " << n << " is easier than puzzle " << lastNumber << " before it in world " << w.world;
             last = it->second.difficulty;
@@ -268,5 +278,46 @@ INSTANTIATE_TEST_SUITE_P(Campaigns, ContentHintRun, ::testing::ValuesIn(replays(
                              return "puzzle" + std::to_string(info.param.number) + "_at_" +
                                     std::to_string(info.param.fps) + "fps";
                          });
+
+// ---- a person's hands -------------------------------------------------------------------------------
+
+std::vector<int> puzzleNumbers() {
+    std::vector<int> out;
+    for (int n : shippedNumbers())
+        if (n >= 0) out.push_back(n);
+    return out;
+}
+
+// Puzzles still waiting to be reworked for a person's hands (the campaign was first proven for a machine).
+// Their case is skipped and prints the rules they break; once one passes, its case fails until it leaves
+// this list, so the list can only shrink.
+const std::set<int> kStillToRework = {219, 220, 229, 230, 303, 304, 305, 306, 307, 308, 309, 310};
+
+class ContentFairness : public ::testing::TestWithParam<int> {};
+
+// Each broken rule is one failure line naming the puzzle and the rule.
+TEST_P(ContentFairness, LeavesTimeToLookAWindowPerDropAndRoomForSeveralHands) {
+    const fs::path file = levelsDir() / (std::to_string(GetParam()) + ".json");
+    std::string error;
+    auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
+    ASSERT_TRUE(puzzle) << error;
+    hx::Log::setEchoEnabled(false);  // a hundred replays of the game's own log lines say nothing here
+    std::vector<hexheal::solver::Action> crystals, drops;
+    hexheal::solver::answerOf(*puzzle, crystals, drops);
+    const auto rules = hexheal::solver::fairnessRulesFor(puzzle->world);
+    // Following each window as far as the narrowest allowed width either way is enough to decide.
+    const auto report = hexheal::solver::measureFairness(*puzzle, crystals, drops, rules, rules.minWindow, true);
+    hx::Log::setEchoEnabled(true);
+    if (kStillToRework.count(GetParam())) {
+        ASSERT_FALSE(report.fair()) << "puzzle " << GetParam() << " is fair now: take it off the rework list";
+        std::string lines;
+        for (const std::string& line : report.broken) lines += "\n" + line;
+        GTEST_SKIP() << "still to be reworked:" << lines;
+    }
+    for (const std::string& line : report.broken) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaigns, ContentFairness, ::testing::ValuesIn(puzzleNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) { return "puzzle" + std::to_string(info.param); });
 
 }  // namespace

@@ -25,6 +25,13 @@ int portalGroup(const std::string& tile) {
 
 }  // namespace
 
+int difficultyFigure(double p, int actions, int runsToFind, int spare, float narrowestWindow) {
+    const double w = std::clamp(static_cast<double>(narrowestWindow), 0.0, 2.0);
+    const double d = 100.0 * (1.0 - p) + 10.0 * actions + 5.0 * std::log2(1.0 + runsToFind) - 15.0 * spare +
+                     25.0 * (2.0 - w);
+    return std::max(0, static_cast<int>(std::lround(d)));
+}
+
 PuzzleSolver::PuzzleSolver(const PuzzleFile& puzzle, const BrushShapeTable& shapes, SolverOptions options)
     : puzzle_(puzzle), shapes_(shapes), opt_(std::move(options)), cols_(puzzle.cols), rows_(puzzle.rows) {
     const int n = cols_ * rows_;
@@ -163,13 +170,18 @@ std::vector<PuzzleSolver::Candidate> PuzzleSolver::candidates(const RunRecord& r
 }
 
 bool PuzzleSolver::dfs(const std::vector<Action>& crystals, std::vector<Action>& drops) {
-    if (evaluations_ >= opt_.budget) return false;
+    if (evaluations_ >= opt_.budget || (opt_.maxAnswers > 0 && answersRefused_ >= opt_.maxAnswers)) return false;
     const RunRecord rec = run(crystals, drops);
     if (rec.dropsRefused > 0 || rec.crystalsRefused > 0 || rec.dropsAccepted < static_cast<int>(drops.size()) ||
         rec.crystalsPlaced < static_cast<int>(crystals.size()))
         return false;
     if (!drops.empty() && rec.firstPlantLoss <= drops.back().t) return false;
-    if (rec.perfect()) return verify(crystals, drops);
+    if (rec.perfect()) {
+        if (!verify(crystals, drops)) return false;
+        if (!opt_.accept || opt_.accept(crystals, drops)) return true;
+        ++answersRefused_;
+        return false;
+    }
     if (rec.outcome == HeadlessRunResult::Outcome::Won) return false;
     if (static_cast<int>(drops.size()) >= puzzle_.brushCount) return false;
     const float from = drops.empty() ? 0.3f : drops.back().t + kMinGap + 0.05f;
@@ -177,7 +189,7 @@ bool PuzzleSolver::dfs(const std::vector<Action>& crystals, std::vector<Action>&
         drops.push_back({c.cell % cols_, c.cell / cols_, c.t});
         if (dfs(crystals, drops)) return true;
         drops.pop_back();
-        if (evaluations_ >= opt_.budget) return false;
+        if (evaluations_ >= opt_.budget || (opt_.maxAnswers > 0 && answersRefused_ >= opt_.maxAnswers)) return false;
     }
     return false;
 }
@@ -386,9 +398,8 @@ SolveReport PuzzleSolver::solve() {
     }
 
     const int actions = static_cast<int>(rep.drops.size() + rep.crystals.size());
-    const double d = 100.0 * (1.0 - rep.perturbedWinRate) + 10.0 * actions +
-                     5.0 * std::log2(1.0 + rep.evaluationsToFind) - 15.0 * rep.spareDrops;
-    rep.difficulty = std::max(0, static_cast<int>(std::lround(d)));
+    const float narrowest = rep.windows.empty() ? 0.f : *std::min_element(rep.windows.begin(), rep.windows.end());
+    rep.difficulty = difficultyFigure(rep.perturbedWinRate, actions, rep.evaluationsToFind, rep.spareDrops, narrowest);
     rep.evaluations = evaluations_;
     rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return rep;

@@ -4,6 +4,7 @@
 // how hard the puzzle is. Every run goes through the game's own headless runner, so what the solver finds is
 // what the game does.
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct SolverOptions {
     bool pickHidden = false;                   // choose a hidden block on a healed cell
     unsigned seed = 7;
     bool verbose = false;
+    // When set, a proven answer counts only if this accepts it; the search goes on otherwise.
+    std::function<bool(const std::vector<Action>& crystals, const std::vector<Action>& drops)> accept;
+    int maxAnswers = 0;                        // with accept: give up after this many refused answers (0: never)
 };
 
 struct SolveReport {
@@ -40,6 +44,11 @@ struct SolveReport {
     double wallSeconds = 0.0;
 };
 
+// How hard a puzzle is: a tight answer (p, the share of replays with every drop moved by up to 0.4 s that
+// still win perfectly), many actions, many tempting wrong moves (runs of the search until the first proof), and
+// narrow windows make it harder; a drop to spare makes it easier. A window of 2 s or more adds nothing.
+int difficultyFigure(double perfectUnderJitter, int actions, int runsToFind, int spare, float narrowestWindow);
+
 class PuzzleSolver {
 public:
     PuzzleSolver(const PuzzleFile& puzzle, const BrushShapeTable& shapes, SolverOptions options);
@@ -47,6 +56,9 @@ public:
 
     // Replays a given answer at every checked frame rate; true when each run is a perfect win.
     bool verify(const std::vector<Action>& crystals, const std::vector<Action>& drops);
+
+    // Share of replays (jitter samples) that still win perfectly with every drop moved by up to `jitter`.
+    double perturbedRate(const std::vector<Action>& crystals, const std::vector<Action>& drops);
 
 private:
     struct Component {
@@ -68,7 +80,6 @@ private:
     std::vector<int> crystalCentres(const std::vector<Action>& placed) const;
     std::vector<std::vector<Action>> crystalBeam();
     void centre(const std::vector<Action>& crystals, std::vector<Action>& drops, std::vector<float>& windows);
-    double perturbedRate(const std::vector<Action>& crystals, const std::vector<Action>& drops);
     int hexDistance(int a, int b) const;
 
     PuzzleFile puzzle_;  // own copies: a solver outlives whatever it was built from
@@ -80,6 +91,7 @@ private:
     std::vector<std::vector<int>> neighbours_;
     std::vector<char> waveCell_;
     int evaluations_ = 0;
+    int answersRefused_ = 0;
     bool found_ = false;
     std::vector<Action> foundDrops_;
 };

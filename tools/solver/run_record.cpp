@@ -123,4 +123,19 @@ RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crys
     return rec;
 }
 
+bool winsPerfectly(const PuzzleFile& puzzle, const std::vector<Action>& crystals, const std::vector<Action>& drops,
+                   double fps, double seconds) {
+    auto file = std::make_shared<PuzzleFile>(puzzle);
+    file->hints = hintTable(crystals, drops);
+    file->startMessages.clear();
+    HeadlessRunOptions opt;
+    opt.puzzle = file;
+    opt.fps = fps;
+    opt.seconds = seconds;
+    opt.maxFrames = static_cast<std::int64_t>(std::ceil(seconds * fps)) + 4000;
+    opt.hintRun = true;
+    const HeadlessRunResult r = runPuzzleHeadless(opt);
+    return r.result == HeadlessRunResult::Outcome::Won && r.rating == 3;
+}
+
 }  // namespace hexheal::solver

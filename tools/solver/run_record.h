@@ -58,6 +58,11 @@ struct RunRecord {
 RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crystals,
                        const std::vector<Action>& drops, double fps, double seconds);
 
+// The same run without a trace: only whether it is won with every plant saved. Much cheaper when that is all
+// a caller needs (thousands of fairness replays).
+bool winsPerfectly(const PuzzleFile& puzzle, const std::vector<Action>& crystals, const std::vector<Action>& drops,
+                   double fps, double seconds);
+
 // The hint table in file form: crystal hints first (time 0, type 1), then the drops (type 0).
 std::vector<std::array<float, 4>> hintTable(const std::vector<Action>& crystals, const std::vector<Action>& drops);
 
