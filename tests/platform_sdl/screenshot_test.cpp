@@ -323,13 +323,15 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
 // DevilRot, the strongest rot, must stand out on the map: the mean colour around each DevilRot cell's
 // centre is far from the bare ground's and from the background's (it was once near-black on near-black).
 TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
+    // Puzzle 39 brings its rot, DevilRot among it, as waves after a look at the board: the picture is
+    // taken once they are in.
     namespace fs = std::filesystem;
     fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-devil-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
     std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
-                      "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 40 --screenshot \"" + out.string() +
-                      "\" --frames 30 --size 540x960 --cells \"" + cells.string() + "\"";
+                      "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 39 --screenshot \"" + out.string() +
+                      "\" --frames 200 --size 540x960 --cells \"" + cells.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     SDL_Surface* s = IMG_Load(out.string().c_str());
     ASSERT_TRUE(s) << IMG_GetError();
@@ -360,14 +362,10 @@ TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
     }
     ASSERT_FALSE(devils.empty());
     ASSERT_FALSE(grounds.empty());
-    // The typical ground cell (some carry the small previews of rot about to arrive).
-    std::array<double, 3> ground{};
-    for (int c = 0; c < 3; ++c) {
-        std::vector<double> v;
-        for (const auto& g : grounds) v.push_back(g[c]);
-        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-        ground[c] = v[v.size() / 2];
-    }
+    // The bare ground: the darkest ground cell (many carry the small previews of rot about to arrive).
+    std::array<double, 3> ground = grounds.front();
+    for (const auto& g : grounds)
+        if (g[0] + g[1] + g[2] < ground[0] + ground[1] + ground[2]) ground = g;
     for (const auto& d : devils) {
         EXPECT_GT(distance(d, background), 100.0);
         EXPECT_GT(distance(d, ground), 90.0);
