@@ -251,7 +251,10 @@ try {
     await tapElement(page, 'Ok_NextImage');
     await waitFor('the start message to close', () => ask(page, 'hexheal_element_rect', 'Ok_NextImage').then((r) => !r),
       30000, 30);
-    // The drop goes in at once: the rot flower is still one patch, and one drop heals it all.
+    // The rot flower comes after a look at the board; the drop goes in at its hint's time, when one drop
+    // heals it all.
+    await waitFor('the rot to arrive', async () => (await page.evaluate(() => Module._hexheal_puzzle_time())) >= 2.63,
+      30000, 20);
     const cell = await ask(page, 'hexheal_cell_point', 5, 4);
     check(cell !== null, 'puzzle 1 is showing');
     const at = await toPage(page, cell);
@@ -346,9 +349,9 @@ try {
     check(errors.length === 0, `the busy puzzle logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
     await busy.close();
 
-    // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (1, 4)
-    // (the brush is held above the finger, so the finger ends five units below the cell), then one
-    // drop on (3, 4) once the two rots have met.
+    // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (1, 3)
+    // (the brush is held above the finger, so the finger ends five units below the cell), then drops on
+    // (4, 4) and (1, 6) at their hint times.
     const crystal = await phonePage(browser, errors, warnings);
     await crystal.goto(url + '?puzzle=101', {waitUntil: 'load'});
     await waitFor('the first frame', () => crystal.evaluate(() => window.Module && Module.firstFrameAt > 0));
@@ -359,8 +362,8 @@ try {
       await sleep(800);
       return false;
     }, 30000, 400);
-    const from = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 1, 4));
-    const below = await toPage(crystal, await ask(crystal, 'hexheal_cell_point_below', 1, 4));
+    const from = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 1, 3));
+    const below = await toPage(crystal, await ask(crystal, 'hexheal_cell_point_below', 1, 3));
     await crystal.touchscreen.touchStart(from.x, from.y);
     await sleep(300);
     for (let i = 1; i <= 5; i++) {
@@ -368,10 +371,21 @@ try {
       await sleep(100);
     }
     await crystal.touchscreen.touchEnd();
-    await waitFor('the puzzle clock', async () => (await crystal.evaluate(() => Module._hexheal_puzzle_time())) >= 0.95, 20000, 20);
-    const drop = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 3, 4));
-    await crystal.touchscreen.tap(drop.x, drop.y);
+    // A message (the hidden block found by the first drop) stops the clock until it is closed.
+    const closeMessage = async () => {
+      if (!(await ask(crystal, 'hexheal_element_rect', 'Ok_NextImage'))) return false;
+      await tapElement(crystal, 'Ok_NextImage');
+      await sleep(400);
+      return true;
+    };
+    for (const [x, y, t] of [[4, 4, 2.63], [1, 6, 3.81]]) {
+      await waitFor('the puzzle clock', async () => !(await closeMessage()) &&
+        (await crystal.evaluate(() => Module._hexheal_puzzle_time())) >= t, 20000, 20);
+      const drop = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', x, y));
+      await crystal.touchscreen.tap(drop.x, drop.y);
+    }
     const crystalWin = await waitFor('the crystal puzzle won', async () => {
+      await closeMessage();
       const r = await ask(crystal, 'hexheal_puzzle_record', 101);
       return r && r.greenCount > 0 ? r : null;
     }, 30000).catch(() => null);
