@@ -291,7 +291,7 @@ std::vector<int> puzzleNumbers() {
 // Puzzles still waiting to be reworked for a person's hands (the campaign was first proven for a machine).
 // Their case is skipped and prints the rules they break; once one passes, its case fails until it leaves
 // this list, so the list can only shrink.
-const std::set<int> kStillToRework = {219, 220, 229, 230, 303, 304, 305, 306, 307, 308, 309, 310};
+const std::set<int> kStillToRework = {309};
 
 class ContentFairness : public ::testing::TestWithParam<int> {};
 

@@ -77,7 +77,7 @@ def mix_of(doc):
     return (m.group(1), int(m.group(2))) if m else None
 
 
-def replace(solver, only, jobs, tries, forced=()):
+def replace(solver, only, jobs, tries, forced=(), first_seed=61):
     # Proposals already in the campaign are not taken twice.
     used = set()
     for name in os.listdir(LEVELS):
@@ -99,7 +99,7 @@ def replace(solver, only, jobs, tries, forced=()):
             hidden = old.get("hiddenBlock", [0, 0]) != [0, 0]
             own = mix_of(old)
             order = ([own] if own else []) + [m for m in mixes if m != own]
-            jobs_list = [(mix, size, seed) for mix, size in order for seed in range(61, 61 + tries)
+            jobs_list = [(mix, size, seed) for mix, size in order for seed in range(first_seed, first_seed + tries)
                          if (mix, size, seed) not in used]
 
             def attempt(job):
@@ -220,13 +220,15 @@ def main():
     ap.add_argument("--worlds", default="")
     ap.add_argument("--tries", type=int, default=40)
     ap.add_argument("--numbers", default="", help="replace: these puzzles, fair or not")
+    ap.add_argument("--first-seed", type=int, default=61,
+                    help="replace: first proposal seed tried (runs side by side on one world take ranges apart)")
     a = ap.parse_args()
     solver = generate.solver_path(a.solver)
     only = set(a.worlds.split(",")) if a.worlds else None
     if a.step == "retime":
         retime(solver, only, a.jobs)
     elif a.step == "replace":
-        replace(solver, only, a.jobs, a.tries, {int(n) for n in a.numbers.split(",") if n})
+        replace(solver, only, a.jobs, a.tries, {int(n) for n in a.numbers.split(",") if n}, a.first_seed)
     elif a.step == "order":
         order(only)
     else:
