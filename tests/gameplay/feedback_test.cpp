@@ -27,6 +27,7 @@
 #include "simulation/cell_shake.h"
 #include "simulation/tile_block.h"
 #include "simulation/tile_block_manager.h"
+#include "tests/support/puzzle_scene_options.h"
 
 namespace hexheal {
 namespace {
@@ -55,23 +56,7 @@ protected:
     // The main scene with these puzzles; "Menu" only counts its loads.
     void start(std::vector<std::string> puzzles) {
         engine.scenes().registerScene("Menu", [this] { ++menuLoads; });
-        MainSceneOptions o;
-        o.levels = [puzzles] {
-            std::vector<LevelTemplate> out;
-            for (const auto& text : puzzles) {
-                std::string error;
-                auto p = parsePuzzleFile(text, "t.json", &error);
-                EXPECT_TRUE(p) << error;
-                if (p) out.push_back(makePuzzleTemplate(std::make_shared<const PuzzleFile>(*p)));
-            }
-            return out;
-        };
-        o.clips = [](const std::string& field) {
-            auto c = std::make_shared<hx::AudioClip>();
-            c->name = field;
-            c->length = 0.5;
-            return c;
-        };
+        MainSceneOptions o = test::puzzleSceneOptions(puzzles, 0.5);
         registerMainScene(engine, o);
         engine.scenes().loadScene("MainScene");
         frame();

@@ -44,6 +44,7 @@
 #include "simulation/preview_death.h"
 #include "simulation/tile_block_manager.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/puzzle_scene_options.h"
 
 namespace hexheal {
 namespace {
@@ -68,23 +69,7 @@ protected:
     std::optional<hexheal::test::TempDataFolder> data;
 
     void start(std::vector<std::string> puzzles) {
-        MainSceneOptions o;
-        o.levels = [puzzles] {
-            std::vector<LevelTemplate> out;
-            for (const auto& text : puzzles) {
-                std::string error;
-                auto p = parsePuzzleFile(text, "t.json", &error);
-                EXPECT_TRUE(p) << error;
-                if (p) out.push_back(makePuzzleTemplate(std::make_shared<const PuzzleFile>(*p)));
-            }
-            return out;
-        };
-        o.clips = [](const std::string& field) {
-            auto c = std::make_shared<hx::AudioClip>();
-            c->name = field;
-            c->length = 1.0;
-            return c;
-        };
+        MainSceneOptions o = test::puzzleSceneOptions(puzzles, 1.0);
         std::string error;
         scene = buildMainScene(o, &error);
         ASSERT_TRUE(scene) << error;
