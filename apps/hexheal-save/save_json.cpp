@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
@@ -128,7 +129,11 @@ float getFloat(const json& v, const std::string& name) {
     if (t == "-Infinity") return -std::numeric_limits<float>::infinity();
   }
   if (!v.is_number()) throw JsonError(name + " must be a number");
-  return floatFromJson(v.get<double>());
+  // A number past the largest float would round to infinity; infinity is only ever the string.
+  constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+  double d = v.get<double>();
+  if (!(std::fabs(d) < kRoundsToInfinity)) throw JsonError(name + " is out of range");
+  return floatFromJson(d);
 }
 std::optional<std::string> getString(const json& v, const std::string& name) {
   if (v.is_null()) return std::nullopt;
@@ -210,6 +215,23 @@ LevelSaveInfoList levelsFromJson(const json& j) {
   return LevelSaveInfoList(std::move(records), capacity, version);
 }
 
+// The parser keeps the last of two equal names in one object and drops the first without a word;
+// in a mended save that is an edit silently lost, so two equal names are an error.
+json parseRefusingTwins(std::string_view text) {
+  std::vector<std::set<std::string>> open;  // names seen in each object being read
+  return json::parse(text, [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      open.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      open.pop_back();
+    } else if (event == json::parse_event_t::key && !open.empty()) {
+      if (!open.back().insert(parsed.get<std::string>()).second)
+        throw JsonError("field " + parsed.dump() + " is given twice");
+    }
+    return true;
+  });
+}
+
 }  // namespace
 
 std::optional<std::string> saveFileToJson(std::string_view bytes, std::string* error) {
@@ -227,7 +249,7 @@ std::optional<std::string> saveFileToJson(std::string_view bytes, std::string* e
 
 std::optional<std::string> jsonToSaveFile(std::string_view text, std::string* error) {
   try {
-    json j = json::parse(text);
+    json j = parseRefusingTwins(text);
     if (!j.is_object()) throw JsonError("the JSON is not an object");
     if (j.contains("records")) return save_format::encodeLevelSaves(levelsFromJson(j));
     return save_format::encodeAchievments(achievmentsFromJson(j));
