@@ -86,9 +86,6 @@ std::span<const Field<L>> levelFields() {
 
 namespace {
 
-template <class T>
-inline constexpr bool kAlwaysFalse = false;
-
 // The member kind a field has in the files, from the type of its member.
 template <class R>
 MemberType memberType(const Field<R>& f) {
@@ -99,7 +96,7 @@ MemberType memberType(const Field<R>& f) {
     else if constexpr (std::is_same_v<T, float>) return MemberType::primitiveOf(PrimitiveType::Single);
     else if constexpr (std::is_same_v<T, DateTime>) return MemberType::primitiveOf(PrimitiveType::DateTime);
     else if constexpr (std::is_same_v<T, std::optional<std::string>>) return MemberType::string();
-    else static_assert(kAlwaysFalse<T>, "a save field of a type the files do not have");
+    else static_assert(sizeof(T) == 0, "a save field of a type the files do not have");
   }, f.member);
 }
 
