@@ -2,7 +2,10 @@
 
 #include <map>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "progression/nrbf.h"
 
@@ -26,121 +29,112 @@ std::string listClassName() {
   return "System.Collections.Generic.List`1[[LevelSaveInfoCls, " + std::string(kLibraryName) + "]]";
 }
 
-// One table per record drives both directions: name, declared type and the field.
-template <class R>
-struct Field {
-  const char* name;
-  PrimitiveType type;  // String when the member is a string
-  bool R::*b = nullptr;
-  std::int32_t R::*i = nullptr;
-  float R::*f = nullptr;
-  std::optional<std::string> R::*s = nullptr;
-  DateTime R::*d = nullptr;
-};
-
-template <class R>
-Field<R> B(const char* n, bool R::*m) { return {n, PrimitiveType::Boolean, m}; }
-template <class R>
-Field<R> I(const char* n, std::int32_t R::*m) { return {n, PrimitiveType::Int32, nullptr, m}; }
-template <class R>
-Field<R> F(const char* n, float R::*m) { return {n, PrimitiveType::Single, nullptr, nullptr, m}; }
-template <class R>
-Field<R> S(const char* n, std::optional<std::string> R::*m) {
-  return {n, PrimitiveType::String, nullptr, nullptr, nullptr, m};
-}
-template <class R>
-Field<R> D(const char* n, DateTime R::*m) {
-  return {n, PrimitiveType::DateTime, nullptr, nullptr, nullptr, nullptr, m};
-}
+}  // namespace
 
 using A = AchievmentSaveCls;
-const std::vector<Field<A>>& achievmentFields() {
-  static const std::vector<Field<A>> fields = {
-      B("VeryFirstTimeLevelSelect", &A::VeryFirstTimeLevelSelect),
-      B("VeryFirstTimeAchievmentPanel", &A::VeryFirstTimeAchievmentPanel),
-      B("VeryFirstTimeGamePlayed", &A::VeryFirstTimeGamePlayed),
-      B("VeryFirstTimeHiddenBlockFound", &A::VeryFirstTimeHiddenBlockFound),
-      F("MusicVolume", &A::MusicVolume),
-      F("SFXVolume", &A::SFXVolume),
-      I("LastStoryActivatedPageNumber", &A::LastStoryActivatedPageNumber),
-      B("ShowenRateWindow1", &A::ShowenRateWindow1),
-      B("ShowenRateWindow2", &A::ShowenRateWindow2),
-      I("RemainingHints", &A::RemainingHints),
-      B("ShowAds", &A::ShowAds),
-      S("OpenedWorldsNames", &A::OpenedWorldsNames),
-      I("AchievmentTotalCount", &A::AchievmentTotalCount),
-      I("CompletedAchievmentsAcount", &A::CompletedAchievmentsAcount),
-      B("SecretLevelSet1Opened", &A::SecretLevelSet1Opened),
-      B("SecretLevelSet2Opened", &A::SecretLevelSet2Opened),
-      B("SecretLevelSet3Opened", &A::SecretLevelSet3Opened),
-      B("FirstPerfectLevel", &A::FirstPerfectLevel),
-      B("Win1LevelAtFirstTry", &A::Win1LevelAtFirstTry),
-      B("Died10TimeInOneLevel", &A::Died10TimeInOneLevel),
-      B("OneWorldAllPerfect", &A::OneWorldAllPerfect),
-      B("Win50PerfectLevel", &A::Win50PerfectLevel),
-      B("Win10LevelsWith1ExtraDrop", &A::Win10LevelsWith1ExtraDrop),
-      B("Win20LevelsInOneDay", &A::Win20LevelsInOneDay),
-      B("Clean20000BlocksInWinningGames", &A::Clean20000BlocksInWinningGames),
-      B("Clean40000BlocksInWinningGames", &A::Clean40000BlocksInWinningGames),
-      I("CleanedBlocksCountInwinningGames", &A::CleanedBlocksCountInwinningGames),
-      B("SeventhyLevelsPerfect", &A::SeventhyLevelsPerfect),
-      B("HiddenBlock15Found", &A::HiddenBlock15Found),
-      B("PerfectS2Puzzles", &A::PerfectS2Puzzles),
+std::span<const Field<A>> achievmentFields() {
+  static const Field<A> fields[] = {
+      {"VeryFirstTimeLevelSelect", &A::VeryFirstTimeLevelSelect},
+      {"VeryFirstTimeAchievmentPanel", &A::VeryFirstTimeAchievmentPanel},
+      {"VeryFirstTimeGamePlayed", &A::VeryFirstTimeGamePlayed},
+      {"VeryFirstTimeHiddenBlockFound", &A::VeryFirstTimeHiddenBlockFound},
+      {"MusicVolume", &A::MusicVolume},
+      {"SFXVolume", &A::SFXVolume},
+      {"LastStoryActivatedPageNumber", &A::LastStoryActivatedPageNumber},
+      {"ShowenRateWindow1", &A::ShowenRateWindow1},
+      {"ShowenRateWindow2", &A::ShowenRateWindow2},
+      {"RemainingHints", &A::RemainingHints},
+      {"ShowAds", &A::ShowAds},
+      {"OpenedWorldsNames", &A::OpenedWorldsNames},
+      {"AchievmentTotalCount", &A::AchievmentTotalCount},
+      {"CompletedAchievmentsAcount", &A::CompletedAchievmentsAcount},
+      {"SecretLevelSet1Opened", &A::SecretLevelSet1Opened},
+      {"SecretLevelSet2Opened", &A::SecretLevelSet2Opened},
+      {"SecretLevelSet3Opened", &A::SecretLevelSet3Opened},
+      {"FirstPerfectLevel", &A::FirstPerfectLevel},
+      {"Win1LevelAtFirstTry", &A::Win1LevelAtFirstTry},
+      {"Died10TimeInOneLevel", &A::Died10TimeInOneLevel},
+      {"OneWorldAllPerfect", &A::OneWorldAllPerfect},
+      {"Win50PerfectLevel", &A::Win50PerfectLevel},
+      {"Win10LevelsWith1ExtraDrop", &A::Win10LevelsWith1ExtraDrop},
+      {"Win20LevelsInOneDay", &A::Win20LevelsInOneDay},
+      {"Clean20000BlocksInWinningGames", &A::Clean20000BlocksInWinningGames},
+      {"Clean40000BlocksInWinningGames", &A::Clean40000BlocksInWinningGames},
+      {"CleanedBlocksCountInwinningGames", &A::CleanedBlocksCountInwinningGames},
+      {"SeventhyLevelsPerfect", &A::SeventhyLevelsPerfect},
+      {"HiddenBlock15Found", &A::HiddenBlock15Found},
+      {"PerfectS2Puzzles", &A::PerfectS2Puzzles},
   };
   return fields;
 }
 
 using L = LevelSaveInfoCls;
-const std::vector<Field<L>>& levelFields() {
-  static const std::vector<Field<L>> fields = {
-      I("LevelNumber", &L::LevelNumber),
-      I("GreenCount", &L::GreenCount),
-      I("LoseCount", &L::LoseCount),
-      B("IsEnable", &L::IsEnable),
-      I("MostDropsRemainingWhenWinning", &L::MostDropsRemainingWhenWinning),
-      D("LastWinDate", &L::LastWinDate),
-      S("WorldName", &L::WorldName),
-      B("HintEnabled", &L::HintEnabled),
-      B("HiddenBlockFound", &L::HiddenBlockFound),
+std::span<const Field<L>> levelFields() {
+  static const Field<L> fields[] = {
+      {"LevelNumber", &L::LevelNumber},
+      {"GreenCount", &L::GreenCount},
+      {"LoseCount", &L::LoseCount},
+      {"IsEnable", &L::IsEnable},
+      {"MostDropsRemainingWhenWinning", &L::MostDropsRemainingWhenWinning},
+      {"LastWinDate", &L::LastWinDate},
+      {"WorldName", &L::WorldName},
+      {"HintEnabled", &L::HintEnabled},
+      {"HiddenBlockFound", &L::HiddenBlockFound},
   };
   return fields;
 }
 
+namespace {
+
+// The member kind a field has in the files, from the type of its member.
 template <class R>
-nrbf::ClassInfo classInfo(std::string_view name, const std::vector<Field<R>>& fields) {
+MemberType memberType(const Field<R>& f) {
+  return std::visit([](auto member) {
+    using T = std::remove_cvref_t<decltype(std::declval<R&>().*member)>;
+    if constexpr (std::is_same_v<T, bool>) return MemberType::primitiveOf(PrimitiveType::Boolean);
+    else if constexpr (std::is_same_v<T, std::int32_t>) return MemberType::primitiveOf(PrimitiveType::Int32);
+    else if constexpr (std::is_same_v<T, float>) return MemberType::primitiveOf(PrimitiveType::Single);
+    else if constexpr (std::is_same_v<T, DateTime>) return MemberType::primitiveOf(PrimitiveType::DateTime);
+    else if constexpr (std::is_same_v<T, std::optional<std::string>>) return MemberType::string();
+    else static_assert(sizeof(T) == 0, "a save field of a type the files do not have");
+  }, f.member);
+}
+
+template <class R>
+nrbf::ClassInfo classInfo(std::string_view name, std::span<const Field<R>> fields) {
   nrbf::ClassInfo info;
   info.name = std::string(name);
   info.libraryId = kLibraryId;
-  for (const auto& f : fields)
-    info.members.push_back({f.name, f.type == PrimitiveType::String ? MemberType::string()
-                                                                    : MemberType::primitiveOf(f.type)});
+  for (const auto& f : fields) info.members.push_back({f.name, memberType(f)});
   return info;
 }
 
 // Writes a record's values. Strings: fresh id the first time a text is written, a reference
 // after that.
 template <class R>
-void writeValues(nrbf::Writer& w, const R& r, const std::vector<Field<R>>& fields,
+void writeValues(nrbf::Writer& w, const R& r, std::span<const Field<R>> fields,
                  std::map<std::string, std::int32_t>& strings, std::int32_t& nextId) {
-  for (const auto& f : fields) {
-    switch (f.type) {
-      case PrimitiveType::Boolean: w.boolean(r.*f.b); break;
-      case PrimitiveType::Int32: w.int32(r.*f.i); break;
-      case PrimitiveType::Single: w.single(r.*f.f); break;
-      case PrimitiveType::DateTime: w.dateTime((r.*f.d).raw()); break;
-      default: {
-        const auto& s = r.*f.s;
-        if (!s) {
-          w.nulls(1);
-        } else if (auto it = strings.find(*s); it != strings.end()) {
-          w.memberReference(it->second);
-        } else {
-          strings.emplace(*s, nextId);
-          w.objectString(nextId++, *s);
-        }
+  forEachField(r, fields, [&](const Field<R>&, const auto& value) {
+    using T = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, bool>) {
+      w.boolean(value);
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+      w.int32(value);
+    } else if constexpr (std::is_same_v<T, float>) {
+      w.single(value);
+    } else if constexpr (std::is_same_v<T, DateTime>) {
+      w.dateTime(value.raw());
+    } else {
+      if (!value) {
+        w.nulls(1);
+      } else if (auto it = strings.find(*value); it != strings.end()) {
+        w.memberReference(it->second);
+      } else {
+        strings.emplace(*value, nextId);
+        w.objectString(nextId++, *value);
       }
     }
-  }
+  });
 }
 
 [[noreturn]] void fail(const std::string& what) { throw FormatError(what); }
@@ -178,12 +172,10 @@ std::vector<std::size_t> matchMembers(const nrbf::ClassObject& obj,
 }
 
 template <class R>
-const std::vector<std::pair<std::string, MemberType>>& expectedMembers(const std::vector<Field<R>>& fields) {
+const std::vector<std::pair<std::string, MemberType>>& expectedMembers(std::span<const Field<R>> fields) {
   static const std::vector<std::pair<std::string, MemberType>> expected = [&] {
     std::vector<std::pair<std::string, MemberType>> out;
-    for (const auto& f : fields)
-      out.emplace_back(f.name, f.type == PrimitiveType::String ? MemberType::string()
-                                                               : MemberType::primitiveOf(f.type));
+    for (const auto& f : fields) out.emplace_back(f.name, memberType(f));
     return out;
   }();
   return expected;
@@ -191,30 +183,32 @@ const std::vector<std::pair<std::string, MemberType>>& expectedMembers(const std
 
 // `index` comes from matchMembers for the object's class layout.
 template <class R>
-void readValues(const nrbf::Document& doc, const nrbf::ClassObject& obj, R& r,
-                const std::vector<Field<R>>& fields, const std::vector<std::size_t>& index) {
-  for (std::size_t k = 0; k < fields.size(); ++k) {
-    const auto& f = fields[k];
-    const Value& v = obj.values[index[k]];
-    switch (f.type) {
-      case PrimitiveType::Boolean: r.*f.b = v.asBool(); break;
-      case PrimitiveType::Int32: r.*f.i = v.asInt32(); break;
-      case PrimitiveType::Single: r.*f.f = v.asSingle(); break;
-      case PrimitiveType::DateTime:
-        r.*f.d = DateTime::fromRaw(v.asDateTime());
-        if ((r.*f.d).ticks() > DateTime::kMaxTicks)
-          fail(std::string("member ") + f.name + " holds a date after the year 9999");
-        break;
-      default:
-        if (v.isNull()) {
-          r.*f.s = std::nullopt;
-        } else if (auto* s = v.isReference() ? doc.findString(v.objectId) : nullptr) {
-          r.*f.s = s->value;
-        } else {
-          fail(std::string("member ") + f.name + " does not hold a string");
-        }
+void readValues(const nrbf::Document& doc, const nrbf::ClassObject& obj, R& r, std::span<const Field<R>> fields,
+                const std::vector<std::size_t>& index) {
+  std::size_t k = 0;
+  forEachField(r, fields, [&](const Field<R>& f, auto& value) {
+    const Value& v = obj.values[index[k++]];
+    using T = std::remove_cvref_t<decltype(value)>;
+    if constexpr (std::is_same_v<T, bool>) {
+      value = v.asBool();
+    } else if constexpr (std::is_same_v<T, std::int32_t>) {
+      value = v.asInt32();
+    } else if constexpr (std::is_same_v<T, float>) {
+      value = v.asSingle();
+    } else if constexpr (std::is_same_v<T, DateTime>) {
+      value = DateTime::fromRaw(v.asDateTime());
+      if (value.ticks() > DateTime::kMaxTicks)
+        fail(std::string("member ") + f.name + " holds a date after the year 9999");
+    } else {
+      if (v.isNull()) {
+        value = std::nullopt;
+      } else if (auto* s = v.isReference() ? doc.findString(v.objectId) : nullptr) {
+        value = s->value;
+      } else {
+        fail(std::string("member ") + f.name + " does not hold a string");
+      }
     }
-  }
+  });
 }
 
 // Runs a decoder and turns every failure into an error text. Besides FormatError this catches

@@ -5,6 +5,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
@@ -58,59 +61,40 @@ std::string dateJson(DateTime d) {
 
 std::string b(bool v) { return v ? "true" : "false"; }
 
-std::string achievmentsJson(const AchievmentSaveCls& a) {
-  std::string o = "{\n";
-  auto add = [&](const char* name, const std::string& value, bool last = false) {
-    o += std::string("  \"") + name + "\": " + value + (last ? "\n" : ",\n");
-  };
-  add("VeryFirstTimeLevelSelect", b(a.VeryFirstTimeLevelSelect));
-  add("VeryFirstTimeAchievmentPanel", b(a.VeryFirstTimeAchievmentPanel));
-  add("VeryFirstTimeGamePlayed", b(a.VeryFirstTimeGamePlayed));
-  add("VeryFirstTimeHiddenBlockFound", b(a.VeryFirstTimeHiddenBlockFound));
-  add("MusicVolume", floatJson(a.MusicVolume));
-  add("SFXVolume", floatJson(a.SFXVolume));
-  add("LastStoryActivatedPageNumber", std::to_string(a.LastStoryActivatedPageNumber));
-  add("ShowenRateWindow1", b(a.ShowenRateWindow1));
-  add("ShowenRateWindow2", b(a.ShowenRateWindow2));
-  add("RemainingHints", std::to_string(a.RemainingHints));
-  add("ShowAds", b(a.ShowAds));
-  add("OpenedWorldsNames", str(a.OpenedWorldsNames));
-  add("AchievmentTotalCount", std::to_string(a.AchievmentTotalCount));
-  add("CompletedAchievmentsAcount", std::to_string(a.CompletedAchievmentsAcount));
-  add("SecretLevelSet1Opened", b(a.SecretLevelSet1Opened));
-  add("SecretLevelSet2Opened", b(a.SecretLevelSet2Opened));
-  add("SecretLevelSet3Opened", b(a.SecretLevelSet3Opened));
-  add("FirstPerfectLevel", b(a.FirstPerfectLevel));
-  add("Win1LevelAtFirstTry", b(a.Win1LevelAtFirstTry));
-  add("Died10TimeInOneLevel", b(a.Died10TimeInOneLevel));
-  add("OneWorldAllPerfect", b(a.OneWorldAllPerfect));
-  add("Win50PerfectLevel", b(a.Win50PerfectLevel));
-  add("Win10LevelsWith1ExtraDrop", b(a.Win10LevelsWith1ExtraDrop));
-  add("Win20LevelsInOneDay", b(a.Win20LevelsInOneDay));
-  add("Clean20000BlocksInWinningGames", b(a.Clean20000BlocksInWinningGames));
-  add("Clean40000BlocksInWinningGames", b(a.Clean40000BlocksInWinningGames));
-  add("CleanedBlocksCountInwinningGames", std::to_string(a.CleanedBlocksCountInwinningGames));
-  add("SeventhyLevelsPerfect", b(a.SeventhyLevelsPerfect));
-  add("HiddenBlock15Found", b(a.HiddenBlock15Found));
-  add("PerfectS2Puzzles", b(a.PerfectS2Puzzles), true);
-  return o + "}\n";
+// A field's value as JSON, by the type of its member.
+template <class T>
+std::string valueJson(const T& v) {
+  if constexpr (std::is_same_v<T, bool>) return b(v);
+  else if constexpr (std::is_same_v<T, std::int32_t>) return std::to_string(v);
+  else if constexpr (std::is_same_v<T, float>) return floatJson(v);
+  else if constexpr (std::is_same_v<T, DateTime>) return dateJson(v);
+  else return str(v);
 }
 
+// The global record: one field a line.
+std::string achievmentsJson(const AchievmentSaveCls& a) {
+  std::string o;
+  save_format::forEachField(a, save_format::achievmentFields(), [&](const auto& f, const auto& value) {
+    o += std::string(o.empty() ? "{\n" : ",\n") + "  \"" + f.name + "\": " + valueJson(value);
+  });
+  return o + "\n}\n";
+}
+
+// The levels list: its count, capacity and version, then one record a line.
 std::string levelsJson(const LevelSaveInfoList& list) {
   std::string o = "{\n  \"count\": " + std::to_string(list.size()) + ",\n  \"capacity\": " +
                   std::to_string(list.capacity()) + ",\n  \"version\": " +
                   std::to_string(list.version()) + ",\n  \"records\": [";
   bool first = true;
   for (const auto& r : list) {
-    o += first ? "\n" : ",\n";
+    o += first ? "\n    {" : ",\n    {";
     first = false;
-    o += "    {\"LevelNumber\": " + std::to_string(r->LevelNumber) +
-         ", \"GreenCount\": " + std::to_string(r->GreenCount) +
-         ", \"LoseCount\": " + std::to_string(r->LoseCount) + ", \"IsEnable\": " + b(r->IsEnable) +
-         ", \"MostDropsRemainingWhenWinning\": " + std::to_string(r->MostDropsRemainingWhenWinning) +
-         ", \"LastWinDate\": " + dateJson(r->LastWinDate) + ", \"WorldName\": " + str(r->WorldName) +
-         ", \"HintEnabled\": " + b(r->HintEnabled) +
-         ", \"HiddenBlockFound\": " + b(r->HiddenBlockFound) + "}";
+    bool firstField = true;
+    save_format::forEachField(*r, save_format::levelFields(), [&](const auto& f, const auto& value) {
+      o += std::string(firstField ? "\"" : ", \"") + f.name + "\": " + valueJson(value);
+      firstField = false;
+    });
+    o += "}";
   }
   o += first ? "]\n}\n" : "\n  ]\n}\n";
   return o;
@@ -145,7 +129,11 @@ float getFloat(const json& v, const std::string& name) {
     if (t == "-Infinity") return -std::numeric_limits<float>::infinity();
   }
   if (!v.is_number()) throw JsonError(name + " must be a number");
-  return floatFromJson(v.get<double>());
+  // A number past the largest float would round to infinity; infinity is only ever the string.
+  constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+  double d = v.get<double>();
+  if (!(std::fabs(d) < kRoundsToInfinity)) throw JsonError(name + " is out of range");
+  return floatFromJson(d);
 }
 std::optional<std::string> getString(const json& v, const std::string& name) {
   if (v.is_null()) return std::nullopt;
@@ -168,88 +156,54 @@ DateTime getDate(const json& v, const std::string& name) {
   return DateTime::fromTicks(ticks, k, ambiguous);
 }
 
+// Sets a field from its JSON value, checked against the type of its member; `name` says where
+// the value was in the messages.
+template <class T>
+void readJson(const json& v, T& field, const std::string& name) {
+  if constexpr (std::is_same_v<T, bool>) field = getBool(v, name);
+  else if constexpr (std::is_same_v<T, std::int32_t>) field = getInt32(v, name);
+  else if constexpr (std::is_same_v<T, float>) field = getFloat(v, name);
+  else if constexpr (std::is_same_v<T, DateTime>) field = getDate(v, name);
+  else field = getString(v, name);
+}
+
+// The names of a record's fields, for the unknown-field check.
+template <class R>
+std::set<std::string> fieldNames(std::span<const save_format::Field<R>> fields) {
+  std::set<std::string> names;
+  for (const auto& f : fields) names.insert(f.name);
+  return names;
+}
+
+// Fields missing from the JSON keep the record's defaults.
+template <class R>
+void recordFromJson(const json& j, R& record, std::span<const save_format::Field<R>> fields,
+                    const std::string& prefix) {
+  save_format::forEachField(record, fields, [&](const auto& f, auto& value) {
+    if (j.contains(f.name)) readJson(j[f.name], value, prefix + f.name);
+  });
+}
+
 AchievmentSaveCls achievmentsFromJson(const json& j) {
+  onlyKnown(j, fieldNames(save_format::achievmentFields()), "the achievements object");
   AchievmentSaveCls a;
-  struct F {
-    const char* name;
-    bool* b = nullptr;
-    std::int32_t* i = nullptr;
-    float* f = nullptr;
-    std::optional<std::string>* s = nullptr;
-  };
-  const F fields[] = {
-      {"VeryFirstTimeLevelSelect", &a.VeryFirstTimeLevelSelect},
-      {"VeryFirstTimeAchievmentPanel", &a.VeryFirstTimeAchievmentPanel},
-      {"VeryFirstTimeGamePlayed", &a.VeryFirstTimeGamePlayed},
-      {"VeryFirstTimeHiddenBlockFound", &a.VeryFirstTimeHiddenBlockFound},
-      {"MusicVolume", nullptr, nullptr, &a.MusicVolume},
-      {"SFXVolume", nullptr, nullptr, &a.SFXVolume},
-      {"LastStoryActivatedPageNumber", nullptr, &a.LastStoryActivatedPageNumber},
-      {"ShowenRateWindow1", &a.ShowenRateWindow1},
-      {"ShowenRateWindow2", &a.ShowenRateWindow2},
-      {"RemainingHints", nullptr, &a.RemainingHints},
-      {"ShowAds", &a.ShowAds},
-      {"OpenedWorldsNames", nullptr, nullptr, nullptr, &a.OpenedWorldsNames},
-      {"AchievmentTotalCount", nullptr, &a.AchievmentTotalCount},
-      {"CompletedAchievmentsAcount", nullptr, &a.CompletedAchievmentsAcount},
-      {"SecretLevelSet1Opened", &a.SecretLevelSet1Opened},
-      {"SecretLevelSet2Opened", &a.SecretLevelSet2Opened},
-      {"SecretLevelSet3Opened", &a.SecretLevelSet3Opened},
-      {"FirstPerfectLevel", &a.FirstPerfectLevel},
-      {"Win1LevelAtFirstTry", &a.Win1LevelAtFirstTry},
-      {"Died10TimeInOneLevel", &a.Died10TimeInOneLevel},
-      {"OneWorldAllPerfect", &a.OneWorldAllPerfect},
-      {"Win50PerfectLevel", &a.Win50PerfectLevel},
-      {"Win10LevelsWith1ExtraDrop", &a.Win10LevelsWith1ExtraDrop},
-      {"Win20LevelsInOneDay", &a.Win20LevelsInOneDay},
-      {"Clean20000BlocksInWinningGames", &a.Clean20000BlocksInWinningGames},
-      {"Clean40000BlocksInWinningGames", &a.Clean40000BlocksInWinningGames},
-      {"CleanedBlocksCountInwinningGames", nullptr, &a.CleanedBlocksCountInwinningGames},
-      {"SeventhyLevelsPerfect", &a.SeventhyLevelsPerfect},
-      {"HiddenBlock15Found", &a.HiddenBlock15Found},
-      {"PerfectS2Puzzles", &a.PerfectS2Puzzles},
-  };
-  std::set<std::string> known;
-  for (const F& f : fields) known.insert(f.name);
-  onlyKnown(j, known, "the achievements object");
-  for (const F& f : fields) {
-    if (!j.contains(f.name)) continue;
-    const json& v = j[f.name];
-    if (f.b) *f.b = getBool(v, f.name);
-    if (f.i) *f.i = getInt32(v, f.name);
-    if (f.f) *f.f = getFloat(v, f.name);
-    if (f.s) *f.s = getString(v, f.name);
-  }
+  recordFromJson(j, a, save_format::achievmentFields(), "");
   return a;
 }
 
 LevelSaveInfoList levelsFromJson(const json& j) {
   onlyKnown(j, {"count", "capacity", "version", "records"}, "the levels object");
   if (!j["records"].is_array()) throw JsonError("records must be an array");
+  const std::set<std::string> known = fieldNames(save_format::levelFields());
   std::vector<LevelSaveInfoList::Record> records;
   std::int32_t i = 0;
   for (const json& r : j["records"]) {
     std::string where = "record " + std::to_string(i++);
-    onlyKnown(r, {"LevelNumber", "GreenCount", "LoseCount", "IsEnable", "MostDropsRemainingWhenWinning",
-                  "LastWinDate", "WorldName", "HintEnabled", "HiddenBlockFound"}, where);
+    onlyKnown(r, known, where);
+    // A record is the puzzle's: without its number it belongs to none.
     if (!r.contains("LevelNumber")) throw JsonError(where + " has no LevelNumber");
-    auto rec = std::make_shared<LevelSaveInfoCls>(getInt32(r["LevelNumber"], where + ".LevelNumber"),
-                                                  r.contains("WorldName")
-                                                      ? getString(r["WorldName"], where + ".WorldName")
-                                                      : std::nullopt);
-    auto num = [&](const char* n, std::int32_t& field) {
-      if (r.contains(n)) field = getInt32(r[n], where + "." + n);
-    };
-    auto flag = [&](const char* n, bool& field) {
-      if (r.contains(n)) field = getBool(r[n], where + "." + n);
-    };
-    num("GreenCount", rec->GreenCount);
-    num("LoseCount", rec->LoseCount);
-    flag("IsEnable", rec->IsEnable);
-    num("MostDropsRemainingWhenWinning", rec->MostDropsRemainingWhenWinning);
-    if (r.contains("LastWinDate")) rec->LastWinDate = getDate(r["LastWinDate"], where + ".LastWinDate");
-    flag("HintEnabled", rec->HintEnabled);
-    flag("HiddenBlockFound", rec->HiddenBlockFound);
+    auto rec = std::make_shared<LevelSaveInfoCls>(0, std::nullopt);
+    recordFromJson(r, *rec, save_format::levelFields(), where + ".");
     records.push_back(rec);
   }
   auto count = static_cast<std::int32_t>(records.size());
@@ -259,6 +213,23 @@ LevelSaveInfoList levelsFromJson(const json& j) {
   if (capacity < count) throw JsonError("capacity is smaller than the number of records");
   std::int32_t version = j.contains("version") ? getInt32(j["version"], "version") : count;
   return LevelSaveInfoList(std::move(records), capacity, version);
+}
+
+// The parser keeps the last of two equal names in one object and drops the first without a word;
+// in a mended save that is an edit silently lost, so two equal names are an error.
+json parseRefusingTwins(std::string_view text) {
+  std::vector<std::set<std::string>> open;  // names seen in each object being read
+  return json::parse(text, [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      open.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      open.pop_back();
+    } else if (event == json::parse_event_t::key && !open.empty()) {
+      if (!open.back().insert(parsed.get<std::string>()).second)
+        throw JsonError("field " + parsed.dump() + " is given twice");
+    }
+    return true;
+  });
 }
 
 }  // namespace
@@ -278,7 +249,7 @@ std::optional<std::string> saveFileToJson(std::string_view bytes, std::string* e
 
 std::optional<std::string> jsonToSaveFile(std::string_view text, std::string* error) {
   try {
-    json j = json::parse(text);
+    json j = parseRefusingTwins(text);
     if (!j.is_object()) throw JsonError("the JSON is not an object");
     if (j.contains("records")) return save_format::encodeLevelSaves(levelsFromJson(j));
     return save_format::encodeAchievments(achievmentsFromJson(j));

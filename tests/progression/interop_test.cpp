@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +15,7 @@
 
 #include "platform/files.h"
 #include "progression/save_format.h"
+#include "tests/support/temp_folder.h"
 
 using namespace hexheal;
 
@@ -159,13 +159,6 @@ class Interop : public ::testing::Test {
       if (std::getenv("CI")) FAIL() << why << "; CI must run the interop tests";
       GTEST_SKIP() << why;
     }
-    dir_ = fs::temp_directory_path() /
-           ("hexheal-interop-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   // Runs the fixture; returns its standard output, fails the test on a non-zero exit.
@@ -181,7 +174,7 @@ class Interop : public ::testing::Test {
 
   std::string path(const std::string& name) { return (dir_ / name).string(); }
 
-  fs::path dir_;
+  test::TempFolder dir_{"hexheal-interop"};
 };
 
 TEST_F(Interop, FilesTheirSerializerWritesReadBackToTheSameValues) {

@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <nlohmann/json.hpp>
+#include <type_traits>
 
+#include "hostile_saves.h"
 #include "platform/files.h"
 #include "progression/save_format.h"
-#include "hostile_saves.h"
+#include "tests/support/temp_folder.h"
 
 using namespace hexheal;
 
@@ -30,12 +33,7 @@ class SaveTool : public ::testing::Test {
     tool_ = std::string(build) + "/hexheal-save";
 #endif
     ASSERT_TRUE(fs::exists(tool_)) << tool_;
-    dir_ = fs::temp_directory_path() /
-           ("hexheal-tool-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   int run(const std::string& args, std::string* out = nullptr, std::string* err = nullptr) {
     std::string o = p("out"), e = p("err");
@@ -45,12 +43,18 @@ class SaveTool : public ::testing::Test {
     return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
   }
   std::string p(const std::string& name) { return (dir_ / name).string(); }
+  std::string dump(const std::string& bytes) {
+    put("in.dat", bytes);
+    std::string json, err;
+    EXPECT_EQ(run("dump " + p("in.dat"), &json, &err), 0) << err;
+    return json;
+  }
   void put(const std::string& name, const std::string& bytes) {
     std::ofstream(p(name), std::ios::binary) << bytes;
   }
 
   std::string tool_;
-  fs::path dir_;
+  test::TempFolder dir_{"hexheal-tool"};
 };
 
 TEST_F(SaveTool, DumpThenWriteReproducesOurFilesByteForByte) {
@@ -157,6 +161,124 @@ TEST_F(SaveTool, FailuresExitWithTwoAndOneLine) {
   }
   EXPECT_FALSE(fs::exists(p("x.dat")));
   EXPECT_EQ(run("frobnicate"), 1);
+}
+
+// A value of the member's type that differs from `v`; `k` keeps the values of different fields apart.
+template <class T>
+T changed(const T& v, int k) {
+  if constexpr (std::is_same_v<T, bool>) return !v;
+  else if constexpr (std::is_same_v<T, std::int32_t>) return v + 1000 + k;
+  else if constexpr (std::is_same_v<T, float>) return v + 0.375f + static_cast<float>(k);
+  else if constexpr (std::is_same_v<T, DateTime>)
+    return DateTime::fromTicks(638'000'000'000'000'000 + k, DateTime::Kind::Local);
+  else return std::string("changed ") + std::to_string(k);
+}
+
+// The dump's fields by name, in the order shown.
+nlohmann::ordered_json fieldsShown(const std::string& json, bool levels) {
+  auto j = nlohmann::ordered_json::parse(json);
+  return levels ? j.at("records").at(1) : j;
+}
+
+// Each field of the save records' tables changed on its own: the dump shows every field of the
+// table by name in file order, the changed one alone differs from the dump of the unchanged
+// record, and writing the dump back gives the same bytes, so its value went back into its own
+// field. A field the JSON missed, showed under another name or read into another member fails.
+TEST_F(SaveTool, EveryFieldOfTheTablesGoesThroughTheJsonOnItsOwn) {
+  auto check = [&](const std::string& plainBytes, const std::string& changedBytes, const char* name,
+                   const std::vector<std::string>& names, bool levels) {
+    SCOPED_TRACE(name);
+    auto plain = fieldsShown(dump(plainBytes), levels);
+    std::string json = dump(changedBytes);
+    auto shown = fieldsShown(json, levels);
+    std::vector<std::string> keys, differing;
+    for (const auto& [key, value] : shown.items()) {
+      keys.push_back(key);
+      if (value != plain[key]) differing.push_back(key);
+    }
+    EXPECT_EQ(keys, names);
+    EXPECT_EQ(differing, std::vector<std::string>{name}) << json;
+    put("in.json", json);
+    std::string err;
+    ASSERT_EQ(run("write " + p("back.dat") + " " + p("in.json"), nullptr, &err), 0) << err << json;
+    EXPECT_EQ(hx::readWholeFile(p("back.dat")).value_or(""), changedBytes) << json;
+  };
+
+  std::vector<std::string> names;
+  for (const auto& f : save_format::achievmentFields()) names.push_back(f.name);
+  int k = 0;
+  for (const auto& f : save_format::achievmentFields()) {
+    AchievmentSaveCls a;
+    std::visit([&](auto member) { a.*member = changed(a.*member, k); }, f.member);
+    ++k;
+    check(save_format::encodeAchievments({}), save_format::encodeAchievments(a), f.name, names, false);
+  }
+
+  // The changed record sits between two plain ones, so that its line is not the first or last.
+  names.clear();
+  for (const auto& f : save_format::levelFields()) names.push_back(f.name);
+  auto list = [](const LevelSaveInfoCls& middle) {
+    return save_format::encodeLevelSaves(LevelSaveInfoList(
+        {std::make_shared<LevelSaveInfoCls>(1, "1"), std::make_shared<LevelSaveInfoCls>(middle),
+         std::make_shared<LevelSaveInfoCls>(3, "2")},
+        3, 3));
+  };
+  const LevelSaveInfoCls plain(2, "1");
+  for (const auto& f : save_format::levelFields()) {
+    LevelSaveInfoCls r = plain;
+    std::visit([&](auto member) { r.*member = changed(r.*member, k); }, f.member);
+    ++k;
+    check(list(plain), list(r), f.name, names, true);
+  }
+}
+
+// Bad JSON is refused with one line that says what is wrong and where; the file is not written.
+TEST_F(SaveTool, WriteRefusesBadJsonWithALineThatSaysWhy) {
+  struct Case {
+    const char* json;
+    const char* line;
+  };
+  const Case cases[] = {
+      {R"({"ShowAds": 1})", "ShowAds must be true or false"},
+      {R"({"RemainingHints": 1.5})", "RemainingHints must be an integer"},
+      {R"({"RemainingHints": 2147483648})", "RemainingHints is out of range"},
+      {R"({"MusicVolume": "loud"})", "MusicVolume must be a number"},
+      {R"({"OpenedWorldsNames": 5})", "OpenedWorldsNames must be a string or null"},
+      {R"({"RemainingHintz": 1})", "unknown field \"RemainingHintz\" in the achievements object"},
+      {R"({"records": [5]})", "record 0 is not an object"},
+      {R"({"records": [{"LevelNumber": 1}, {"GreenCount": 1}]})", "record 1 has no LevelNumber"},
+      {R"({"records": [{"LevelNumber": 1, "GreenCount": "3"}]})", "record 0.GreenCount must be an integer"},
+      {R"({"records": [{"LevelNumber": 1, "Bogus": 1}]})", "unknown field \"Bogus\" in record 0"},
+      {R"({"records": [{"LevelNumber": 1, "WorldName": 7}]})", "record 0.WorldName must be a string or null"},
+      {R"({"records": [{"LevelNumber": 1, "LastWinDate": {"ticks": 1}}]})",
+       "record 0.LastWinDate needs ticks and kind"},
+      {R"({"records": [{"LevelNumber": 1, "LastWinDate": {"ticks": 1, "kind": "Mars"}}]})",
+       "record 0.LastWinDate.kind must be Unspecified, Utc or Local"},
+      {R"({"records": [{"LevelNumber": 1, "LastWinDate": {"ticks": -1, "kind": "Utc"}}]})",
+       "record 0.LastWinDate.ticks is out of range"},
+      {R"({"records": [], "extra": 1})", "unknown field \"extra\" in the levels object"},
+      // A number past the largest float used to be written as infinity.
+      {R"({"MusicVolume": 1e300})", "MusicVolume is out of range"},
+      {R"({"SFXVolume": -3.5e38})", "SFXVolume is out of range"},
+      // A name given twice used to keep the last value and drop the first without a word.
+      {R"({"RemainingHints": 1, "RemainingHints": 5})", "field \"RemainingHints\" is given twice"},
+      {R"({"records": [{"LevelNumber": 1, "LevelNumber": 2}]})", "field \"LevelNumber\" is given twice"},
+  };
+  for (const Case& c : cases) {
+    put("in.json", c.json);
+    std::string out, err;
+    EXPECT_EQ(run("write " + p("x.dat") + " " + p("in.json"), &out, &err), 2) << c.json;
+    EXPECT_EQ(err, "hexheal-save: " + p("in.json") + ": " + c.line + "\n") << c.json;
+    EXPECT_FALSE(fs::exists(p("x.dat"))) << c.json;
+  }
+  // The largest float is in range, and a number too small for a float rounds to zero as it should.
+  put("in.json", R"({"MusicVolume": 3.4028235e38, "SFXVolume": 1e-50})");
+  std::string err;
+  ASSERT_EQ(run("write " + p("x.dat") + " " + p("in.json"), nullptr, &err), 0) << err;
+  auto a = save_format::decodeAchievments(hx::readWholeFile(p("x.dat")).value_or(""), &err);
+  ASSERT_TRUE(a) << err;
+  EXPECT_EQ(a->MusicVolume, std::numeric_limits<float>::max());
+  EXPECT_EQ(a->SFXVolume, 0.0f);
 }
 
 }  // namespace
