@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "platform/log_quote.h"
 #include "platform/engine.h"
+#include "platform/http_request_check.h"
 
 namespace hx {
 
@@ -34,8 +34,6 @@ size_t readHeaderLine(char* data, size_t size, size_t count, void* user) {
     }
     return n;
 }
-
-bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // Requests to this machine never go through a proxy, whatever the environment says for other hosts.
 std::string noProxyList() {
@@ -112,12 +110,10 @@ std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::
         return result;
     };
     if (!impl_->multi) return fail("the HTTP client could not start");
-    if (impl_->transfers.size() >= kMaxInFlight) {
-        result->dropped_ = true;
-        return fail("request not sent: " + std::to_string(kMaxInFlight) + " requests are already waiting for an answer");
-    }
-    if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.empty()) {
-        return fail("request not sent: malformed header " + quoteForLog(headerName));
+    if (HttpPostCheck check = checkHttpPost(url, body.size(), headerName, headerValue, impl_->transfers.size());
+        check.refused()) {
+        result->dropped_ = check.dropped;
+        return fail(std::move(check.error));
     }
     CURL* easy = curl_easy_init();
     if (!easy) return fail("request not sent: out of HTTP handles");

@@ -8,6 +8,7 @@
 
 #include "platform/engine.h"
 #include "platform/http_client.h"
+#include "platform/http_request_check.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ struct Answer {
     std::string text;
 };
 std::vector<Answer> gAnswers;
-
-bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // clang-format off
 EM_JS(void, hx_fetch_post, (int id, const char* url, const char* body, int bodyLength, const char* header, const char* value), {
@@ -66,11 +65,10 @@ std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::
         result->error_ = std::move(why);
         return result;
     };
-    if (impl_->waiting.size() >= kMaxInFlight) {
-        return fail("request not sent: " + std::to_string(kMaxInFlight) + " requests are already waiting for an answer");
-    }
-    if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.empty()) {
-        return fail("request not sent: malformed header \"" + headerName + "\"");
+    if (HttpPostCheck check = checkHttpPost(url, body.size(), headerName, headerValue, impl_->waiting.size());
+        check.refused()) {
+        result->dropped_ = check.dropped;
+        return fail(std::move(check.error));
     }
     const int id = impl_->nextId++;
     impl_->waiting.emplace(id, result);
