@@ -7,7 +7,6 @@
 #include <unordered_map>
 
 #include "platform/engine.h"
-#include "platform/http_request_check.h"
 
 namespace hx {
 
@@ -100,23 +99,11 @@ void HttpClient::setRequestTimeout(std::chrono::milliseconds limit) {
 
 std::chrono::milliseconds HttpClient::requestTimeout() const { return impl_->requestTimeout; }
 
-std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
-                                                   const std::string& headerName, const std::string& headerValue) {
-    auto result = std::make_shared<HttpResult>();
-    auto fail = [&](std::string why) {
-        result->done_ = true;
-        result->networkError_ = true;
-        result->error_ = std::move(why);
-        return result;
-    };
-    if (!impl_->multi) return fail("the HTTP client could not start");
-    if (HttpPostCheck check = checkHttpPost(url, body.size(), headerName, headerValue, impl_->transfers.size());
-        check.refused()) {
-        result->dropped_ = check.dropped;
-        return fail(std::move(check.error));
-    }
+void HttpClient::send(const std::string& url, std::string body, const std::string& headerName,
+                      const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
+    if (!impl_->multi) return failUnsent(*result, "the HTTP client could not start");
     CURL* easy = curl_easy_init();
-    if (!easy) return fail("request not sent: out of HTTP handles");
+    if (!easy) return failUnsent(*result, "request not sent: out of HTTP handles");
 
     auto* t = new Transfer;
     t->easy = easy;
@@ -146,12 +133,11 @@ std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::
         curl_easy_cleanup(easy);
         curl_slist_free_all(t->headers);
         delete t;
-        return fail(std::string("request not sent: ") + curl_multi_strerror(mc));
+        return failUnsent(*result, std::string("request not sent: ") + curl_multi_strerror(mc));
     }
     impl_->transfers.emplace(easy, t);
     // Start the connection now, so the request is on its way even if nobody polls again this frame.
     poll();
-    return result;
 }
 
 void HttpClient::poll() {

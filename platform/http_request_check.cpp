@@ -1,5 +1,8 @@
 #include "platform/http_request_check.h"
 
+#include <memory>
+#include <utility>
+
 #include "platform/http_client.h"
 #include "platform/log_quote.h"
 
@@ -75,6 +78,25 @@ HttpPostCheck checkHttpPost(std::string_view url, std::size_t bodyBytes, std::st
                       std::to_string(HttpClient::kMaxBodyBytes);
     }
     return check;
+}
+
+// Every platform's post: the shared check, then the platform's own sending.
+std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
+                                                   const std::string& headerName, const std::string& headerValue) {
+    auto result = std::make_shared<HttpResult>();
+    if (HttpPostCheck check = checkHttpPost(url, body.size(), headerName, headerValue, inFlight()); check.refused()) {
+        failUnsent(*result, std::move(check.error), check.dropped);
+    } else {
+        send(url, std::move(body), headerName, headerValue, result);
+    }
+    return result;
+}
+
+void HttpClient::failUnsent(HttpResult& result, std::string why, bool dropped) {
+    result.done_ = true;
+    result.networkError_ = true;
+    result.dropped_ = dropped;
+    result.error_ = std::move(why);
 }
 
 }  // namespace hx

@@ -1,7 +1,7 @@
 #pragma once
-// What every HTTP client of the engine checks before a POST leaves (the desktop's libcurl one and the
-// browser's fetch() one alike), so that a request refused on one is refused on the other, with the same
-// words in the log:
+// What HttpClient::post checks before a POST leaves, on every platform (the desktop's libcurl client and
+// the browser's fetch() one share post() and differ only in how they send), so that a request refused on
+// one is refused on the other, with the same words in the log:
 // - at most HttpClient::kMaxInFlight requests wait for answers; a request beyond that is dropped;
 // - the address is an absolute http:// or https:// address with a host, without spaces, control or
 //   non-ASCII bytes (a NUL would cut it short on its way into the transfer, a line break could end the

@@ -8,7 +8,6 @@
 
 #include "platform/engine.h"
 #include "platform/http_client.h"
-#include "platform/http_request_check.h"
 
 namespace {
 
@@ -56,24 +55,11 @@ HttpClient::~HttpClient() = default;
 
 std::size_t HttpClient::inFlight() const { return impl_->waiting.size(); }
 
-std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
-                                                   const std::string& headerName, const std::string& headerValue) {
-    auto result = std::make_shared<HttpResult>();
-    auto fail = [&](std::string why) {
-        result->done_ = true;
-        result->networkError_ = true;
-        result->error_ = std::move(why);
-        return result;
-    };
-    if (HttpPostCheck check = checkHttpPost(url, body.size(), headerName, headerValue, impl_->waiting.size());
-        check.refused()) {
-        result->dropped_ = check.dropped;
-        return fail(std::move(check.error));
-    }
+void HttpClient::send(const std::string& url, std::string body, const std::string& headerName,
+                      const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
     const int id = impl_->nextId++;
     impl_->waiting.emplace(id, result);
     hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(), headerValue.c_str());
-    return result;
 }
 
 void HttpClient::poll() {
