@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "platform/log_quote.h"
 #include "platform/engine.h"
 
 namespace hx {
@@ -34,8 +33,6 @@ size_t readHeaderLine(char* data, size_t size, size_t count, void* user) {
     }
     return n;
 }
-
-bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 // Requests to this machine never go through a proxy, whatever the environment says for other hosts.
 std::string noProxyList() {
@@ -102,25 +99,11 @@ void HttpClient::setRequestTimeout(std::chrono::milliseconds limit) {
 
 std::chrono::milliseconds HttpClient::requestTimeout() const { return impl_->requestTimeout; }
 
-std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
-                                                   const std::string& headerName, const std::string& headerValue) {
-    auto result = std::make_shared<HttpResult>();
-    auto fail = [&](std::string why) {
-        result->done_ = true;
-        result->networkError_ = true;
-        result->error_ = std::move(why);
-        return result;
-    };
-    if (!impl_->multi) return fail("the HTTP client could not start");
-    if (impl_->transfers.size() >= kMaxInFlight) {
-        result->dropped_ = true;
-        return fail("request not sent: " + std::to_string(kMaxInFlight) + " requests are already waiting for an answer");
-    }
-    if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.empty()) {
-        return fail("request not sent: malformed header " + quoteForLog(headerName));
-    }
+void HttpClient::send(const std::string& url, std::string body, const std::string& headerName,
+                      const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
+    if (!impl_->multi) return failUnsent(*result, "the HTTP client could not start");
     CURL* easy = curl_easy_init();
-    if (!easy) return fail("request not sent: out of HTTP handles");
+    if (!easy) return failUnsent(*result, "request not sent: out of HTTP handles");
 
     auto* t = new Transfer;
     t->easy = easy;
@@ -150,12 +133,11 @@ std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::
         curl_easy_cleanup(easy);
         curl_slist_free_all(t->headers);
         delete t;
-        return fail(std::string("request not sent: ") + curl_multi_strerror(mc));
+        return failUnsent(*result, std::string("request not sent: ") + curl_multi_strerror(mc));
     }
     impl_->transfers.emplace(easy, t);
     // Start the connection now, so the request is on its way even if nobody polls again this frame.
     poll();
-    return result;
 }
 
 void HttpClient::poll() {

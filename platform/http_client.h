@@ -11,6 +11,9 @@
 // kRequestTimeoutSeconds unless set otherwise; a request past it ends as a network error and frees its
 // slot, so a server that accepts and never answers cannot hold slots for good. At most kMaxInFlight
 // run at once; a request beyond that is dropped: it fails at once, unsent, with a network error.
+// Before that, every post is checked the same way on every platform (platform/http_request_check.h): a
+// request with a bad address, a malformed header or a body over kMaxBodyBytes fails at once, unsent,
+// with a network error saying why.
 
 #include <chrono>
 #include <cstddef>
@@ -48,6 +51,8 @@ public:
     static constexpr long kConnectTimeoutSeconds = 30;
     static constexpr long kRequestTimeoutSeconds = 30;
     static constexpr std::size_t kMaxInFlight = 64;
+    // Far above any report (a few kilobytes): a larger body is a caller's fault and is not sent.
+    static constexpr std::size_t kMaxBodyBytes = 1 << 20;
 
     // The current engine's client (made on first use; the engine advances its transfers every frame).
     static HttpClient& instance();
@@ -72,6 +77,12 @@ public:
 private:
     friend class Engine;
     HttpClient();
+    // The platform's part of post(), for a request that passed the shared check: hands it to the network
+    // (libcurl on the desktop, fetch() in the browser); `result` fills in later.
+    void send(const std::string& url, std::string body, const std::string& headerName,
+              const std::string& headerValue, const std::shared_ptr<HttpResult>& result);
+    // Ends `result` at once as a network error that was never sent.
+    static void failUnsent(HttpResult& result, std::string why, bool dropped = false);
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -18,8 +18,6 @@ struct Answer {
 };
 std::vector<Answer> gAnswers;
 
-bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
-
 // clang-format off
 EM_JS(void, hx_fetch_post, (int id, const char* url, const char* body, int bodyLength, const char* header, const char* value), {
     var headers = {};
@@ -57,25 +55,11 @@ HttpClient::~HttpClient() = default;
 
 std::size_t HttpClient::inFlight() const { return impl_->waiting.size(); }
 
-std::shared_ptr<const HttpResult> HttpClient::post(const std::string& url, std::string body,
-                                                   const std::string& headerName, const std::string& headerValue) {
-    auto result = std::make_shared<HttpResult>();
-    auto fail = [&](std::string why) {
-        result->done_ = true;
-        result->networkError_ = true;
-        result->error_ = std::move(why);
-        return result;
-    };
-    if (impl_->waiting.size() >= kMaxInFlight) {
-        return fail("request not sent: " + std::to_string(kMaxInFlight) + " requests are already waiting for an answer");
-    }
-    if (hasLineBreak(headerName) || hasLineBreak(headerValue) || headerName.empty()) {
-        return fail("request not sent: malformed header \"" + headerName + "\"");
-    }
+void HttpClient::send(const std::string& url, std::string body, const std::string& headerName,
+                      const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
     const int id = impl_->nextId++;
     impl_->waiting.emplace(id, result);
     hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(), headerValue.c_str());
-    return result;
 }
 
 void HttpClient::poll() {

@@ -166,4 +166,26 @@ TEST(HttpClient, HeaderWithLineBreakIsRefused) {
     EXPECT_TRUE(r->isNetworkError());
 }
 
+// The client runs the shared check before anything leaves (its cases are in the check's own table).
+TEST(HttpClient, RequestTheCheckRefusesEndsAtOnceUnsent) {
+    LoopbackHttpServer server(200);
+    auto& client = hx::HttpClient::instance();
+    const std::size_t before = client.inFlight();
+    auto r = client.post("file:///etc/passwd", "{}", "Content-Type", "application/json");
+    EXPECT_TRUE(r->isDone());
+    EXPECT_TRUE(r->isNetworkError());
+    EXPECT_FALSE(r->isDropped());
+    EXPECT_NE(r->error().find("is not an http:// or https:// address"), std::string::npos) << r->error();
+    auto big = client.post(server.baseUrl() + "/api/values", std::string(hx::HttpClient::kMaxBodyBytes + 1, 'x'),
+                           "Content-Type", "application/json");
+    EXPECT_TRUE(big->isDone());
+    EXPECT_NE(big->error().find("over the limit"), std::string::npos) << big->error();
+    EXPECT_EQ(client.inFlight(), before);
+    // A request that may go, after them, is the only one the server ever sees.
+    auto fine = client.post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*fine));
+    EXPECT_EQ(fine->responseCode(), 200);
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
 }  // namespace
