@@ -323,6 +323,8 @@ ScreenRunStatus runScreen(hx::Engine& engine, const ScreenRun& run, std::string*
         *error = "a picture of the main scene needs at least 2 frames (the first builds the scene)";
         return ScreenRunStatus::BadRequest;
     }
+    // A picture is the same at every run: the random source starts where the headless runner's does.
+    if (run.window.offscreen) engine.seedRandom(1);
     hx::SdlApp app(engine, run.window);
     if (!app.ok()) {
         *error = app.error();

@@ -41,7 +41,8 @@ namespace hexheal {
 
 struct ScreenRun {
     std::string screen = "play";
-    // The window: offscreen runs advance 1/60 s a frame, runs in a real window by the real time.
+    // The window: offscreen runs advance 1/60 s a frame from a fixed random seed (the same picture at
+    // every run), runs in a real window by the real time.
     hx::SdlAppOptions window;
     // Frames to run, the scene's first included; negative: until the window closes (not offscreen).
     std::int64_t frames = -1;
