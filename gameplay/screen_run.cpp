@@ -47,11 +47,17 @@ ScreenRunStatus runAndShoot(hx::SdlApp& app, const ScreenRun& run, std::int64_t 
                             const std::function<void(std::int64_t)>& beforeFrame,
                             const std::function<bool(std::string*)>& alsoAtLast, std::string* error) {
     ScreenRunStatus status = ScreenRunStatus::Done;
-    app.run(frames, run.window.offscreen ? 1.0 / 60.0 : 0.0, beforeFrame, [&](std::int64_t k) {
-        if (k + 1 != frames) return;
-        if ((!run.picture.empty() && !app.saveScreenshot(run.picture, error)) || (alsoAtLast && !alsoAtLast(error)))
-            status = ScreenRunStatus::Failed;
-    });
+    const std::int64_t ran =
+        app.run(frames, run.window.offscreen ? 1.0 / 60.0 : 0.0, beforeFrame, [&](std::int64_t k) {
+            if (k + 1 != frames) return;
+            if ((!run.picture.empty() && !app.saveScreenshot(run.picture, error)) || (alsoAtLast && !alsoAtLast(error)))
+                status = ScreenRunStatus::Failed;
+        });
+    if (frames >= 0 && ran < frames && (!run.picture.empty() || !run.cells.empty())) {
+        // The game quit (its window was closed) before the frame the picture is of: nothing was written.
+        *error = "the game quit before the last frame; nothing was written";
+        return ScreenRunStatus::Failed;
+    }
     return status;
 }
 
@@ -314,7 +320,7 @@ ScreenRunStatus runScreen(hx::Engine& engine, const ScreenRun& run, std::string*
         *error = "a script and --cells go with the main scene's screens, not with \"" + run.screen + "\"";
         return ScreenRunStatus::BadRequest;
     }
-    if (run.frames < 1 && (run.window.offscreen || !run.picture.empty() || !mainScene)) {
+    if (run.frames < 1 && (run.window.offscreen || !run.picture.empty())) {
         *error = "a picture needs a number of frames of at least 1";
         return ScreenRunStatus::BadRequest;
     }

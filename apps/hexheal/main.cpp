@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -255,7 +254,8 @@ int main(int argc, char** argv) {
     hexheal::ScreenRun run;
     run.screen = opt.screen;
     run.window = wo;
-    run.window.title = "Hexheal - puzzle " + std::to_string(opt.puzzle);
+    run.window.title = "Hexheal - " + (hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle)
+                                                                            : opt.screen);
     run.frames = opt.frames;
     run.puzzle = opt.puzzle;
     run.script = std::move(script);
