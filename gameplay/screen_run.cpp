@@ -47,12 +47,11 @@ ScreenRunStatus runAndShoot(hx::SdlApp& app, const ScreenRun& run, std::int64_t 
                             const std::function<void(std::int64_t)>& beforeFrame,
                             const std::function<bool(std::string*)>& alsoAtLast, std::string* error) {
     ScreenRunStatus status = ScreenRunStatus::Done;
-    const std::int64_t ran =
-        app.run(frames, run.window.offscreen ? 1.0 / 60.0 : 0.0, beforeFrame, [&](std::int64_t k) {
-            if (k + 1 != frames) return;
-            if ((!run.picture.empty() && !app.saveScreenshot(run.picture, error)) || (alsoAtLast && !alsoAtLast(error)))
-                status = ScreenRunStatus::Failed;
-        });
+    const std::int64_t ran = app.run(frames, run.window.offscreen ? 1.0 / 60.0 : 0.0, beforeFrame, [&](std::int64_t k) {
+        if (k + 1 != frames) return;
+        if ((!run.picture.empty() && !app.saveScreenshot(run.picture, error)) || (alsoAtLast && !alsoAtLast(error)))
+            status = ScreenRunStatus::Failed;
+    });
     if (frames >= 0 && ran < frames && (!run.picture.empty() || !run.cells.empty())) {
         // The game quit (its window was closed) before the frame the picture is of: nothing was written.
         *error = "the game quit before the last frame; nothing was written";
@@ -129,11 +128,10 @@ ScreenRunStatus runLevelSelectStandIn(hx::Engine& engine, hx::SdlApp& app, const
         auto& managerObject = hx::GameObject::create("AchievmentManager");
         auto& achievements = managerObject.addComponent<AchievmentManagerCls>();
         achievements.GameManager = &controller;
-        panel = buildAchievmentsPanel(
-            nullptr, achievements,
-            {{}, [&levelSelect, manager] {
-                 return std::vector<hx::GameObject*>{&levelSelect.LevelSelectCanvas->gameObject(), &manager->gameObject()};
-             }});
+        auto levelSelectObjects = [&levelSelect, manager] {
+            return std::vector<hx::GameObject*>{&levelSelect.LevelSelectCanvas->gameObject(), &manager->gameObject()};
+        };
+        panel = buildAchievmentsPanel(nullptr, achievements, {{}, levelSelectObjects});
         panel->ShowAchievments();
         int found = 0;
         for (const auto& r : gm->LevelsSaveInfo) found += r->HiddenBlockFound ? 1 : 0;
@@ -228,7 +226,10 @@ ScreenRunStatus runMainSceneScreen(hx::Engine& engine, hx::SdlApp& app, const Sc
             const std::optional<float> puzzleTime =
                 level ? std::optional<float>(engine.time() - level->levelStartTime) : std::nullopt;
             player.queue(
-                s, puzzleTime, [&](int x, int y) { return layout.cellCenterLocal({x, y, 0}); },
+                s, puzzleTime,
+                [&](int x, int y) {
+                    return layout.cellCenterLocal({x, y, 0});
+                },
                 [&](hx::PointerPhase phase, hx::Vec3 world) {
                     engine.input().pushScreen(phase, scene->camera->worldToScreen(world));
                 });

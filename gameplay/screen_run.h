@@ -52,7 +52,7 @@ struct ScreenRun {
     // Where each block of the puzzle was drawn in the last frame, one JSON object per line (cell, kind,
     // pixel of its centre counted from the picture's top-left corner), for tests and reviews; empty: none.
     std::string cells;
-    MainSceneOptions scene;            // for the main scene's screens
+    MainSceneOptions scene;  // for the main scene's screens
 };
 
 // Whether `screen` names one of the screens above.
