@@ -2,19 +2,21 @@
 //
 //   hexheal                                    the whole game: splash, menu, level select and puzzles
 //   hexheal --puzzle N                         plays puzzle N in a 540 x 960 window
-//   hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]
-//                                              runs N frames offscreen and writes the last one as PNG
-//                                              (and, with --cells, where each block was drawn)
+//   hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]
+//           [--cells FILE]                     runs N frames offscreen and writes the last one as PNG
+//                                              (and, with --cells, where each block was drawn); --screen
+//                                              names a screen of the menu or the puzzle to set up first
+//                                              (gameplay/screen_run.h lists them; default: the puzzle
+//                                              as played)
 //   other options: --size WxH (window size), --software (software renderer), --mute,
 //                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR, but not for one
-//                  puzzle: without --data-dir, --puzzle, --script and --screenshot runs keep their saves
+//                  puzzle: without --data-dir, --puzzle, --screen, --script and --screenshot runs keep their saves
 //                  in a scratch folder removed at exit, so the player's own records stay untouched),
 //                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors)
 
 #include <cstdio>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,24 +25,18 @@
 
 #include "frontend/company_scene.h"
 #include "frontend/menu_scene.h"
-#include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
-#include "simulation/tile_block.h"
-#include "simulation/tile_block_manager.h"
 #include "gameplay/play_script.h"
+#include "gameplay/screen_run.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
-#include "platform/camera.h"
-#include "platform/clip_library.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
 #include "platform/files.h"
-#include "platform/game_object.h"
-#include "platform/hex_tilemap.h"
-#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/log_quote.h"
 #include "platform/scene_manager.h"
+#include "platform/scratch_folder.h"
 #include "platform/openal/openal_audio_backend.h"
 #include "platform/sdl/sdl_app.h"
 
@@ -50,6 +46,8 @@ struct Options {
     int puzzle = 1;
     bool puzzleGiven = false;
     std::string screenshot;
+    std::string screen = "play";
+    bool screenGiven = false;
     long long frames = -1;
     std::string script;
     int width = 540, height = 960;
@@ -66,7 +64,8 @@ int usage(const std::string& problem) {
     if (!problem.empty()) std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
     std::fprintf(out,
                  "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
-                 "       hexheal --screenshot FILE.png --frames N [--script FILE] [--size WxH] [--puzzle N] [--cells FILE]\n");
+                 "       hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]\n"
+                 "               [--cells FILE]\n");
     return problem.empty() ? 0 : 2;
 }
 
@@ -108,6 +107,15 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             auto v = value("a file name");
             if (!v) return std::nullopt;
             o.screenshot = *v;
+        } else if (a == "--screen") {
+            auto v = value("a screen name");
+            if (!v) return std::nullopt;
+            if (!hexheal::isKnownScreen(*v)) {
+                *problem = "--screen needs a screen of the menu or the puzzle, not " + hx::quoteForLog(*v);
+                return std::nullopt;
+            }
+            o.screen = *v;
+            o.screenGiven = true;
         } else if (a == "--frames") {
             auto v = value("a number of frames");
             if (!v) return std::nullopt;
@@ -159,29 +167,6 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
     return o;
 }
 
-// A fresh folder for the saves of one run, removed with everything in it when the run ends.
-class ScratchFolder {
-public:
-    bool make(std::string* error) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "hexheal-puzzle-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            *error = "cannot make a scratch save folder " + pattern + ": " + std::strerror(errno);
-            return false;
-        }
-        path_ = pattern;
-        return true;
-    }
-    const std::string& path() const { return path_; }
-    ~ScratchFolder() {
-        if (path_.empty()) return;
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-
-private:
-    std::string path_;
-};
-
 std::string fontPath() {
     if (const char* env = std::getenv("HEXHEAL_FONT"); env && *env) return env;
 #ifdef HEXHEAL_FONT_PATH
@@ -211,20 +196,22 @@ int main(int argc, char** argv) {
 
     // An author's run of one puzzle plays puzzles whatever their lock and would record wins of closed
     // puzzles: unless a save folder is named, it plays on scratch saves.
-    const bool onePuzzle = offscreen || opt.puzzleGiven || !script.empty();
-    ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
+    const bool onePuzzle = offscreen || opt.puzzleGiven || opt.screenGiven || !script.empty();
+    hx::ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
     hx::ContentManifest::shared().loadDefault();
     hx::Engine engine;  // the data folder belongs to the engine's run
     if (!opt.dataDir.empty()) {
         hx::setPersistentDataPath(opt.dataDir);
     } else if (onePuzzle) {
         std::string error;
-        if (!scratch.make(&error)) {
+        if (!scratch.make("hexheal-puzzle", &error)) {
             std::fprintf(stderr, "hexheal: %s\n", error.c_str());
             return 1;
         }
         hx::setPersistentDataPath(scratch.path());
-        hx::Log::info("puzzle " + std::to_string(opt.puzzle) + " plays on scratch saves in " + scratch.path() +
+        const std::string what = hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle)
+                                                                          : "screen " + opt.screen;
+        hx::Log::info(what + " plays on scratch saves in " + scratch.path() +
                       " (removed at exit); --data-dir DIR plays on the saves in DIR");
     }
     engine.setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network on the desktop
@@ -244,15 +231,14 @@ int main(int argc, char** argv) {
     wo.offscreen = offscreen;
     wo.software = opt.software;
     wo.fontPath = fontPath();
-    wo.title = "Hexheal - puzzle " + std::to_string(opt.puzzle);
-    hx::SdlApp app(engine, wo);
-    if (!app.ok()) {
-        std::fprintf(stderr, "hexheal: %s\n", app.error().c_str());
-        return 1;
-    }
 
     // --- the whole game: the splash scene, then the menu, whose campaign buttons load the main scene ---
-    if (!offscreen && !opt.puzzleGiven && script.empty()) {
+    if (!offscreen && !onePuzzle) {
+        hx::SdlApp app(engine, wo);
+        if (!app.ok()) {
+            std::fprintf(stderr, "hexheal: %s\n", app.error().c_str());
+            return 1;
+        }
         hexheal::registerSplashScene(engine);
         hexheal::registerMenuScene(engine);
         hexheal::MainSceneOptions mainOptions;
@@ -264,83 +250,27 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // --- one puzzle: the real main scene, started on that puzzle once its first frame has run ---
-    hexheal::MainSceneOptions mo;
-    mo.debugOverlay = opt.debugOverlay;
-    std::string sceneError;
-    auto scene = hexheal::buildMainScene(mo, &sceneError);
-    if (!scene) {
-        std::fprintf(stderr, "hexheal: %s\n", sceneError.c_str());
-        return 2;
+    // --- one screen: a puzzle of the real main scene (by default as played), or a named screen ---
+    hexheal::ScreenRun run;
+    run.screen = opt.screen;
+    run.window = wo;
+    run.window.title = "Hexheal - " + (hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle)
+                                                                            : opt.screen);
+    run.frames = opt.frames;
+    run.puzzle = opt.puzzle;
+    run.script = std::move(script);
+    run.picture = opt.screenshot;
+    run.cells = opt.cells;
+    run.scene.debugOverlay = opt.debugOverlay;
+    std::string error;
+    switch (hexheal::runScreen(engine, run, &error)) {
+    case hexheal::ScreenRunStatus::Done:
+        return 0;
+    case hexheal::ScreenRunStatus::BadRequest:
+        return usage(error);
+    case hexheal::ScreenRunStatus::Failed:
+        break;
     }
-    hexheal::GameManagerCls& gm = *scene->gameManager;
-
-    // Scripted presses go through the real pointer path, at the screen points of the cells' centres
-    // (the puzzle object stands at the world origin).
-    hx::HexGridLayout layout;
-    hexheal::ScriptPlayer player(std::move(script));
-    auto scripted = [&](std::int64_t k) {
-        if (!scene->camera) return;
-        hexheal::LevelAbs* level = gm.currentLevel();
-        const std::optional<float> puzzleTime =
-            level ? std::optional<float>(engine.time() - level->levelStartTime) : std::nullopt;
-        player.queue(
-            k, puzzleTime, [&](int x, int y) { return layout.cellCenterLocal({x, y, 0}); },
-            [&](hx::PointerPhase phase, hx::Vec3 world) {
-                engine.input().pushScreen(phase, scene->camera->worldToScreen(world));
-            });
-    };
-
-    // Frame 0 builds the scene (level select); the puzzle starts after it, as in the headless driver.
-    app.run(1, offscreen ? 1.0 / 60.0 : 0.0);
-    const std::string name = std::to_string(opt.puzzle);
-    bool known = false;
-    for (const auto& t : gm.Levels) known = known || t.objectName == name;
-    if (!known) {
-        engine.destroyAllObjects(false);
-        return usage("there is no puzzle " + name + " in " + hx::contentPath("Levels"));
-    }
-    gm.SetLevel(opt.puzzle, name);
-
-    // --cells FILE: where each block of the puzzle is drawn in the last frame, one JSON object per line
-    // (cell, kind, pixel of its centre counted from the picture's top-left corner), for tests and reviews.
-    auto writeCells = [&](std::string* error) {
-        hexheal::LevelAbs* level = gm.currentLevel();
-        if (!level || !level->BlockManager || !scene->camera) {
-            *error = "no puzzle is showing";
-            return false;
-        }
-        const auto& g = *level->BlockManager;
-        const hx::Vec2 size = engine.screenSize();
-        std::string out;
-        for (int x = 0; x < g.Cols; ++x)
-            for (int y = 0; y < g.Rows; ++y) {
-                const hexheal::TileBlockCls* b = g.blockAt(x, y);
-                if (!b || !b->CurrentCell) continue;
-                hx::Vec2 p = scene->camera->worldToScreen(layout.cellCenterLocal({x, y, 0}));
-                char line[256];
-                std::snprintf(line, sizeof line, "{\"x\":%d,\"y\":%d,\"kind\":\"%s\",\"px\":%.1f,\"py\":%.1f}\n", x, y,
-                              b->CurrentCell->Name.c_str(), p.x * opt.width / size.x,
-                              (size.y - p.y) * opt.height / size.y);
-                out += line;
-            }
-        return hx::writeFileAtomically(opt.cells, out, error);
-    };
-
-    int rc = 0;
-    const long long lastFrame = opt.frames;
-    app.run(
-        opt.frames < 0 ? -1 : opt.frames - 1, offscreen ? 1.0 / 60.0 : 0.0,
-        [&](std::int64_t k) { scripted(k); },
-        [&](std::int64_t k) {
-            if (offscreen && k + 2 == lastFrame) {  // frame 0 ran before the puzzle started
-                std::string error;
-                if (!app.saveScreenshot(opt.screenshot, &error) || (!opt.cells.empty() && !writeCells(&error))) {
-                    std::fprintf(stderr, "hexheal: %s\n", error.c_str());
-                    rc = 1;
-                }
-            }
-        });
-    engine.destroyAllObjects(false);
-    return rc;
+    std::fprintf(stderr, "hexheal: %s\n", error.c_str());
+    return 1;
 }

@@ -1,12 +1,18 @@
-// hexheal run as an author runs it: one puzzle straight away, offscreen.
+// hexheal run as an author runs it: one puzzle straight away, offscreen, and the pictures of its screens.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -21,14 +27,8 @@ std::string readAll(const fs::path& p) {
 
 class GameExecutable : public ::testing::Test {
 protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("hexheal-exe-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
+    hexheal::test::TempFolder folder{"hexheal-exe"};
+    const fs::path& dir = folder.path();
     // Runs one puzzle for a few frames with the player's data folder under `dir` (no HEXHEAL_DATA_DIR);
     // returns the exit status and leaves the log in dir/log.txt.
     int runPuzzle(const std::string& extra) {
@@ -61,6 +61,93 @@ TEST_F(GameExecutable, OnePuzzlePlaysOnScratchSavesUnlessASaveFolderIsNamed) {
     EXPECT_TRUE(fs::exists(named / "OruAchievmentSave173.dat"));
     EXPECT_EQ(readAll(dir / "log.txt").find("scratch"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "xdg" / "hexheal" / "OruLevelsInfoSave173.dat"));
+}
+
+// Runs the game offscreen and muted with `args`, its log in dir/log.txt; returns its exit status.
+int runGame(const fs::path& dir, const std::string& args) {
+    const std::string cmd = "env -u HEXHEAL_DATA_DIR ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error \"" +
+                            std::string(HEXHEAL_GAME_EXE) + "\" --mute " + args + " > \"" + (dir / "log.txt").string() +
+                            "\" 2>&1";
+    const int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A PNG's width and height, from its header; {0, 0} when the file is no PNG.
+std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& bytes) {
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0 || bytes.compare(12, 4, "IHDR") != 0) return {0, 0};
+    auto word = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {word(16), word(20)};
+}
+
+// Every screen the pictures of the game are made of, set up by name: each is drawn at 540 x 960 and
+// each looks different from all the others (a name that fell back to another screen would not).
+TEST_F(GameExecutable, EveryNamedScreenIsDrawnAndLooksItsOwn) {
+    const std::vector<std::pair<std::string, std::string>> screens = {
+        {"menu", "--frames 30"},           {"first", "--frames 30"},
+        {"options", "--frames 30"},        {"muted", "--frames 30"},
+        {"quit", "--frames 30"},           {"credits", "--frames 30"},
+        {"select", "--frames 30"},         {"locked", "--frames 30"},
+        {"story:3", "--frames 30"},        {"levels:1:0", "--frames 30"},
+        {"levels:2:1", "--frames 30"},     {"panel", "--frames 30"},
+        {"rate", "--frames 30"},           {"play", "--puzzle 6 --frames 40"},
+        {"puzzle", "--puzzle 2 --frames 40"}, {"message", "--puzzle 2 --frames 40"},
+        {"hint", "--puzzle 2 --frames 40"},   {"won", "--puzzle 2 --frames 40"},
+        {"drop", "--puzzle 6 --frames 60"},   {"refused", "--puzzle 6 --frames 60"},
+        {"level-select", "--puzzle 2 --frames 40"}, {"level-locked", "--puzzle 2 --frames 90"},
+    };
+    std::set<std::string> pictures;
+    for (const auto& [screen, args] : screens) {
+        const fs::path out = dir / (screen.substr(0, screen.find(':')) + std::to_string(pictures.size()) + ".png");
+        ASSERT_EQ(runGame(dir, "--screenshot \"" + out.string() + "\" --screen " + screen + " " + args), 0)
+            << screen << ": " << readAll(dir / "log.txt");
+        const std::string bytes = readAll(out);
+        EXPECT_EQ(pngSize(bytes), (std::pair<std::uint32_t, std::uint32_t>{540, 960})) << screen;
+        EXPECT_TRUE(pictures.insert(bytes).second) << screen << " looks like another screen";
+    }
+}
+
+// The same screen gives the same picture at every run, however much of the game's randomness it shows
+// (the win window over a puzzle whose rot spreads behind it).
+TEST_F(GameExecutable, APictureIsTheSameAtEveryRun) {
+    std::vector<std::string> runs;
+    for (int i = 0; i < 2; ++i) {
+        const fs::path out = dir / ("won" + std::to_string(i) + ".png");
+        ASSERT_EQ(runGame(dir, "--screenshot \"" + out.string() + "\" --screen won --puzzle 2 --frames 299"), 0)
+            << readAll(dir / "log.txt");
+        runs.push_back(readAll(out));
+    }
+    EXPECT_FALSE(runs[0].empty());
+    EXPECT_TRUE(runs[0] == runs[1]) << "two runs of the same screen drew different pictures";
+}
+
+// Requests that cannot give a picture are refused with the usage (status 2) and write nothing.
+TEST_F(GameExecutable, PictureRequestsThatCannotBeMetAreRefused) {
+    {
+        std::ofstream script(dir / "tap.txt");
+        script << "10 tap 3 8\n";
+    }
+    const std::string script = "--script \"" + (dir / "tap.txt").string() + "\"";
+    const std::string cells = "--cells \"" + (dir / "cells.jsonl").string() + "\"";
+    const std::vector<std::pair<std::string, std::string>> requests = {
+        {"--screen nowhere --frames 30", "a screen nobody knows"},
+        {"--screen levels:5:0 --frames 30", "a campaign that does not exist"},
+        {"--screen story:x --frames 30", "a story page that is no number"},
+        {"--screen menu --frames 30 " + script, "presses on a menu screen"},
+        {"--screen options --frames 30 " + cells, "the blocks of a menu screen"},
+        {"--screen puzzle --frames 1", "a puzzle picture of the frame that only builds the scene"},
+        {"--frames 1 --puzzle 6", "the same for the puzzle as played"},
+        {"--screen won --puzzle 99999 --frames 30", "a puzzle that does not exist"},
+    };
+    for (const auto& [args, what] : requests) {
+        const fs::path out = dir / "refused.png";
+        EXPECT_EQ(runGame(dir, "--screenshot \"" + out.string() + "\" " + args), 2) << what << ": " << args;
+        EXPECT_FALSE(fs::exists(out)) << what;
+        EXPECT_FALSE(fs::exists(dir / "cells.jsonl")) << what;
+    }
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_render_device.h"
 #include "platform/text_label.h"
+#include "tests/support/temp_folder.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
@@ -66,21 +67,16 @@ struct Box {
 
 class Legibility : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    test::TempFolder dir{"hexheal-legibility"};
     std::unique_ptr<hx::Engine> engine;
     std::unique_ptr<hx::SdlApp> app;
     std::vector<std::string> failures;
     int measured = 0;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("hexheal-legibility-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         ASSERT_TRUE(hx::ContentManifest::shared().loadDefault());
         engine = std::make_unique<hx::Engine>();
-        hx::setPersistentDataPath(dir.string());
+        hx::setPersistentDataPath(dir.str());
         hx::SdlAppOptions o;
         o.offscreen = true;
         o.width = kWidth;
@@ -93,7 +89,6 @@ protected:
         engine->destroyAllObjects(false);
         app.reset();
         engine.reset();
-        std::filesystem::remove_all(dir);
     }
     void frames(int n) { app->run(n, 1.0 / 60.0); }
 

@@ -35,6 +35,7 @@
 #include "progression/global_manager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "tests/support/temp_folder.h"
 #include "simulation/grid_preview.h"
 #include "simulation/tile_block_manager.h"
 
@@ -45,28 +46,22 @@ constexpr double kDt = 1.0 / 60.0;
 
 class MainSceneWindow : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    test::TempFolder dir{"hexheal-window"};
     std::unique_ptr<hx::Engine> engine;
     std::unique_ptr<hx::SdlApp> app;
     std::optional<MainScene> scene;
     GameManagerCls* gm = nullptr;
 
     void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("hexheal-window-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
         hx::ContentManifest::shared().loadDefault();
     }
     void TearDown() override {
         close();
         hx::ContentManifest::shared().clear();
-        std::filesystem::remove_all(dir);
     }
     void open(int width = 540, int height = 960) {
         engine = std::make_unique<hx::Engine>();
-        hx::setPersistentDataPath(dir.string());
+        hx::setPersistentDataPath(dir.str());
         hx::SdlAppOptions o;
         o.offscreen = true;
         o.width = width;

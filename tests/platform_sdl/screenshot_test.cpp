@@ -29,6 +29,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -269,8 +270,8 @@ TEST_F(Offscreen, EventsDrivePointerPauseAndQuit) {
 // the map, a rot block in its kind's colour at its centre, and a plant.
 TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-shot-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    hexheal::test::TempFolder folder("hexheal-game-shot");
+    const fs::path& dir = folder.path();
     fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
     std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
                       "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 6 --screenshot \"" + out.string() +
@@ -311,7 +312,6 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 60";
     EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 60";
     SDL_FreeSurface(rgba);
-    fs::remove_all(dir);
 
     std::string bad = std::string("\"") + HEXHEAL_GAME_EXE + "\" --screenshot x.png 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0) << "--screenshot without --frames is refused";
@@ -326,8 +326,8 @@ TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
     // Puzzle 39 brings its rot, DevilRot among it, as waves after a look at the board: the picture is
     // taken once they are in.
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-devil-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    hexheal::test::TempFolder folder("hexheal-game-devil");
+    const fs::path& dir = folder.path();
     fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
     std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
                       "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 39 --screenshot \"" + out.string() +
@@ -371,15 +371,14 @@ TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
         EXPECT_GT(distance(d, ground), 90.0);
     }
     SDL_FreeSurface(rgba);
-    fs::remove_all(dir);
 }
 
 // A scripted tap goes through the screen-to-world path of the real camera onto the grid: the tapped rot
 // turns into its healing kind.
 TEST(GameExecutable, ATapOnRotDropsHealing) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(::testing::TempDir()) / ("hexheal-game-tap-" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    hexheal::test::TempFolder folder("hexheal-game-tap");
+    const fs::path& dir = folder.path();
     {
         std::ofstream script(dir / "tap.txt");
         script << "@2.64 tap 3 8\n";  // puzzle 6's hinted drop
@@ -398,7 +397,6 @@ TEST(GameExecutable, ATapOnRotDropsHealing) {
         if (j["x"] == 3 && j["y"] == 8) tapped = j["kind"];
     }
     EXPECT_EQ(tapped, "AntiNormalRot");
-    fs::remove_all(dir);
 }
 #endif
 

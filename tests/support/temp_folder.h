@@ -2,26 +2,22 @@
 // Temporary folders for tests: made fresh under the system's temporary folder and removed, with
 // everything in them, when the test ends.
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "platform/files.h"
+#include "platform/scratch_folder.h"
 
 namespace hexheal::test {
 
 class TempFolder {
 public:
     explicit TempFolder(const std::string& tag = "hexheal-test") {
-        std::string templ = (std::filesystem::temp_directory_path() / (tag + "-XXXXXX")).string();
-        if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary folder for " + tag);
-        path_ = templ;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
+        std::string error;
+        if (!folder_.make(tag, &error))
+            throw std::runtime_error("cannot make a temporary folder for " + tag + ": " + error);
+        path_ = folder_.path();
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
@@ -31,6 +27,7 @@ public:
     std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
 
 private:
+    hx::ScratchFolder folder_;  // removes the folder and everything in it
     std::filesystem::path path_;
 };
 
