@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -288,11 +287,6 @@ std::vector<int> puzzleNumbers() {
     return out;
 }
 
-// Puzzles still waiting to be reworked for a person's hands (the campaign was first proven for a machine).
-// Their case is skipped and prints the rules they break; once one passes, its case fails until it leaves
-// this list, so the list can only shrink.
-const std::set<int> kStillToRework = {309};
-
 class ContentFairness : public ::testing::TestWithParam<int> {};
 
 // Each broken rule is one failure line naming the puzzle and the rule.
@@ -308,12 +302,6 @@ TEST_P(ContentFairness, LeavesTimeToLookAWindowPerDropAndRoomForSeveralHands) {
     // Following each window as far as the narrowest allowed width either way is enough to decide.
     const auto report = hexheal::solver::measureFairness(*puzzle, crystals, drops, rules, rules.minWindow, true);
     hx::Log::setEchoEnabled(true);
-    if (kStillToRework.count(GetParam())) {
-        ASSERT_FALSE(report.fair()) << "puzzle " << GetParam() << " is fair now: take it off the rework list";
-        std::string lines;
-        for (const std::string& line : report.broken) lines += "\n" + line;
-        GTEST_SKIP() << "still to be reworked:" << lines;
-    }
     for (const std::string& line : report.broken) ADD_FAILURE() << line;
 }
 
