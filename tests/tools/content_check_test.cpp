@@ -13,7 +13,6 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -22,6 +21,7 @@
 #include "platform/content_manifest.h"
 #include "platform/log.h"
 #include "tools/solver/fairness.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using hexheal::PuzzleFile;
@@ -234,9 +234,8 @@ TEST_P(ContentHintRun, WinsWithAllPlantsSaved) {
     auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
     ASSERT_TRUE(puzzle) << error;
 
-    const fs::path trace = fs::temp_directory_path() /
-                           ("hexheal-content-" + std::to_string(r.number) + "-" + std::to_string(r.fps) + "-" +
-                            std::to_string(::getpid()) + ".jsonl");
+    const hexheal::test::TempFolder folder("hexheal-content");
+    const fs::path trace = folder / "trace.jsonl";
     const std::string cmd = "'" + sim.string() + "' --puzzle '" + file.string() + "' --hint-run --fps " +
                             std::to_string(r.fps) + " --trace '" + trace.string() + "'";
     const int status = std::system(cmd.c_str());
@@ -262,7 +261,6 @@ TEST_P(ContentHintRun, WinsWithAllPlantsSaved) {
         }
     }
     in.close();
-    fs::remove(trace);
     EXPECT_EQ(result, "won");
     EXPECT_EQ(rating, 3);
     EXPECT_EQ(accepted, rotHints(*puzzle)) << "every hinted drop must be taken";
