@@ -11,10 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <set>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -23,6 +21,7 @@
 #include "platform/content_manifest.h"
 #include "platform/log.h"
 #include "tools/solver/fairness.h"
+#include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using hexheal::PuzzleFile;
@@ -235,9 +234,8 @@ TEST_P(ContentHintRun, WinsWithAllPlantsSaved) {
     auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
     ASSERT_TRUE(puzzle) << error;
 
-    const fs::path trace = fs::temp_directory_path() /
-                           ("hexheal-content-" + std::to_string(r.number) + "-" + std::to_string(r.fps) + "-" +
-                            std::to_string(::getpid()) + ".jsonl");
+    const hexheal::test::TempFolder folder("hexheal-content");
+    const fs::path trace = folder / "trace.jsonl";
     const std::string cmd = "'" + sim.string() + "' --puzzle '" + file.string() + "' --hint-run --fps " +
                             std::to_string(r.fps) + " --trace '" + trace.string() + "'";
     const int status = std::system(cmd.c_str());
@@ -263,7 +261,6 @@ TEST_P(ContentHintRun, WinsWithAllPlantsSaved) {
         }
     }
     in.close();
-    fs::remove(trace);
     EXPECT_EQ(result, "won");
     EXPECT_EQ(rating, 3);
     EXPECT_EQ(accepted, rotHints(*puzzle)) << "every hinted drop must be taken";
@@ -288,11 +285,6 @@ std::vector<int> puzzleNumbers() {
     return out;
 }
 
-// Puzzles still waiting to be reworked for a person's hands (the campaign was first proven for a machine).
-// Their case is skipped and prints the rules they break; once one passes, its case fails until it leaves
-// this list, so the list can only shrink.
-const std::set<int> kStillToRework = {309};
-
 class ContentFairness : public ::testing::TestWithParam<int> {};
 
 // Each broken rule is one failure line naming the puzzle and the rule.
@@ -308,12 +300,6 @@ TEST_P(ContentFairness, LeavesTimeToLookAWindowPerDropAndRoomForSeveralHands) {
     // Following each window as far as the narrowest allowed width either way is enough to decide.
     const auto report = hexheal::solver::measureFairness(*puzzle, crystals, drops, rules, rules.minWindow, true);
     hx::Log::setEchoEnabled(true);
-    if (kStillToRework.count(GetParam())) {
-        ASSERT_FALSE(report.fair()) << "puzzle " << GetParam() << " is fair now: take it off the rework list";
-        std::string lines;
-        for (const std::string& line : report.broken) lines += "\n" + line;
-        GTEST_SKIP() << "still to be reworked:" << lines;
-    }
     for (const std::string& line : report.broken) ADD_FAILURE() << line;
 }
 

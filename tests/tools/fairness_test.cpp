@@ -116,6 +116,50 @@ TEST(Fairness, EachBrokenCopyIsNamedByTheRuleItBreaks) {
     }
 }
 
+// The content check stops following a window once its rule is certain, and the several-hands replays once
+// their count is: it must come to the verdict a whole measurement comes to, rule for rule, wherever the hint
+// sits in its window (here 1.7-3.3 s: a short lower side, a short upper side, an edge just kept or missed).
+TEST(Fairness, StoppingEarlyNamesTheRulesAWholeMeasurementNames) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"hint in the middle", twoRots("1", kLate, "2.5")},
+        {"0.3 s above the lower edge", twoRots("1", kLate, "2.0")},
+        {"0.2 s below the upper edge", twoRots("1", kLate, "3.1")},
+        {"0.15 s below the upper edge", twoRots("1", kLate, "3.15")},
+        {"0.05 s above the lower edge", twoRots("1", kLate, "1.75")},
+        {"a hint that loses", twoRots("1", kLate, "3.5")},
+        {"rot at once", twoRots("1", "", "1.3")},
+        {"narrow window, first world", nearPlant("c1")},
+    };
+    // 20 several-hands replays of which 19 must win: the same rule in small, as replays are what cost here.
+    FairnessRules rules = fairnessRulesFor("1");
+    rules.replays = 20;
+    rules.mustWin = 19;
+    auto measureWith = [&](const PuzzleFile& p, bool stopEarly) {
+        hx::Log::setEchoEnabled(false);
+        std::vector<Action> crystals, drops;
+        answerOf(p, crystals, drops);
+        FairnessRules r = rules;
+        r.minWindow = fairnessRulesFor(p.world).minWindow;
+        FairnessReport rep = measureFairness(p, crystals, drops, r, 1.3f, stopEarly);
+        hx::Log::setEchoEnabled(true);
+        return rep;
+    };
+    int fair = 0;
+    for (const auto& [what, text] : cases) {
+        SCOPED_TRACE(what);
+        const PuzzleFile p = parse(text);
+        const FairnessReport whole = measureWith(p, false), early = measureWith(p, true);
+        fair += whole.fair();
+        for (const char* rule : {"a window, not an instant", "no time to look", "several hands at once"})
+            EXPECT_EQ(says(early, rule), says(whole, rule)) << rule << "\nwhole:" << lines(whole) << "\nearly:" << lines(early);
+        ASSERT_EQ(early.windows.size(), whole.windows.size());
+        // What the early window shows lies within the whole one.
+        EXPECT_GE(early.windows[0].lo, whole.windows[0].lo - 1e-4f);
+        EXPECT_LE(early.windows[0].hi, whole.windows[0].hi + 1e-4f);
+    }
+    EXPECT_EQ(fair, 3) << "the table should hold fair boards and broken ones";
+}
+
 TEST(Fairness, DelayingTheRotLetsThePlayerLookFirst) {
     // The puzzle as a machine would play it: rot at once, the drop at 1.3 s.
     const PuzzleFile quick = parse(twoRots("1", "", "1.3"));

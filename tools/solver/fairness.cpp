@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -174,17 +175,19 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
         return rep;
     }
 
-    // Runs with one drop moved, remembered by (drop, time): the window and look spans overlap.
-    std::map<std::pair<std::size_t, int>, bool> memo;
+    // Runs with one drop moved, remembered by the drop times they were made with: the answer itself is where
+    // every drop's window starts, and the look span may meet the first drop's window.
+    std::map<std::vector<float>, bool> memo;
     auto winsWith = [&](std::size_t i, float t) {
-        const auto key = std::make_pair(i, static_cast<int>(std::lround(t * 1000.f)));
-        auto it = memo.find(key);
-        if (it != memo.end()) return it->second;
         std::vector<Action> d = drops;
         d[i].t = roundMs(t);
         keepApart(d, i);
+        std::vector<float> key;
+        for (const Action& a : d) key.push_back(a.t);
+        auto it = memo.find(key);
+        if (it != memo.end()) return it->second;
         const bool ok = winsPerfectly(puzzle, crystals, d, rules.fps, rules.seconds);
-        memo.emplace(key, ok);
+        memo.emplace(std::move(key), ok);
         return ok;
     };
 
@@ -199,17 +202,40 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
                                             double(i + 1), t0));
             continue;
         }
-        // With stopEarly a side is followed only until the rule is certain to hold.
-        auto enough = [&](float side) { return stopEarly && side >= rules.edge - 1e-3f && w.width() >= rules.minWindow - 1e-3f; };
-        for (int k = 1; k <= steps && !enough(t0 - w.lo); ++k) {
-            const float t = t0 - rules.step * static_cast<float>(k);
-            if (t < 0.05f || !winsWith(i, t)) break;
-            w.lo = t;
-        }
-        for (int k = 1; k <= steps && !enough(w.hi - t0); ++k) {
-            const float t = t0 + rules.step * static_cast<float>(k);
-            if (!winsWith(i, t)) break;
-            w.hi = t;
+        // Each side is followed outward until it is `side` wide, it loses, or it reaches `reach`.
+        int below = 0, above = 0;
+        bool belowEnds = false, aboveEnds = false;
+        auto lower = [&](float side) {
+            while (!belowEnds && t0 - w.lo < side - 1e-3f) {
+                const float t = t0 - rules.step * static_cast<float>(below + 1);
+                if (below >= steps || t < 0.05f || !winsWith(i, t)) {
+                    belowEnds = true;
+                } else {
+                    w.lo = t;
+                    ++below;
+                }
+            }
+        };
+        auto upper = [&](float side) {
+            while (!aboveEnds && w.hi - t0 < side - 1e-3f) {
+                const float t = t0 + rules.step * static_cast<float>(above + 1);
+                if (above >= steps || !winsWith(i, t)) {
+                    aboveEnds = true;
+                } else {
+                    w.hi = t;
+                    ++above;
+                }
+            }
+        };
+        if (stopEarly) {
+            // Only until the rule is certain to hold: the lower side leaves the upper one just its edge to
+            // cover, and is taken up again only where the upper side falls short.
+            lower(rules.minWindow - rules.edge);
+            upper(std::max(rules.edge, rules.minWindow - (t0 - w.lo)));
+            lower(std::max(rules.edge, rules.minWindow - (w.hi - t0)));
+        } else {
+            lower(std::numeric_limits<float>::infinity());
+            upper(std::numeric_limits<float>::infinity());
         }
         rep.windows.push_back(w);
         const float tol = 1e-3f;
