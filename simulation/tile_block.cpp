@@ -45,8 +45,16 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
         rest_ = Rest::Quiet;  // bare ground does nothing until claimed
         return kNever;
     }
-    if (!cur.SameKindAs(next) || cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd)
+    if (!cur.SameKindAs(next)) {
+        // Waiting for the pending cell. Without a pool there is no growth preview to take in the meantime,
+        // so the step does nothing before the change time (unless the held cell has a time of its own).
+        if (!BlockManager->GameManager->Pool && !cur.Is(CellKind::AntiDevilRot) && timeToDie == kNoEnd) {
+            rest_ = Rest::Quiet;
+            return TimeForCellToChange;
+        }
         return kEveryFrame;
+    }
+    if (cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd) return kEveryFrame;
     if (canClaim(next)) {
         rest_ = Rest::Quiet;  // nothing happens before the next claim pass
         return cur.SpreadDelay + lastInternalCheckForNeigbours;

@@ -152,6 +152,12 @@ void TileBlockManagerCls::update() {
     // and anything written to its pending cell wakes it (wakeBlock), so every trace stays as it was.
     const float now = hx::Time::time();
     if (scanDirty_ || scan_.size() != Blocks.size()) buildScan();
+    if (GameManager->Pool != poolSeen_) {
+        // Blocks waiting for their pending cell rest only while no growth preview can be taken.
+        poolSeen_ = GameManager->Pool;
+        for (TileBlockCls* block : scan_)
+            if (block) wakeBlock(*block);
+    }
     previousTickNow_ = tickNow_;
     tickNow_ = now;
     ++ticks_;
@@ -166,7 +172,8 @@ void TileBlockManagerCls::update() {
         block->rest_ = TileBlockCls::Rest::Awake;
         block->Update_(now);
         if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
-        due[s] = block == hidden ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
+        const bool everyFrame = block == hidden || stepEveryBlock;
+        due[s] = everyFrame ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
     }
     inTick_ = false;
     scanPos_ = -1;
@@ -200,15 +207,19 @@ void TileBlockManagerCls::buildScan() {
     }
 }
 
+float TileBlockManagerCls::lastClaimPassTime(const TileBlockCls& block) const {
+    if (block.rest_ != TileBlockCls::Rest::TracksClock) return block.lastInternalCheckForNeigbours;
+    // Every tick that passed over the block would have noted its time as the last claim pass.
+    const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
+    const std::uint64_t passed = ticks_ - block.restTick_ - (notYetThisTick ? 1u : 0u);
+    if (passed == 0) return block.lastInternalCheckForNeigbours;
+    return notYetThisTick ? previousTickNow_ : tickNow_;
+}
+
 void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {
-    if (block.rest_ == TileBlockCls::Rest::TracksClock) {
-        // Every tick that passed over the block would have noted its time as the last claim pass.
-        const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
-        const std::uint64_t passed = ticks_ - block.restTick_ - (notYetThisTick ? 1u : 0u);
-        if (passed > 0) block.lastInternalCheckForNeigbours = notYetThisTick ? previousTickNow_ : tickNow_;
-    }
+    block.lastInternalCheckForNeigbours = lastClaimPassTime(block);
     block.rest_ = TileBlockCls::Rest::Awake;
-    if (block.scanIndex_ >= 0 && static_cast<std::size_t>(block.scanIndex_) < dueAt_.size() &&
+    if (block.scanIndex_ >= 0 && static_cast<std::size_t>(block.scanIndex_) < scan_.size() &&
         scan_[block.scanIndex_] == &block)
         dueAt_[block.scanIndex_] = -std::numeric_limits<float>::infinity();
 }

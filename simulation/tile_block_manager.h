@@ -23,6 +23,7 @@ namespace hexheal {
 class GameManagerBase;
 class LevelStateBase;
 class GridPreviewCls;
+class PoolCls;
 
 // How far (world units) the crystal brush floats above the finger, so the finger does not hide it. A
 // player who wants the brush on a cell presses there and drags this far down.
@@ -61,7 +62,13 @@ public:
     TileBlockCls* blockAt(int x, int y) const;
     // Called when something is written to a resting block: the tick steps it again from its next turn.
     void wakeBlock(TileBlockCls& block);
+    // The block's lastInternalCheckForNeigbours as stepping it every frame would have it: a resting plant,
+    // stone or crystal has its field brought up to date only when it is woken.
+    float lastClaimPassTime(const TileBlockCls& block) const;
     bool hasBlocks() const { return blocksMade_; }
+    // Steps every block every frame, passing over none: the plain tick, slower, which the tick that lets
+    // blocks rest must match state for state (the grid tests run both).
+    bool stepEveryBlock = false;
 
     // --- authored ---
     int BrushCount = 0;
@@ -122,6 +129,7 @@ private:
     std::uint64_t ticks_ = 0;
     float tickNow_ = 0.f;
     float previousTickNow_ = 0.f;
+    const PoolCls* poolSeen_ = nullptr;
 };
 
 }  // namespace hexheal
