@@ -1,6 +1,8 @@
 #include "simulation/tile_block_manager.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
 
@@ -18,9 +20,29 @@ namespace hexheal {
 
 namespace {
 
+// Blocks whose due times the tick looks at together.
+constexpr int kScanGroup = 8;
+
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool isOdd(int v) { return (v & 1) != 0; }
+
+// True when `now` is before every one of the kScanGroup due times from `due` on, compared four at a time
+// (the vector types of GCC and Clang; plain code where the machine has no vector unit). A NaN due time
+// counts as due, as in the tick's own test.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+static_assert(kScanGroup == 8);
+bool noneDue(const float* due, float now) {
+    Floats4 a, b;
+    std::memcpy(&a, due, sizeof a);
+    std::memcpy(&b, due + 4, sizeof b);
+    const Floats4 n = {now, now, now, now};
+    const Ints4 before = (n < a) & (n < b);  // all bits set in a lane where both are still to come
+    std::uint64_t halves[2];
+    std::memcpy(halves, &before, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
 
 std::string floatText(float v) {
     std::ostringstream out;
@@ -163,17 +185,22 @@ void TileBlockManagerCls::update() {
     ++ticks_;
     const TileBlockCls* hidden = HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
     inTick_ = true;
-    const int count = static_cast<int>(scan_.size());
+    // Most frames nothing is due on most blocks, so the due times are looked at a group at a time; the
+    // array is padded to whole groups with times that never come.
+    const int padded = static_cast<int>(dueAt_.size());
     float* due = dueAt_.data();
-    for (int s = 0; s < count; ++s) {
-        if (now < due[s]) continue;
-        TileBlockCls* block = scan_[s];
-        scanPos_ = s;
-        block->rest_ = TileBlockCls::Rest::Awake;
-        block->Update_(now);
-        if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
-        const bool everyFrame = block == hidden || stepEveryBlock;
-        due[s] = everyFrame ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
+    for (int g = 0; g < padded; g += kScanGroup) {
+        if (noneDue(due + g, now)) continue;
+        for (int s = g; s < g + kScanGroup; ++s) {
+            if (now < due[s]) continue;  // read again: a step may have woken a later block of the group
+            TileBlockCls* block = scan_[s];
+            scanPos_ = s;
+            block->rest_ = TileBlockCls::Rest::Awake;
+            block->Update_(now);
+            if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
+            const bool everyFrame = block == hidden || stepEveryBlock;
+            due[s] = everyFrame ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
+        }
     }
     inTick_ = false;
     scanPos_ = -1;
@@ -193,7 +220,8 @@ void TileBlockManagerCls::update() {
 void TileBlockManagerCls::buildScan() {
     scanDirty_ = false;
     scan_.assign(Blocks.size(), nullptr);
-    dueAt_.assign(Blocks.size(), std::numeric_limits<float>::infinity());
+    const std::size_t groups = (Blocks.size() + kScanGroup - 1) / kScanGroup;
+    dueAt_.assign(groups * kScanGroup, std::numeric_limits<float>::infinity());
     int s = 0;
     for (int x = 0; x < Cols; ++x) {
         for (int y = 0; y < Rows; ++y, ++s) {
