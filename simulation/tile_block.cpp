@@ -30,7 +30,7 @@ PendingCell& PendingCell::operator=(const CellPtr& cell) {
 }
 
 void TileBlockCls::wake() {
-    if (rest_ != Rest::Awake && BlockManager) BlockManager->wakeBlock(*this);
+    if (BlockManager) BlockManager->pendingWritten(*this);
 }
 
 float TileBlockCls::plannedWake(std::uint64_t tick) {
@@ -56,6 +56,13 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
     }
     if (cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd) return kEveryFrame;
     if (canClaim(next)) {
+        if (ConnectedPortalBlocks.empty() && !BlockManager->anyNeighbourClaimable(*this, next)) {
+            // Its claim passes take nothing until a neighbour's pending cell changes, which wakes it; the
+            // grid then works out when those passes would have run.
+            rest_ = Rest::TracksPasses;
+            restTick_ = tick;
+            return kNever;
+        }
         rest_ = Rest::Quiet;  // nothing happens before the next claim pass
         return cur.SpreadDelay + lastInternalCheckForNeigbours;
     }

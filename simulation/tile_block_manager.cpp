@@ -1,5 +1,6 @@
 #include "simulation/tile_block_manager.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -22,6 +23,8 @@ namespace {
 
 // Blocks whose due times the tick looks at together.
 constexpr int kScanGroup = 8;
+// Ticks whose times are kept for blocks resting through their claim passes, before they are settled.
+constexpr std::size_t kTickHistory = 1024;
 
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
@@ -180,9 +183,11 @@ void TileBlockManagerCls::update() {
         for (TileBlockCls* block : scan_)
             if (block) wakeBlock(*block);
     }
+    if (tickTimes_.size() >= kTickHistory || (!tickTimes_.empty() && now < tickTimes_.back())) settlePassTrackers();
     previousTickNow_ = tickNow_;
     tickNow_ = now;
     ++ticks_;
+    tickTimes_.push_back(now);
     const TileBlockCls* hidden = HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
     inTick_ = true;
     // Most frames nothing is due on most blocks, so the due times are looked at a group at a time; the
@@ -222,6 +227,7 @@ void TileBlockManagerCls::buildScan() {
     scan_.assign(Blocks.size(), nullptr);
     const std::size_t groups = (Blocks.size() + kScanGroup - 1) / kScanGroup;
     dueAt_.assign(groups * kScanGroup, std::numeric_limits<float>::infinity());
+    tickTimes_.reserve(kTickHistory + 1);
     int s = 0;
     for (int x = 0; x < Cols; ++x) {
         for (int y = 0; y < Rows; ++y, ++s) {
@@ -236,12 +242,73 @@ void TileBlockManagerCls::buildScan() {
 }
 
 float TileBlockManagerCls::lastClaimPassTime(const TileBlockCls& block) const {
-    if (block.rest_ != TileBlockCls::Rest::TracksClock) return block.lastInternalCheckForNeigbours;
-    // Every tick that passed over the block would have noted its time as the last claim pass.
+    using Rest = TileBlockCls::Rest;
+    if (block.rest_ != Rest::TracksClock && block.rest_ != Rest::TracksPasses) return block.lastInternalCheckForNeigbours;
+    // The ticks after the one that last stepped the block, up to the last one that has passed over it.
     const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
-    const std::uint64_t passed = ticks_ - block.restTick_ - (notYetThisTick ? 1u : 0u);
-    if (passed == 0) return block.lastInternalCheckForNeigbours;
-    return notYetThisTick ? previousTickNow_ : tickNow_;
+    const std::uint64_t lastTick = ticks_ - (notYetThisTick ? 1u : 0u);
+    if (lastTick <= block.restTick_) return block.lastInternalCheckForNeigbours;
+    // Plants, stones and crystals note the time of every step as their last (empty) claim pass.
+    if (block.rest_ == Rest::TracksClock) return notYetThisTick ? previousTickNow_ : tickNow_;
+    // A spreading block runs a pass at the first tick at or after one spread delay since its last; the
+    // tick times never decrease, so each next pass is found by a binary search.
+    float last = block.lastInternalCheckForNeigbours;
+    const float delay = block.CurrentCell->SpreadDelay;
+    auto from = tickTimes_.begin() + static_cast<std::ptrdiff_t>(block.restTick_ + 1 - historyFirstTick_);
+    const auto to = tickTimes_.begin() + static_cast<std::ptrdiff_t>(lastTick + 1 - historyFirstTick_);
+    while (from < to) {
+        from = std::lower_bound(from, to, delay + last);
+        if (from == to) break;
+        last = *from++;
+    }
+    return last;
+}
+
+void TileBlockManagerCls::settlePassTrackers() {
+    for (TileBlockCls* block : scan_)
+        if (block && block->rest_ == TileBlockCls::Rest::TracksPasses) {
+            block->lastInternalCheckForNeigbours = lastClaimPassTime(*block);
+            block->restTick_ = ticks_;
+        }
+    tickTimes_.clear();
+    historyFirstTick_ = ticks_ + 1;
+}
+
+template <class F>
+void TileBlockManagerCls::forEachGridNeighbour(int x, int y, F&& f) const {
+    auto at = [&](int nx, int ny) {
+        if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) f(*n);
+    };
+    const bool right = x < Cols - 1, left = x > 0, up = y < Rows - 1, down = y > 0;
+    if (right) at(x + 1, y);
+    if (left) at(x - 1, y);
+    if (up) at(x, y + 1);
+    if (down) at(x, y - 1);
+    if (!isOdd(y)) {
+        if (left && down) at(x - 1, y - 1);
+        if (left && up) at(x - 1, y + 1);
+    } else {
+        if (right && up) at(x + 1, y + 1);
+        if (right && down) at(x + 1, y - 1);
+    }
+}
+
+bool TileBlockManagerCls::anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const {
+    bool any = false;
+    forEachGridNeighbour(block.X, block.Y, [&](const TileBlockCls& n) {
+        const CellCls& pending = *n.CellToBe;
+        any = any || (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending));
+    });
+    return any;
+}
+
+void TileBlockManagerCls::pendingWritten(TileBlockCls& block) {
+    if (block.rest_ != TileBlockCls::Rest::Awake) wakeBlock(block);
+    if (!blocksMade_ || block.X < 0 || block.Y < 0 || block.X >= Cols || block.Y >= Rows) return;
+    // Grid neighbours are neighbours both ways; blocks with portal partners never rest this way.
+    forEachGridNeighbour(block.X, block.Y, [&](TileBlockCls& n) {
+        if (n.rest_ == TileBlockCls::Rest::TracksPasses) wakeBlock(n);
+    });
 }
 
 void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {
@@ -276,21 +343,7 @@ void TileBlockManagerCls::sizePointerCollider() {
 
 const std::vector<TileBlockCls*>& TileBlockManagerCls::GetSurroundingBlocks(int x, int y) {
     surroundingBlocks.clear();
-    auto add = [&](int nx, int ny) {
-        if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) surroundingBlocks.push_back(n);
-    };
-    const bool right = x < Cols - 1, left = x > 0, up = y < Rows - 1, down = y > 0;
-    if (right) add(x + 1, y);
-    if (left) add(x - 1, y);
-    if (up) add(x, y + 1);
-    if (down) add(x, y - 1);
-    if (!isOdd(y)) {
-        if (left && down) add(x - 1, y - 1);
-        if (left && up) add(x - 1, y + 1);
-    } else {
-        if (right && up) add(x + 1, y + 1);
-        if (right && down) add(x + 1, y - 1);
-    }
+    forEachGridNeighbour(x, y, [&](TileBlockCls& n) { surroundingBlocks.push_back(&n); });
     if (TileBlockCls* self = Blocks[x + y * Cols].get()) {
         for (TileBlockCls* p : self->ConnectedPortalBlocks) {
             bool listed = false;
@@ -382,6 +435,7 @@ void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
             if (other && other != blk) partners.push_back(other);
         }
         blk->ConnectedPortalBlocks = std::move(partners);
+        wakeBlock(*blk);  // its neighbours are not what they were
     }
 }
 
