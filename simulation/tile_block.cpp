@@ -178,8 +178,9 @@ void TileBlockCls::Update_(float now) {
 
 void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) { ChangeNiegboursCell(newCellIn, hx::Time::time()); }
 
-void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn, float now) {
-    const CellPtr newCell = newCellIn;
+void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCell, float now) {
+    // `newCell` may be our own pending cell; only a claim on ourselves (a portal list naming this block)
+    // could write it, and that writes the same record back.
     // Copying into our own list reuses its storage, so a warm block allocates nothing here.
     const auto& found = BlockManager->GetSurroundingBlocks(X, Y);
     neigbours.assign(found.begin(), found.end());

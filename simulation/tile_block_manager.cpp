@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -29,6 +30,14 @@ constexpr std::size_t kTickHistory = 1024;
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool isOdd(int v) { return (v & 1) != 0; }
+
+// Sets the label to `n` in decimal unless it already reads so (written without making a string).
+void showCount(ShownText& label, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    if (label.text != text) label.text = text;
+}
 
 // True when `now` is before every one of the kScanGroup due times from `due` on, compared four at a time
 // (the vector types of GCC and Clang; plain code where the machine has no vector unit). A NaN due time
@@ -166,10 +175,10 @@ void TileBlockManagerCls::AddRotCounter(const std::string& name_, int n) {
 }
 
 void TileBlockManagerCls::update() {
-    const std::string drops = std::to_string(BrushCount);
-    if (GameManager && GameManager->AntiBacteriaRemaining.text != drops) GameManager->AntiBacteriaRemaining.text = drops;
-    const std::string crystals = std::to_string(CrystalCount);
-    if (GameManager && GameManager->CrystalRemaining.text != crystals) GameManager->CrystalRemaining.text = crystals;
+    if (GameManager) {
+        showCount(GameManager->AntiBacteriaRemaining, BrushCount);
+        showCount(GameManager->CrystalRemaining, CrystalCount);
+    }
     if (!blocksMade_) return;
 
     // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
