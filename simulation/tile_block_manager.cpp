@@ -314,9 +314,14 @@ bool TileBlockManagerCls::anyNeighbourClaimable(const TileBlockCls& block, const
 void TileBlockManagerCls::pendingWritten(TileBlockCls& block) {
     if (block.rest_ != TileBlockCls::Rest::Awake) wakeBlock(block);
     if (!blocksMade_ || block.X < 0 || block.Y < 0 || block.X >= Cols || block.Y >= Rows) return;
-    // Grid neighbours are neighbours both ways; blocks with portal partners never rest this way.
+    // Grid neighbours are neighbours both ways; blocks with portal partners never rest this way. A
+    // neighbour that cannot claim the new pending cell would still take nothing, and rests on.
+    if (!block.CellToBe) return;
+    const CellCls& pending = *block.CellToBe;
     forEachGridNeighbour(block.X, block.Y, [&](TileBlockCls& n) {
-        if (n.rest_ == TileBlockCls::Rest::TracksPasses) wakeBlock(n);
+        if (n.rest_ != TileBlockCls::Rest::TracksPasses) return;
+        const CellCls& claimer = *n.CellToBe;
+        if (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending)) wakeBlock(n);
     });
 }
 
