@@ -183,12 +183,15 @@ void TileBlockManagerCls::update() {
 
     // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
     // A block whose step cannot change anything yet is passed over: nothing is due on it before dueAt_,
-    // and anything written to its pending cell wakes it (wakeBlock), so every trace stays as it was.
+    // and anything written to its pending cell wakes it (pendingWritten, which also wakes the neighbours
+    // that could claim the new cell), so every trace stays as it was.
     const float now = hx::Time::time();
     if (scanDirty_ || scan_.size() != Blocks.size()) buildScan();
-    if (GameManager->Pool != poolSeen_) {
-        // Blocks waiting for their pending cell rest only while no growth preview can be taken.
+    if (GameManager->Pool != poolSeen_ || stepEveryBlock != everyBlockSeen_) {
+        // Blocks waiting for their pending cell rest only while no growth preview can be taken, and no
+        // block rests while every block is to be stepped.
         poolSeen_ = GameManager->Pool;
+        everyBlockSeen_ = stepEveryBlock;
         for (TileBlockCls* block : scan_)
             if (block) wakeBlock(*block);
     }

@@ -141,6 +141,7 @@ private:
     float tickNow_ = 0.f;
     float previousTickNow_ = 0.f;
     const PoolCls* poolSeen_ = nullptr;
+    bool everyBlockSeen_ = false;
     // The game time of each tick from historyFirstTick_ on, for blocks resting through their claim passes.
     std::vector<float> tickTimes_;
     std::uint64_t historyFirstTick_ = 1;

@@ -470,17 +470,18 @@ class Replay : public GridFixture {
 public:
     void TestBody() override {}
 
-    std::vector<std::string> run(const Play& p, bool everyBlock) {
+    // Steps every block from frame `everyBlockFrom` on (0: from the start, past the end: never).
+    std::vector<std::string> run(const Play& p, int everyBlockFrom) {
         dt = 1.0 / p.fps;
         build(p.rows, [&](TileBlockManagerCls& g) {
             g.BrushCount = 100;
             g.WaveStartTimeTable = p.waveTimes;
         });
-        grid->stepEveryBlock = everyBlock;
         for (const PortalsCls& portal : level->Portals) grid->SetPortal(portal);
         std::vector<std::string> states;
         const float start = now();
         for (int f = 0; f < p.frames; ++f) {
+            grid->stepEveryBlock = f >= everyBlockFrom;
             for (BacteriaWaves& w : level->waves)
                 if (!w.Happend && now() >= start + w.StartTime) {
                     w.Happend = true;
@@ -497,6 +498,12 @@ public:
         return states;
     }
 
+    // A resting block's own field is brought up to date when it is woken; while every block is stepped
+    // none rests, so the field itself must be right.
+    float lastPass(const TileBlockCls& b) const {
+        return grid->stepEveryBlock ? b.lastInternalCheckForNeigbours : grid->lastClaimPassTime(b);
+    }
+
     // Everything a block's step reads or writes, the floats exactly.
     std::string state() {
         std::string s;
@@ -508,7 +515,7 @@ public:
                 const TileBlockCls* by = b->BlockThatGotThisBlockInfected;
                 std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s T%a L%a D%a C%a %s by%d,%d | ", x, y,
                               b->CurrentCell->Name.c_str(), b->CurrentCell->IsAnti ? "+" : "", b->CellToBe->Name.c_str(),
-                              b->TimeForCellToChange, grid->lastClaimPassTime(*b), b->timeToDie, b->lastChangeTime,
+                              b->TimeForCellToChange, lastPass(*b), b->timeToDie, b->lastChangeTime,
                               b->isAntiDevilRotDeath ? "spent" : "-", by ? by->X : -1, by ? by->Y : -1);
                 s += buf;
             }
@@ -534,23 +541,20 @@ TEST(GridResting, EveryFrameMatchesTheTickThatStepsEveryBlock) {
           {60, 0, 3, "AntiAntiDevilRot"}, {90, 2, 1, "AntiStoneRot"}, {120, 1, 0, "DefaultRot"}}},
     };
     for (const Play& p : plays) {
-        std::vector<std::string> plain, resting;
-        {
-            Replay r;
-            plain = r.run(p, true);
-        }
-        {
-            Replay r;
-            resting = r.run(p, false);
-        }
-        ASSERT_EQ(plain.size(), resting.size()) << p.what;
+        const std::vector<std::string> plain = Replay().run(p, 0);
         EXPECT_NE(plain.front(), plain.back()) << p.what << ": nothing happened on the board";
-        for (std::size_t f = 0; f < plain.size(); ++f)
-            if (plain[f] != resting[f]) {
-                ADD_FAILURE() << p.what << ", frame " << f << ":\n every block stepped: " << plain[f]
-                              << "\n resting blocks:      " << resting[f];
-                break;
-            }
+        // Resting all along, and resting until every block is stepped from half-way on (the blocks at
+        // rest then are woken with their state brought up to date).
+        for (int switchAt : {p.frames, p.frames / 2}) {
+            const std::vector<std::string> resting = Replay().run(p, switchAt);
+            ASSERT_EQ(plain.size(), resting.size()) << p.what;
+            for (std::size_t f = 0; f < plain.size(); ++f)
+                if (plain[f] != resting[f]) {
+                    ADD_FAILURE() << p.what << ", every block stepped from frame " << switchAt << ", frame " << f
+                                  << ":\n every block stepped: " << plain[f] << "\n resting blocks:      " << resting[f];
+                    break;
+                }
+        }
     }
 }
 
