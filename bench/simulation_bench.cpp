@@ -113,6 +113,7 @@ BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
 // driver runs it: mostly the engine walking its step lists past the pooled previews.
 void BM_HeadlessFramePuzzle1(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);
+    hx::Engine engine;  // the data folder belongs to a running engine
     hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench");
     std::string error;
     auto file = hexheal::loadPuzzleFile(std::string(HEXHEAL_SOURCE_DIR) + "/content/Levels/1.json", &error);
@@ -121,7 +122,6 @@ void BM_HeadlessFramePuzzle1(benchmark::State& state) {
         return;
     }
     auto puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*file));
-    hx::Engine engine;
     hexheal::MainSceneOptions so;
     so.levels = [puzzle] { return std::vector<hexheal::LevelTemplate>{hexheal::makePuzzleTemplate(puzzle)}; };
     so.clips = [](const std::string& field) {

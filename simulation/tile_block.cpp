@@ -30,7 +30,7 @@ PendingCell& PendingCell::operator=(const CellPtr& cell) {
 }
 
 void TileBlockCls::wake() {
-    if (rest_ != Rest::Awake && BlockManager) BlockManager->wakeBlock(*this);
+    if (BlockManager) BlockManager->pendingWritten(*this);
 }
 
 float TileBlockCls::plannedWake(std::uint64_t tick) {
@@ -45,9 +45,24 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
         rest_ = Rest::Quiet;  // bare ground does nothing until claimed
         return kNever;
     }
-    if (!cur.SameKindAs(next) || cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd)
+    if (!cur.SameKindAs(next)) {
+        // Waiting for the pending cell. Without a pool there is no growth preview to take in the meantime,
+        // so the step does nothing before the change time (unless the held cell has a time of its own).
+        if (!BlockManager->GameManager->Pool && !cur.Is(CellKind::AntiDevilRot) && timeToDie == kNoEnd) {
+            rest_ = Rest::Quiet;
+            return TimeForCellToChange;
+        }
         return kEveryFrame;
+    }
+    if (cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd) return kEveryFrame;
     if (canClaim(next)) {
+        if (ConnectedPortalBlocks.empty() && !BlockManager->anyNeighbourClaimable(*this, next)) {
+            // Its claim passes take nothing until a neighbour's pending cell changes, which wakes it; the
+            // grid then works out when those passes would have run.
+            rest_ = Rest::TracksPasses;
+            restTick_ = tick;
+            return kNever;
+        }
         rest_ = Rest::Quiet;  // nothing happens before the next claim pass
         return cur.SpreadDelay + lastInternalCheckForNeigbours;
     }
@@ -163,8 +178,9 @@ void TileBlockCls::Update_(float now) {
 
 void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) { ChangeNiegboursCell(newCellIn, hx::Time::time()); }
 
-void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn, float now) {
-    const CellPtr newCell = newCellIn;
+void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCell, float now) {
+    // `newCell` may be our own pending cell; only a claim on ourselves (a portal list naming this block)
+    // could write it, and that writes the same record back.
     // Copying into our own list reuses its storage, so a warm block allocates nothing here.
     const auto& found = BlockManager->GetSurroundingBlocks(X, Y);
     neigbours.assign(found.begin(), found.end());

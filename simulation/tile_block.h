@@ -80,7 +80,7 @@ public:
     std::vector<TileBlockCls*> neigbours;
 
     // How the grid's tick may pass over this block until something is written to it (see the tick).
-    enum class Rest : std::uint8_t { Awake, Quiet, TracksClock };
+    enum class Rest : std::uint8_t { Awake, Quiet, TracksClock, TracksPasses };
     // After a step in the tick: the earliest game time at which the next step can change anything, or
     // -infinity when the block must be stepped every frame. Marks the block resting accordingly.
     float plannedWake(std::uint64_t tick);

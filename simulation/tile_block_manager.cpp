@@ -1,8 +1,12 @@
 #include "simulation/tile_block_manager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "platform/game_object.h"
 #include "platform/log.h"
@@ -18,9 +22,39 @@ namespace hexheal {
 
 namespace {
 
+// Blocks whose due times the tick looks at together.
+constexpr int kScanGroup = 8;
+// Ticks whose times are kept for blocks resting through their claim passes, before they are settled.
+constexpr std::size_t kTickHistory = 1024;
+
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool isOdd(int v) { return (v & 1) != 0; }
+
+// Sets the label to `n` in decimal unless it already reads so (written without making a string).
+void showCount(ShownText& label, int n) {
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+    if (label.text != text) label.text = text;
+}
+
+// True when `now` is before every one of the kScanGroup due times from `due` on, compared four at a time
+// (the vector types of GCC and Clang; plain code where the machine has no vector unit). A NaN due time
+// counts as due, as in the tick's own test.
+using Floats4 = float __attribute__((vector_size(16)));
+using Ints4 = std::int32_t __attribute__((vector_size(16)));
+static_assert(kScanGroup == 8);
+bool noneDue(const float* due, float now) {
+    Floats4 a, b;
+    std::memcpy(&a, due, sizeof a);
+    std::memcpy(&b, due + 4, sizeof b);
+    const Floats4 n = {now, now, now, now};
+    const Ints4 before = (n < a) & (n < b);  // all bits set in a lane where both are still to come
+    std::uint64_t halves[2];
+    std::memcpy(halves, &before, sizeof halves);
+    return (halves[0] & halves[1]) == ~std::uint64_t{0};
+}
 
 std::string floatText(float v) {
     std::ostringstream out;
@@ -141,32 +175,49 @@ void TileBlockManagerCls::AddRotCounter(const std::string& name_, int n) {
 }
 
 void TileBlockManagerCls::update() {
-    const std::string drops = std::to_string(BrushCount);
-    if (GameManager && GameManager->AntiBacteriaRemaining.text != drops) GameManager->AntiBacteriaRemaining.text = drops;
-    const std::string crystals = std::to_string(CrystalCount);
-    if (GameManager && GameManager->CrystalRemaining.text != crystals) GameManager->CrystalRemaining.text = crystals;
+    if (GameManager) {
+        showCount(GameManager->AntiBacteriaRemaining, BrushCount);
+        showCount(GameManager->CrystalRemaining, CrystalCount);
+    }
     if (!blocksMade_) return;
 
     // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
     // A block whose step cannot change anything yet is passed over: nothing is due on it before dueAt_,
-    // and anything written to its pending cell wakes it (wakeBlock), so every trace stays as it was.
+    // and anything written to its pending cell wakes it (pendingWritten, which also wakes the neighbours
+    // that could claim the new cell), so every trace stays as it was.
     const float now = hx::Time::time();
     if (scanDirty_ || scan_.size() != Blocks.size()) buildScan();
+    if (GameManager->Pool != poolSeen_ || stepEveryBlock != everyBlockSeen_) {
+        // Blocks waiting for their pending cell rest only while no growth preview can be taken, and no
+        // block rests while every block is to be stepped.
+        poolSeen_ = GameManager->Pool;
+        everyBlockSeen_ = stepEveryBlock;
+        for (TileBlockCls* block : scan_)
+            if (block) wakeBlock(*block);
+    }
+    if (tickTimes_.size() >= kTickHistory || (!tickTimes_.empty() && now < tickTimes_.back())) settlePassTrackers();
     previousTickNow_ = tickNow_;
     tickNow_ = now;
     ++ticks_;
+    tickTimes_.push_back(now);
     const TileBlockCls* hidden = HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
     inTick_ = true;
-    const int count = static_cast<int>(scan_.size());
+    // Most frames nothing is due on most blocks, so the due times are looked at a group at a time; the
+    // array is padded to whole groups with times that never come.
+    const int padded = static_cast<int>(dueAt_.size());
     float* due = dueAt_.data();
-    for (int s = 0; s < count; ++s) {
-        if (now < due[s]) continue;
-        TileBlockCls* block = scan_[s];
-        scanPos_ = s;
-        block->rest_ = TileBlockCls::Rest::Awake;
-        block->Update_(now);
-        if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
-        due[s] = block == hidden ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
+    for (int g = 0; g < padded; g += kScanGroup) {
+        if (noneDue(due + g, now)) continue;
+        for (int s = g; s < g + kScanGroup; ++s) {
+            if (now < due[s]) continue;  // read again: a step may have woken a later block of the group
+            TileBlockCls* block = scan_[s];
+            scanPos_ = s;
+            block->rest_ = TileBlockCls::Rest::Awake;
+            block->Update_(now);
+            if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
+            const bool everyFrame = block == hidden || stepEveryBlock;
+            due[s] = everyFrame ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
+        }
     }
     inTick_ = false;
     scanPos_ = -1;
@@ -186,7 +237,9 @@ void TileBlockManagerCls::update() {
 void TileBlockManagerCls::buildScan() {
     scanDirty_ = false;
     scan_.assign(Blocks.size(), nullptr);
-    dueAt_.assign(Blocks.size(), std::numeric_limits<float>::infinity());
+    const std::size_t groups = (Blocks.size() + kScanGroup - 1) / kScanGroup;
+    dueAt_.assign(groups * kScanGroup, std::numeric_limits<float>::infinity());
+    tickTimes_.reserve(kTickHistory + 1);
     int s = 0;
     for (int x = 0; x < Cols; ++x) {
         for (int y = 0; y < Rows; ++y, ++s) {
@@ -200,15 +253,85 @@ void TileBlockManagerCls::buildScan() {
     }
 }
 
-void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {
-    if (block.rest_ == TileBlockCls::Rest::TracksClock) {
-        // Every tick that passed over the block would have noted its time as the last claim pass.
-        const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
-        const std::uint64_t passed = ticks_ - block.restTick_ - (notYetThisTick ? 1u : 0u);
-        if (passed > 0) block.lastInternalCheckForNeigbours = notYetThisTick ? previousTickNow_ : tickNow_;
+float TileBlockManagerCls::lastClaimPassTime(const TileBlockCls& block) const {
+    using Rest = TileBlockCls::Rest;
+    if (block.rest_ != Rest::TracksClock && block.rest_ != Rest::TracksPasses) return block.lastInternalCheckForNeigbours;
+    // The ticks after the one that last stepped the block, up to the last one that has passed over it.
+    const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
+    const std::uint64_t lastTick = ticks_ - (notYetThisTick ? 1u : 0u);
+    if (lastTick <= block.restTick_) return block.lastInternalCheckForNeigbours;
+    // Plants, stones and crystals note the time of every step as their last (empty) claim pass.
+    if (block.rest_ == Rest::TracksClock) return notYetThisTick ? previousTickNow_ : tickNow_;
+    // A spreading block runs a pass at the first tick at or after one spread delay since its last; the
+    // tick times never decrease, so each next pass is found by a binary search.
+    float last = block.lastInternalCheckForNeigbours;
+    const float delay = block.CurrentCell->SpreadDelay;
+    auto from = tickTimes_.begin() + static_cast<std::ptrdiff_t>(block.restTick_ + 1 - historyFirstTick_);
+    const auto to = tickTimes_.begin() + static_cast<std::ptrdiff_t>(lastTick + 1 - historyFirstTick_);
+    while (from < to) {
+        from = std::lower_bound(from, to, delay + last);
+        if (from == to) break;
+        last = *from++;
     }
+    return last;
+}
+
+void TileBlockManagerCls::settlePassTrackers() {
+    for (TileBlockCls* block : scan_)
+        if (block && block->rest_ == TileBlockCls::Rest::TracksPasses) {
+            block->lastInternalCheckForNeigbours = lastClaimPassTime(*block);
+            block->restTick_ = ticks_;
+        }
+    tickTimes_.clear();
+    historyFirstTick_ = ticks_ + 1;
+}
+
+template <class F>
+void TileBlockManagerCls::forEachGridNeighbour(int x, int y, F&& f) const {
+    auto at = [&](int nx, int ny) {
+        if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) f(*n);
+    };
+    const bool right = x < Cols - 1, left = x > 0, up = y < Rows - 1, down = y > 0;
+    if (right) at(x + 1, y);
+    if (left) at(x - 1, y);
+    if (up) at(x, y + 1);
+    if (down) at(x, y - 1);
+    if (!isOdd(y)) {
+        if (left && down) at(x - 1, y - 1);
+        if (left && up) at(x - 1, y + 1);
+    } else {
+        if (right && up) at(x + 1, y + 1);
+        if (right && down) at(x + 1, y - 1);
+    }
+}
+
+bool TileBlockManagerCls::anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const {
+    bool any = false;
+    forEachGridNeighbour(block.X, block.Y, [&](const TileBlockCls& n) {
+        const CellCls& pending = *n.CellToBe;
+        any = any || (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending));
+    });
+    return any;
+}
+
+void TileBlockManagerCls::pendingWritten(TileBlockCls& block) {
+    if (block.rest_ != TileBlockCls::Rest::Awake) wakeBlock(block);
+    if (!blocksMade_ || block.X < 0 || block.Y < 0 || block.X >= Cols || block.Y >= Rows) return;
+    // Grid neighbours are neighbours both ways; blocks with portal partners never rest this way. A
+    // neighbour that cannot claim the new pending cell would still take nothing, and rests on.
+    if (!block.CellToBe) return;
+    const CellCls& pending = *block.CellToBe;
+    forEachGridNeighbour(block.X, block.Y, [&](TileBlockCls& n) {
+        if (n.rest_ != TileBlockCls::Rest::TracksPasses) return;
+        const CellCls& claimer = *n.CellToBe;
+        if (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending)) wakeBlock(n);
+    });
+}
+
+void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {
+    block.lastInternalCheckForNeigbours = lastClaimPassTime(block);
     block.rest_ = TileBlockCls::Rest::Awake;
-    if (block.scanIndex_ >= 0 && static_cast<std::size_t>(block.scanIndex_) < dueAt_.size() &&
+    if (block.scanIndex_ >= 0 && static_cast<std::size_t>(block.scanIndex_) < scan_.size() &&
         scan_[block.scanIndex_] == &block)
         dueAt_[block.scanIndex_] = -std::numeric_limits<float>::infinity();
 }
@@ -237,21 +360,7 @@ void TileBlockManagerCls::sizePointerCollider() {
 
 const std::vector<TileBlockCls*>& TileBlockManagerCls::GetSurroundingBlocks(int x, int y) {
     surroundingBlocks.clear();
-    auto add = [&](int nx, int ny) {
-        if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) surroundingBlocks.push_back(n);
-    };
-    const bool right = x < Cols - 1, left = x > 0, up = y < Rows - 1, down = y > 0;
-    if (right) add(x + 1, y);
-    if (left) add(x - 1, y);
-    if (up) add(x, y + 1);
-    if (down) add(x, y - 1);
-    if (!isOdd(y)) {
-        if (left && down) add(x - 1, y - 1);
-        if (left && up) add(x - 1, y + 1);
-    } else {
-        if (right && up) add(x + 1, y + 1);
-        if (right && down) add(x + 1, y - 1);
-    }
+    forEachGridNeighbour(x, y, [&](TileBlockCls& n) { surroundingBlocks.push_back(&n); });
     if (TileBlockCls* self = Blocks[x + y * Cols].get()) {
         for (TileBlockCls* p : self->ConnectedPortalBlocks) {
             bool listed = false;
@@ -343,6 +452,7 @@ void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
             if (other && other != blk) partners.push_back(other);
         }
         blk->ConnectedPortalBlocks = std::move(partners);
+        wakeBlock(*blk);  // its neighbours are not what they were
     }
 }
 

@@ -23,6 +23,7 @@ namespace hexheal {
 class GameManagerBase;
 class LevelStateBase;
 class GridPreviewCls;
+class PoolCls;
 
 // How far (world units) the crystal brush floats above the finger, so the finger does not hide it. A
 // player who wants the brush on a cell presses there and drags this far down.
@@ -61,7 +62,18 @@ public:
     TileBlockCls* blockAt(int x, int y) const;
     // Called when something is written to a resting block: the tick steps it again from its next turn.
     void wakeBlock(TileBlockCls& block);
+    // Called when the pending cell of `block` is written: wakes it, and the neighbours resting until a
+    // neighbour's pending cell changes.
+    void pendingWritten(TileBlockCls& block);
+    // The block's lastInternalCheckForNeigbours as stepping it every frame would have it: a resting block
+    // has its field brought up to date only when it is woken.
+    float lastClaimPassTime(const TileBlockCls& block) const;
+    // True when a claim pass of `block` on behalf of `claimer` would take one of its grid neighbours.
+    bool anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const;
     bool hasBlocks() const { return blocksMade_; }
+    // Steps every block every frame, passing over none: the plain tick, slower, which the tick that lets
+    // blocks rest must match state for state (the grid tests run both).
+    bool stepEveryBlock = false;
 
     // --- authored ---
     int BrushCount = 0;
@@ -110,6 +122,12 @@ private:
     std::vector<hx::Vec3i> brushCells(hx::Vec3i c) const;
 
     void buildScan();
+    // Brings every block resting through its claim passes up to date and starts the record of tick times
+    // afresh (it is kept short, and only while the clock never goes back).
+    void settlePassTrackers();
+    // Calls f(block) for each painted grid neighbour of (x, y), in the neighbour query's order.
+    template <class F>
+    void forEachGridNeighbour(int x, int y, F&& f) const;
 
     bool blocksMade_ = false;
     // The tick's scan order (column by column) with, per block, the game time before which its step can
@@ -122,6 +140,11 @@ private:
     std::uint64_t ticks_ = 0;
     float tickNow_ = 0.f;
     float previousTickNow_ = 0.f;
+    const PoolCls* poolSeen_ = nullptr;
+    bool everyBlockSeen_ = false;
+    // The game time of each tick from historyFirstTick_ on, for blocks resting through their claim passes.
+    std::vector<float> tickTimes_;
+    std::uint64_t historyFirstTick_ = 1;
 };
 
 }  // namespace hexheal

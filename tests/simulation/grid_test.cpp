@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "grid_fixture.h"
 #include "simulation/grid_preview.h"
 
@@ -425,6 +427,134 @@ TEST_F(Grid, ARestingPlantKeepsTheTimeOfItsLastStepWhenClaimed) {
             << c.what;
         hx::destroyImmediate(level->gameObject());
         frame();
+    }
+}
+
+}  // namespace
+}  // namespace hexheal
+
+namespace hexheal {
+namespace {
+
+// One puzzle played on a grid of its own engine, with every block's state written down after every frame.
+struct Play {
+    const char* what;
+    std::vector<std::string> rows;
+    double fps;
+    int frames;
+    std::vector<hx::Vec3> waveTimes;  // (x, y, start time) of kinds that come later
+    struct Touch {
+        int frame, x, y;
+        const char* kind;  // written on the block between frames, as a wave does; null: a healing drop
+    };
+    std::vector<Touch> touches;
+};
+
+// A mixed board of every kind the puzzle files paint, picked by a fixed hash, with two portal groups.
+std::vector<std::string> mixedRows(int cols, int rows) {
+    std::vector<std::string> out;
+    for (int y = 0; y < rows; ++y) {
+        std::string row;
+        for (int x = 0; x < cols; ++x) {
+            const unsigned h = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) % 100u;
+            const char* t = h < 35 ? "_" : h < 48 ? "N" : h < 56 ? "M" : h < 64 ? "F" : h < 69 ? "V" : h < 84 ? "G"
+                            : h < 90 ? "S" : h < 93 ? "S2" : h < 95 ? "C" : h < 96 ? "." : h < 98 ? "P1" : "P2";
+            row += (x ? " " : "") + std::string(t);
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+class Replay : public GridFixture {
+public:
+    void TestBody() override {}
+
+    // Steps every block from frame `everyBlockFrom` on (0: from the start, past the end: never).
+    std::vector<std::string> run(const Play& p, int everyBlockFrom) {
+        dt = 1.0 / p.fps;
+        build(p.rows, [&](TileBlockManagerCls& g) {
+            g.BrushCount = 100;
+            g.WaveStartTimeTable = p.waveTimes;
+        });
+        for (const PortalsCls& portal : level->Portals) grid->SetPortal(portal);
+        std::vector<std::string> states;
+        const float start = now();
+        for (int f = 0; f < p.frames; ++f) {
+            grid->stepEveryBlock = f >= everyBlockFrom;
+            for (BacteriaWaves& w : level->waves)
+                if (!w.Happend && now() >= start + w.StartTime) {
+                    w.Happend = true;
+                    arrive(w.StartBlockPositionX, w.StartBlockPositionY, w.Cell->Name);
+                }
+            for (const Play::Touch& t : p.touches) {
+                if (t.frame != f) continue;
+                if (t.kind) arrive(t.x, t.y, t.kind);
+                else press(t.x, t.y);
+            }
+            frame();
+            states.push_back(state());
+        }
+        return states;
+    }
+
+    // A resting block's own field is brought up to date when it is woken; while every block is stepped
+    // none rests, so the field itself must be right.
+    float lastPass(const TileBlockCls& b) const {
+        return grid->stepEveryBlock ? b.lastInternalCheckForNeigbours : grid->lastClaimPassTime(b);
+    }
+
+    // Everything a block's step reads or writes, the floats exactly.
+    std::string state() {
+        std::string s;
+        char buf[256];
+        for (int x = 0; x < grid->Cols; ++x)
+            for (int y = 0; y < grid->Rows; ++y) {
+                const TileBlockCls* b = grid->blockAt(x, y);
+                if (!b) continue;
+                const TileBlockCls* by = b->BlockThatGotThisBlockInfected;
+                std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s T%a L%a D%a C%a %s by%d,%d | ", x, y,
+                              b->CurrentCell->Name.c_str(), b->CurrentCell->IsAnti ? "+" : "", b->CellToBe->Name.c_str(),
+                              b->TimeForCellToChange, lastPass(*b), b->timeToDie, b->lastChangeTime,
+                              b->isAntiDevilRotDeath ? "spent" : "-", by ? by->X : -1, by ? by->Y : -1);
+                s += buf;
+            }
+        s += "cleaned " + std::to_string(grid->BlockesCleaned);
+        for (const auto& [name, n] : grid->RotCounter) s += " " + name + "=" + std::to_string(n);
+        return s;
+    }
+};
+
+// The tick passes over blocks that have nothing due (bare ground, plants and stones, rot between its
+// claim passes, blocks waiting for their pending cell); every block must still end each frame exactly as
+// if it had been stepped, whatever the frame rate, with drops and late waves arriving in between.
+TEST(GridResting, EveryFrameMatchesTheTickThatStepsEveryBlock) {
+    const std::vector<Play> plays = {
+        {"mixed board at 60 fps", mixedRows(14, 12), 60, 900, {{3, 4, 2.5f}, {10, 2, 4.f}, {7, 9, 6.25f}},
+         {{40, 2, 3, nullptr}, {41, 9, 8, nullptr}, {120, 5, 5, nullptr}, {200, 12, 1, nullptr}, {300, 6, 10, nullptr}}},
+        {"mixed board at 30 fps", mixedRows(14, 12), 30, 450, {{3, 4, 2.5f}},
+         {{20, 2, 3, nullptr}, {60, 5, 5, nullptr}, {100, 11, 3, "CrystalRot"}}},
+        {"mixed board at 144 fps", mixedRows(11, 9), 144, 1500, {{2, 2, 1.5f}},
+         {{100, 3, 3, nullptr}, {400, 8, 6, nullptr}, {700, 1, 7, nullptr}}},
+        {"healing kinds meet their prey", {"V V _ N N", "_ V F F _", "N _ V _ M", "G G M M G"}, 60, 400, {},
+         {{30, 0, 3, "AntiDevilRot"}, {32, 4, 3, "AntiNormalRot"}, {34, 2, 2, "AntiFastRot"}, {36, 4, 1, "AntiNormal2Rot"},
+          {60, 0, 3, "AntiAntiDevilRot"}, {90, 2, 1, "AntiStoneRot"}, {120, 1, 0, "DefaultRot"}}},
+    };
+    for (const Play& p : plays) {
+        const std::vector<std::string> plain = Replay().run(p, 0);
+        EXPECT_NE(plain.front(), plain.back()) << p.what << ": nothing happened on the board";
+        // Resting all along, and resting until every block is stepped from half-way on (the blocks at
+        // rest then are woken with their state brought up to date).
+        for (int switchAt : {p.frames, p.frames / 2}) {
+            const std::vector<std::string> resting = Replay().run(p, switchAt);
+            ASSERT_EQ(plain.size(), resting.size()) << p.what;
+            for (std::size_t f = 0; f < plain.size(); ++f)
+                if (plain[f] != resting[f]) {
+                    ADD_FAILURE() << p.what << ", every block stepped from frame " << switchAt << ", frame " << f
+                                  << ":\n every block stepped: " << plain[f] << "\n resting blocks:      " << resting[f];
+                    break;
+                }
+        }
     }
 }
 
