@@ -13,23 +13,6 @@
 namespace hx {
 namespace {
 
-Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-// A grey copy of an RGBA picture (luminance, alpha kept), for the disabled look of a material.
-void makeGray(SDL_Surface* s) {
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
-            auto l = static_cast<Uint8>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
-            row[x] = SDL_MapRGBA(s->format, l, l, l, a);
-        }
-    }
-    SDL_UnlockSurface(s);
-}
-
 // True when every pixel of the picture has full alpha (or the picture has no alpha at all).
 bool isOpaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
@@ -64,7 +47,7 @@ void tintSurface(SDL_Surface* dst, SDL_Color color) {
     SDL_UnlockSurface(dst);
 }
 
-SDL_Color toColor(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+SDL_Color toColor(Color c) { return {colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a)}; }
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
@@ -85,10 +68,10 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (p.texture) SDL_DestroyTexture(p.texture);
     for (auto& l : layers_)
         if (l.texture) SDL_DestroyTexture(l.texture);
-    for (auto& t : textures_) {
+    textures_.forEach([](Texture& t) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.source) SDL_FreeSurface(t.source);
-    }
+    });
     for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
 
@@ -107,7 +90,7 @@ void SdlRenderDevice::beginFrame(Color background) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
-    SDL_SetRenderDrawColor(renderer_, toByte(background.r), toByte(background.g), toByte(background.b), 255);
+    SDL_SetRenderDrawColor(renderer_, colorByte(background.r), colorByte(background.g), colorByte(background.b), 255);
     SDL_RenderFillRect(renderer_, &vp);
     SDL_RenderSetClipRect(renderer_, &vp);
 }
@@ -133,15 +116,7 @@ void SdlRenderDevice::endFrame() {
             }
         }
     }
-    // Text pictures not drawn for a few seconds are let go (countdowns make a new one every second).
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > 180) {
-            releaseTexture(it->second.id);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    textures_.dropUnusedText(frame_, [this](TextureId id) { releaseTexture(id); });
 }
 
 TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, bool keepSource) {
@@ -150,20 +125,14 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, bool keepSource) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}, isOpaque(surface), nullptr};
     if (keepSource && software_) t.source = SDL_DuplicateSurface(surface);
-    if (!freeIds_.empty()) {
-        TextureId id = freeIds_.back();
-        freeIds_.pop_back();
-        textures_[id - 1] = t;
-        return id;
-    }
-    textures_.push_back(t);
-    return static_cast<TextureId>(textures_.size());
+    return textures_.add(t);
 }
 
 void SdlRenderDevice::releaseTexture(TextureId id) {
-    if (id == 0 || id > textures_.size()) return;
-    if (textures_[id - 1].texture) SDL_DestroyTexture(textures_[id - 1].texture);
-    if (textures_[id - 1].source) SDL_FreeSurface(textures_[id - 1].source);
+    Texture* t = textures_.find(id);
+    if (!t) return;
+    if (t->texture) SDL_DestroyTexture(t->texture);
+    if (t->source) SDL_FreeSurface(t->source);
     for (auto it = prepared_.begin(); it != prepared_.end();) {
         if (it->first.id == id) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
@@ -180,39 +149,33 @@ void SdlRenderDevice::releaseTexture(TextureId id) {
             ++it;
         }
     }
-    textures_[id - 1] = {};
-    freeIds_.push_back(id);
+    textures_.remove(id);
 }
 
 TextureId SdlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale) {
-    std::string key(sprite);
-    key += grayscale ? "\x01g" : "\x01c";
-    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
-    TextureId id = 0;
+    if (const TextureId* known = textures_.knownSprite(sprite, grayscale)) return *known;
     const SpriteInfo* info = ContentManifest::shared().sprite(sprite);
-    if (info && !info->file.empty()) {
-        std::string path = contentPath(info->file);
+    return textures_.loadSprite(sprite, grayscale, info, [&](const std::string& path, auto& error) -> TextureId {
         SDL_Surface* loaded = IMG_Load(path.c_str());
         if (!loaded) {
-            Log::warning(path + ": cannot load picture \"" + std::string(sprite) + "\": " + IMG_GetError());
-        } else {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-            if (rgba) {
-                if (grayscale) makeGray(rgba);
-                id = addTexture(rgba, true);
-                SDL_FreeSurface(rgba);
-            }
+            error = IMG_GetError();
+            return 0;
         }
-    }
-    sprites_[key] = id;
-    return id;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return 0;
+        if (grayscale) {
+            SDL_LockSurface(rgba);
+            grayscaleRgba(static_cast<std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+            SDL_UnlockSurface(rgba);
+        }
+        const TextureId id = addTexture(rgba, true);
+        SDL_FreeSurface(rgba);
+        return id;
+    });
 }
 
-Vec2 SdlRenderDevice::textureSize(TextureId texture) const {
-    if (texture == 0 || texture > textures_.size()) return {};
-    return textures_[texture - 1].size;
-}
+Vec2 SdlRenderDevice::textureSize(TextureId texture) const { return textures_.size(texture); }
 
 TTF_Font* SdlRenderDevice::fontFor(int pixelHeight) {
     if (fontPath_.empty()) return nullptr;
@@ -236,23 +199,15 @@ TTF_Font* SdlRenderDevice::fontFor(int pixelHeight) {
 }
 
 TextureId SdlRenderDevice::textTexture(std::string_view text, int pixelHeight, Vec2* size) {
-    if (size) *size = {};
-    if (text.empty()) return 0;
-    auto key = std::make_pair(std::string(text), pixelHeight);
-    auto it = texts_.find(key);
-    if (it == texts_.end()) {
+    return textures_.text(text, pixelHeight, frame_, size, [&](const std::string& line) -> TextureId {
         TTF_Font* font = fontFor(pixelHeight);
         if (!font) return 0;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, key.first.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
         if (!s) return 0;
-        TextureId id = addTexture(s);
+        const TextureId id = addTexture(s);
         SDL_FreeSurface(s);
-        if (!id) return 0;
-        it = texts_.emplace(std::move(key), TextEntry{id, frame_}).first;
-    }
-    it->second.lastUsed = frame_;
-    if (size) *size = textureSize(it->second.id);
-    return it->second.id;
+        return id;
+    });
 }
 
 Vec2 SdlRenderDevice::measureText(std::string_view text, int pixelHeight) {
@@ -266,10 +221,10 @@ Vec2 SdlRenderDevice::measureText(std::string_view text, int pixelHeight) {
 void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                                     std::span<const int> indices) {
     if (vertices.empty()) return;
-    SDL_Texture* tex = nullptr;
-    if (texture && texture <= textures_.size()) tex = textures_[texture - 1].texture;
+    const Texture* picture = textures_.find(texture);
+    SDL_Texture* tex = picture ? picture->texture : nullptr;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (tex && drawUprightQuads(textures_[texture - 1], mode, vertices, indices)) return;
+    if (tex && drawUprightQuads(texture, *picture, mode, vertices, indices)) return;
     if (!tex && fillUprightQuads(mode, vertices, indices)) return;
     if (tex) SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -278,7 +233,7 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const RenderVertex& v = vertices[i];
         scratch_[i].position = {ox + v.position.x, top - v.position.y};
-        scratch_[i].color = {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a)};
+        scratch_[i].color = {colorByte(v.color.r), colorByte(v.color.g), colorByte(v.color.b), colorByte(v.color.a)};
         scratch_[i].tex_coord = {v.uv.x, v.uv.y};
     }
     SDL_RenderGeometry(renderer_, tex, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
@@ -294,7 +249,7 @@ SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Co
     p.lastAsked = frame_;
     if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
     p.failed = true;  // unless made below; the picture is then scaled while drawn
-    SDL_Surface* src = textures_[id - 1].source;
+    SDL_Surface* src = textures_.find(id)->source;
     // ARGB8888: the order the software renderer's own fast blending copies work in.
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return nullptr;
@@ -308,8 +263,8 @@ SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Co
     return p.texture;
 }
 
-bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
-                                       std::span<const int> indices) {
+bool SdlRenderDevice::drawUprightQuads(TextureId id, const Texture& texture, SDL_BlendMode mode,
+                                       std::span<const RenderVertex> vertices, std::span<const int> indices) {
     const std::size_t quads = vertices.size() / 4;
     if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
     auto unit = [](float v) { return v == 0.f || v == 1.f; };
@@ -331,7 +286,6 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
             return false;
         if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
     }
-    const TextureId id = static_cast<TextureId>(&texture - textures_.data()) + 1;
     SDL_Texture* tex = texture.texture;
     const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
     SDL_Color last{255, 255, 255, 255};
@@ -339,7 +293,7 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
     SDL_SetTextureBlendMode(tex, mode);
     for (std::size_t q = 0; q < quads; ++q) {
         const RenderVertex* v = vertices.data() + q * 4;
-        const SDL_Color c{toByte(v[0].color.r), toByte(v[0].color.g), toByte(v[0].color.b), toByte(v[0].color.a)};
+        const SDL_Color c{colorByte(v[0].color.r), colorByte(v[0].color.g), colorByte(v[0].color.b), colorByte(v[0].color.a)};
         if (!sameColor(c, last)) {
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
@@ -413,7 +367,7 @@ bool SdlRenderDevice::fillUprightQuads(SDL_BlendMode mode, std::span<const Rende
 }
 
 void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color color) {
-    const Texture* t = texture && texture <= textures_.size() ? &textures_[texture - 1] : nullptr;
+    const Texture* t = textures_.find(texture);
     if (!t || !t->texture) return;
     const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
     const SDL_FRect dst{ox + s.min.x, top - (s.min.y + s.size.y), s.size.x, s.size.y};
@@ -442,7 +396,7 @@ SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key
     p.lastAsked = frame_;
     if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
     p.failed = true;  // unless made below; the picture is then drawn as nine quads
-    SDL_Surface* src = textures_[id - 1].source;
+    SDL_Surface* src = textures_.find(id)->source;
     const int w = key[1], h = key[2];
     const int sw = src->w, sh = src->h;
     // Column and row edges, left to right and top to bottom, on the screen and in the picture.
@@ -499,7 +453,7 @@ void SdlRenderDevice::beginLayer(LayerId id, const PixelRect* area, Color fill) 
     }
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, toByte(fill.r), toByte(fill.g), toByte(fill.b), 255);
+    SDL_SetRenderDrawColor(renderer_, colorByte(fill.r), colorByte(fill.g), colorByte(fill.b), 255);
     if (clip.w > 0 && clip.h > 0) SDL_RenderFillRect(renderer_, &clip);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/render/letterbox.h"
 #include "platform/render/render_device.h"
+#include "platform/render/texture_cache.h"
 
 namespace hx {
 
@@ -63,12 +64,8 @@ private:
     };
     // Draws the batch as copies when it is made only of whole-picture quads standing upright on the
     // screen; false (nothing drawn) otherwise.
-    bool drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
-                          std::span<const int> indices);
-    struct TextEntry {
-        TextureId id = 0;
-        std::int64_t lastUsed = 0;
-    };
+    bool drawUprightQuads(TextureId id, const Texture& texture, SDL_BlendMode mode,
+                          std::span<const RenderVertex> vertices, std::span<const int> indices);
     // Draws the batch as filled rectangles when it is made only of untextured quads standing upright on
     // the screen, each of one colour; false (nothing drawn) otherwise.
     bool fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices, std::span<const int> indices);
@@ -85,10 +82,7 @@ private:
     bool fontMissingLogged_ = false;
     int outputW_ = 0, outputH_ = 0;
     Viewport viewport_;
-    std::vector<Texture> textures_;  // id - 1
-    std::vector<TextureId> freeIds_;
-    std::unordered_map<std::string, TextureId> sprites_;  // name + grey flag -> id (0: known missing)
-    std::map<std::pair<std::string, int>, TextEntry> texts_;
+    TextureCache<Texture> textures_;
     std::unordered_map<int, TTF_Font*> fonts_;  // by point size
     float pointsPerPixel_ = 0.f;
     std::int64_t frame_ = 0;

@@ -5,13 +5,12 @@
 // share one buffer upload and one draw call.
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/render/letterbox.h"
 #include "platform/render/render_device.h"
+#include "platform/render/texture_cache.h"
 
 namespace hx {
 
@@ -49,10 +48,6 @@ private:
         unsigned gl = 0;
         Vec2 size;
     };
-    struct TextEntry {
-        TextureId id = 0;
-        std::int64_t lastUsed = 0;
-    };
     struct Vertex {
         float x, y;
         std::uint8_t r, g, b, a;
@@ -73,10 +68,7 @@ private:
     int outputW_ = 0, outputH_ = 0;
     Viewport viewport_;
 
-    std::vector<Texture> textures_;  // id - 1
-    std::vector<TextureId> freeIds_;
-    std::unordered_map<std::string, TextureId> sprites_;  // name + grey flag -> id (0: known missing)
-    std::map<std::pair<std::string, int>, TextEntry> texts_;
+    TextureCache<Texture> textures_;
     std::int64_t frame_ = 0;
 
     // The batch being gathered.
