@@ -76,8 +76,9 @@ SdlRenderDevice::~SdlRenderDevice() {
 }
 
 void SdlRenderDevice::refreshOutput() {
-    SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
-    viewport_ = letterbox(outputW_, outputH_);
+    int w = outputW_, h = outputH_;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    placeViewport(w, h);
 }
 
 void SdlRenderDevice::beginFrame(Color background) {

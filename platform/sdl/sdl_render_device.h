@@ -13,13 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/letterbox.h"
-#include "platform/render/render_device.h"
+#include "platform/render/letterboxed_device.h"
 #include "platform/render/texture_cache.h"
 
 namespace hx {
 
-class SdlRenderDevice : public RenderDevice {
+class SdlRenderDevice : public LetterboxedRenderDevice {
 public:
     // `fontPath` is a TrueType font; without one, text is not drawn (and one log line says so).
     SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath);
@@ -29,12 +28,7 @@ public:
 
     // Reads the output size again (after a resize or a change of display) and places the viewport.
     void refreshOutput();
-    const Viewport& viewport() const { return viewport_; }
-    Vec2i outputSize() const { return {outputW_, outputH_}; }
 
-    Vec2 viewportSize() const override {
-        return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
-    }
     void beginFrame(Color background) override;
     void endFrame() override;
     TextureId spriteTexture(std::string_view sprite, bool grayscale) override;
@@ -80,8 +74,6 @@ private:
     SDL_Renderer* renderer_;
     std::string fontPath_;
     bool fontMissingLogged_ = false;
-    int outputW_ = 0, outputH_ = 0;
-    Viewport viewport_;
     TextureCache<Texture> textures_;
     std::unordered_map<int, TTF_Font*> fonts_;  // by point size
     float pointsPerPixel_ = 0.f;

@@ -125,12 +125,6 @@ WebGlRenderDevice::~WebGlRenderDevice() {
     delete static_cast<stbtt_fontinfo*>(font_);
 }
 
-void WebGlRenderDevice::setOutputSize(int width, int height) {
-    outputW_ = std::max(0, width);
-    outputH_ = std::max(0, height);
-    viewport_ = letterbox(outputW_, outputH_);
-}
-
 void WebGlRenderDevice::beginFrame(Color background) {
     ++frame_;
     drawCalls_ = 0;

@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/render/letterbox.h"
-#include "platform/render/render_device.h"
+#include "platform/render/letterboxed_device.h"
 #include "platform/render/texture_cache.h"
 
 namespace hx {
 
-class WebGlRenderDevice : public RenderDevice {
+class WebGlRenderDevice : public LetterboxedRenderDevice {
 public:
     // Needs a current WebGL 2 context. `fontPath` is a TrueType font; without one, text is not drawn.
     explicit WebGlRenderDevice(std::string fontPath);
@@ -24,13 +23,8 @@ public:
 
     bool ok() const { return program_ != 0; }
     // The canvas's drawing-buffer size in pixels; places the viewport.
-    void setOutputSize(int width, int height);
-    const Viewport& viewport() const { return viewport_; }
-    Vec2i outputSize() const { return {outputW_, outputH_}; }
+    void setOutputSize(int width, int height) { placeViewport(width, height); }
 
-    Vec2 viewportSize() const override {
-        return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
-    }
     void beginFrame(Color background) override;
     void endFrame() override;
     TextureId spriteTexture(std::string_view sprite, bool grayscale) override;
@@ -65,8 +59,6 @@ private:
 
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int viewportUniform_ = -1;
-    int outputW_ = 0, outputH_ = 0;
-    Viewport viewport_;
 
     TextureCache<Texture> textures_;
     std::int64_t frame_ = 0;
