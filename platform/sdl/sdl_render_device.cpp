@@ -51,6 +51,48 @@ SDL_Color toColor(Color c) { return {colorByte(c.r), colorByte(c.g), colorByte(c
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
+Uint32 packRgba(SDL_Color c) { return (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a; }
+
+// How many quads the batch is when it is made only of quads standing upright on the screen: each quad's
+// corners in order around it (triangles 0-1-2 and 0-2-3), its sides along the axes, one colour at every
+// corner. 0 when it is anything else.
+std::size_t uprightQuads(std::span<const RenderVertex> vertices, std::span<const int> indices) {
+    const std::size_t quads = vertices.size() / 4;
+    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return 0;
+    for (std::size_t q = 0; q < quads; ++q) {
+        const int base = static_cast<int>(q * 4);
+        const int* idx = indices.data() + q * 6;
+        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
+            idx[5] != base + 3)
+            return 0;
+        const RenderVertex* v = vertices.data() + base;
+        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
+            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
+            return 0;
+        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return 0;
+    }
+    return quads;
+}
+
+// The prepared picture kept under `key`, marked as asked for in `frame`.
+template <class Map, class Key>
+auto& askPrepared(Map& map, const Key& key, std::int64_t frame) {
+    auto [it, added] = map.try_emplace(key);
+    if (added) it->second.firstAsked = frame;
+    it->second.lastAsked = frame;
+    return it->second;
+}
+
+// Lets go of the prepared pictures that `drop(entry)` picks.
+template <class Map, class Drop>
+void dropPrepared(Map& map, Drop drop) {
+    std::erase_if(map, [&](const auto& entry) {
+        if (!drop(entry)) return false;
+        if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
+}
+
 }  // namespace
 
 SdlRenderDevice::SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath)
@@ -100,22 +142,9 @@ void SdlRenderDevice::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     // Prepared pictures not asked for in the last two seconds or so are let go.
     if (frame_ % 60 == 0) {
-        for (auto it = prepared_.begin(); it != prepared_.end();) {
-            if (frame_ - it->second.lastAsked > 120) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = prepared_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = nineSlices_.begin(); it != nineSlices_.end();) {
-            if (frame_ - it->second.lastAsked > 120) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = nineSlices_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        auto unused = [this](const auto& entry) { return frame_ - entry.second.lastAsked > 120; };
+        dropPrepared(prepared_, unused);
+        dropPrepared(nineSlices_, unused);
     }
     textures_.dropUnusedText(frame_, [this](TextureId id) { releaseTexture(id); });
 }
@@ -134,22 +163,8 @@ void SdlRenderDevice::releaseTexture(TextureId id) {
     if (!t) return;
     if (t->texture) SDL_DestroyTexture(t->texture);
     if (t->source) SDL_FreeSurface(t->source);
-    for (auto it = prepared_.begin(); it != prepared_.end();) {
-        if (it->first.id == id) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = prepared_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = nineSlices_.begin(); it != nineSlices_.end();) {
-        if (it->first[0] == static_cast<int>(id)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = nineSlices_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropPrepared(prepared_, [id](const auto& entry) { return entry.first.id == id; });
+    dropPrepared(nineSlices_, [id](const auto& entry) { return entry.first[0] == static_cast<int>(id); });
     textures_.remove(id);
 }
 
@@ -241,13 +256,17 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
                        static_cast<int>(indices.size()));
 }
 
+SDL_FRect SdlRenderDevice::quadOnOutput(const RenderVertex* corners) const {
+    const Vec2 a = corners[0].position, b = corners[2].position;
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    return {ox + x0, top - y1, x1 - x0, y1 - y0};
+}
+
 SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Color color) {
     if (w <= 0 || h <= 0) return nullptr;
-    const PreparedKey key{id, w, h, (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a};
-    auto [it, added] = prepared_.try_emplace(key);
-    Prepared& p = it->second;
-    if (added) p.firstAsked = frame_;
-    p.lastAsked = frame_;
+    Prepared& p = askPrepared(prepared_, PreparedKey{id, w, h, packRgba(color)}, frame_);
     if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
     p.failed = true;  // unless made below; the picture is then scaled while drawn
     SDL_Surface* src = textures_.find(id)->source;
@@ -266,35 +285,25 @@ SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Co
 
 bool SdlRenderDevice::drawUprightQuads(TextureId id, const Texture& texture, SDL_BlendMode mode,
                                        std::span<const RenderVertex> vertices, std::span<const int> indices) {
-    const std::size_t quads = vertices.size() / 4;
-    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
+    const std::size_t quads = uprightQuads(vertices, indices);
+    if (quads == 0) return false;
     auto unit = [](float v) { return v == 0.f || v == 1.f; };
     for (std::size_t q = 0; q < quads; ++q) {
-        const int base = static_cast<int>(q * 4);
-        const int* idx = indices.data() + q * 6;
-        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
-            idx[5] != base + 3)
-            return false;
-        const RenderVertex* v = vertices.data() + base;
-        // Corners in order around the quad, sides along the axes, the picture's corners at its corners.
-        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
-            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
-            return false;
+        const RenderVertex* v = vertices.data() + q * 4;
+        // Not flat, and the picture's corners at the quad's corners.
         if (v[0].position.x == v[2].position.x || v[0].position.y == v[2].position.y) return false;
         if (!unit(v[0].uv.x) || !unit(v[0].uv.y) || !unit(v[2].uv.x) || !unit(v[2].uv.y) || v[0].uv.x == v[2].uv.x ||
             v[0].uv.y == v[2].uv.y || v[1].uv.x != v[2].uv.x || v[1].uv.y != v[0].uv.y || v[3].uv.x != v[0].uv.x ||
             v[3].uv.y != v[2].uv.y)
             return false;
-        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
     }
     SDL_Texture* tex = texture.texture;
-    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
     SDL_Color last{255, 255, 255, 255};
     SDL_BlendMode lastMode = mode;
     SDL_SetTextureBlendMode(tex, mode);
     for (std::size_t q = 0; q < quads; ++q) {
         const RenderVertex* v = vertices.data() + q * 4;
-        const SDL_Color c{colorByte(v[0].color.r), colorByte(v[0].color.g), colorByte(v[0].color.b), colorByte(v[0].color.a)};
+        const SDL_Color c = toColor(v[0].color);
         if (!sameColor(c, last)) {
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
@@ -306,9 +315,7 @@ bool SdlRenderDevice::drawUprightQuads(TextureId id, const Texture& texture, SDL
             SDL_SetTextureBlendMode(tex, want);
             lastMode = want;
         }
-        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
-        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
-        const SDL_FRect dst{ox + x0, top - y1, x1 - x0, y1 - y0};
+        const SDL_FRect dst = quadOnOutput(v);
         // Upright: the picture's left edge on the left, its top (uv y 0) at the top (larger screen y).
         int flip = SDL_FLIP_NONE;
         if ((v[2].position.x > v[0].position.x) != (v[2].uv.x > v[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
@@ -337,30 +344,15 @@ bool SdlRenderDevice::drawUprightQuads(TextureId id, const Texture& texture, SDL
 
 bool SdlRenderDevice::fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices,
                                        std::span<const int> indices) {
-    const std::size_t quads = vertices.size() / 4;
-    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
-    for (std::size_t q = 0; q < quads; ++q) {
-        const int base = static_cast<int>(q * 4);
-        const int* idx = indices.data() + q * 6;
-        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
-            idx[5] != base + 3)
-            return false;
-        const RenderVertex* v = vertices.data() + base;
-        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
-            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
-            return false;
-        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
-    }
-    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    const std::size_t quads = uprightQuads(vertices, indices);
+    if (quads == 0) return false;
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     for (std::size_t q = 0; q < quads; ++q) {
         const RenderVertex* v = vertices.data() + q * 4;
         const SDL_Color c = toColor(v[0].color);
         if (c.a == 0 && mode == SDL_BLENDMODE_BLEND) continue;
-        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
-        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
-        if (x0 == x1 || y0 == y1) continue;
-        const SDL_FRect r{ox + x0, top - y1, x1 - x0, y1 - y0};
+        if (v[0].position.x == v[2].position.x || v[0].position.y == v[2].position.y) continue;
+        const SDL_FRect r = quadOnOutput(v);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &r);
     }
@@ -377,7 +369,7 @@ void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color
         const SDL_Color c = toColor(color);
         auto px = [](float v) { return static_cast<int>(std::lround(v)); };
         const NineKey key{static_cast<int>(texture),  w, h,
-                          static_cast<int>((Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a),
+                          static_cast<int>(packRgba(c)),
                           px(s.insets[0]), px(s.insets[1]), px(s.insets[2]), px(s.insets[3]),
                           px(s.pictureInsets[0]), px(s.pictureInsets[1]), px(s.pictureInsets[2]), px(s.pictureInsets[3])};
         if (SDL_Texture* made = preparedNineSlice(texture, key)) {
@@ -391,10 +383,7 @@ void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color
 }
 
 SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key) {
-    auto [it, added] = nineSlices_.try_emplace(key);
-    Prepared& p = it->second;
-    if (added) p.firstAsked = frame_;
-    p.lastAsked = frame_;
+    Prepared& p = askPrepared(nineSlices_, key, frame_);
     if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
     p.failed = true;  // unless made below; the picture is then drawn as nine quads
     SDL_Surface* src = textures_.find(id)->source;

@@ -63,6 +63,8 @@ private:
     // Draws the batch as filled rectangles when it is made only of untextured quads standing upright on
     // the screen, each of one colour; false (nothing drawn) otherwise.
     bool fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices, std::span<const int> indices);
+    // Where an upright quad (corners 0 and 2 opposite) lands on the output.
+    SDL_FRect quadOnOutput(const RenderVertex* corners) const;
     TextureId addTexture(SDL_Surface* surface, bool keepSource = false);
     // The picture made once at w x h pixels with its colour multiplied in (the software renderer then
     // copies it without scaling or tinting it again every frame), or null: not asked for in an earlier
