@@ -52,6 +52,10 @@ SDL_Color toColor(Color c) { return {colorByte(c.r), colorByte(c.g), colorByte(c
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 
 Uint32 packRgba(SDL_Color c) { return (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a; }
+SDL_Color unpackRgba(Uint32 v) {
+    return {static_cast<Uint8>(v >> 24), static_cast<Uint8>(v >> 16 & 0xff), static_cast<Uint8>(v >> 8 & 0xff),
+            static_cast<Uint8>(v & 0xff)};
+}
 
 // How many quads the batch is when it is made only of quads standing upright on the screen: each quad's
 // corners in order around it (triangles 0-1-2 and 0-2-3), its sides along the axes, one colour at every
@@ -274,12 +278,16 @@ SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Co
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return nullptr;
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) {
-        tintSurface(dst, color);
-        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
+    return keepPrepared(p, dst, SDL_BlitScaled(src, nullptr, dst, nullptr) == 0, color);
+}
+
+SDL_Texture* SdlRenderDevice::keepPrepared(Prepared& p, SDL_Surface* made, bool ok, SDL_Color tint) {
+    if (ok) {
+        tintSurface(made, tint);
+        p.texture = SDL_CreateTextureFromSurface(renderer_, made);
         p.failed = !p.texture;
     }
-    SDL_FreeSurface(dst);
+    SDL_FreeSurface(made);
     return p.texture;
 }
 
@@ -405,15 +413,7 @@ SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key
             if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) continue;
             ok = SDL_BlitScaled(src, &from, dst, &to) == 0;
         }
-    if (ok) {
-        const auto rgba = static_cast<Uint32>(key[3]);
-        tintSurface(dst, SDL_Color{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16 & 0xff),
-                                   static_cast<Uint8>(rgba >> 8 & 0xff), static_cast<Uint8>(rgba & 0xff)});
-        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
-        p.failed = !p.texture;
-    }
-    SDL_FreeSurface(dst);
-    return p.texture;
+    return keepPrepared(p, dst, ok, unpackRgba(static_cast<Uint32>(key[3])));
 }
 
 LayerId SdlRenderDevice::createLayer() {

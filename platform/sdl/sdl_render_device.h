@@ -111,6 +111,9 @@ private:
     };
     std::vector<Layer> layers_;  // id - 1
     SDL_Texture* preparedNineSlice(TextureId id, const NineKey& key);
+    // Tints the picture made for `p` (when `ok`: it was drawn without error), keeps it as a texture and
+    // frees the surface; returns the texture, null when there is none.
+    SDL_Texture* keepPrepared(Prepared& p, SDL_Surface* made, bool ok, SDL_Color tint);
 };
 
 }  // namespace hx
