@@ -13,23 +13,6 @@
 namespace hx {
 namespace {
 
-Uint8 toByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
-// A grey copy of an RGBA picture (luminance, alpha kept), for the disabled look of a material.
-void makeGray(SDL_Surface* s) {
-    SDL_LockSurface(s);
-    for (int y = 0; y < s->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
-        for (int x = 0; x < s->w; ++x) {
-            Uint8 r, g, b, a;
-            SDL_GetRGBA(row[x], s->format, &r, &g, &b, &a);
-            auto l = static_cast<Uint8>(std::lround(0.299 * r + 0.587 * g + 0.114 * b));
-            row[x] = SDL_MapRGBA(s->format, l, l, l, a);
-        }
-    }
-    SDL_UnlockSurface(s);
-}
-
 // True when every pixel of the picture has full alpha (or the picture has no alpha at all).
 bool isOpaque(SDL_Surface* s) {
     if (!s->format->Amask) return true;
@@ -64,9 +47,55 @@ void tintSurface(SDL_Surface* dst, SDL_Color color) {
     SDL_UnlockSurface(dst);
 }
 
-SDL_Color toColor(Color c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+SDL_Color toColor(Color c) { return {colorByte(c.r), colorByte(c.g), colorByte(c.b), colorByte(c.a)}; }
 
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+Uint32 packRgba(SDL_Color c) { return (Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a; }
+SDL_Color unpackRgba(Uint32 v) {
+    return {static_cast<Uint8>(v >> 24), static_cast<Uint8>(v >> 16 & 0xff), static_cast<Uint8>(v >> 8 & 0xff),
+            static_cast<Uint8>(v & 0xff)};
+}
+
+// How many quads the batch is when it is made only of quads standing upright on the screen: each quad's
+// corners in order around it (triangles 0-1-2 and 0-2-3), its sides along the axes, one colour at every
+// corner. 0 when it is anything else.
+std::size_t uprightQuads(std::span<const RenderVertex> vertices, std::span<const int> indices) {
+    const std::size_t quads = vertices.size() / 4;
+    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return 0;
+    for (std::size_t q = 0; q < quads; ++q) {
+        const int base = static_cast<int>(q * 4);
+        const int* idx = indices.data() + q * 6;
+        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
+            idx[5] != base + 3)
+            return 0;
+        const RenderVertex* v = vertices.data() + base;
+        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
+            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
+            return 0;
+        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return 0;
+    }
+    return quads;
+}
+
+// The prepared picture kept under `key`, marked as asked for in `frame`.
+template <class Map, class Key>
+auto& askPrepared(Map& map, const Key& key, std::int64_t frame) {
+    auto [it, added] = map.try_emplace(key);
+    if (added) it->second.firstAsked = frame;
+    it->second.lastAsked = frame;
+    return it->second;
+}
+
+// Lets go of the prepared pictures that `drop(entry)` picks.
+template <class Map, class Drop>
+void dropPrepared(Map& map, Drop drop) {
+    std::erase_if(map, [&](const auto& entry) {
+        if (!drop(entry)) return false;
+        if (entry.second.texture) SDL_DestroyTexture(entry.second.texture);
+        return true;
+    });
+}
 
 }  // namespace
 
@@ -85,16 +114,17 @@ SdlRenderDevice::~SdlRenderDevice() {
         if (p.texture) SDL_DestroyTexture(p.texture);
     for (auto& l : layers_)
         if (l.texture) SDL_DestroyTexture(l.texture);
-    for (auto& t : textures_) {
+    textures_.forEach([](Texture& t) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         if (t.source) SDL_FreeSurface(t.source);
-    }
+    });
     for (auto& [size, font] : fonts_) TTF_CloseFont(font);
 }
 
 void SdlRenderDevice::refreshOutput() {
-    SDL_GetRendererOutputSize(renderer_, &outputW_, &outputH_);
-    viewport_ = letterbox(outputW_, outputH_);
+    int w = outputW_, h = outputH_;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    placeViewport(w, h);
 }
 
 void SdlRenderDevice::beginFrame(Color background) {
@@ -107,7 +137,7 @@ void SdlRenderDevice::beginFrame(Color background) {
         SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
         SDL_RenderClear(renderer_);
     }
-    SDL_SetRenderDrawColor(renderer_, toByte(background.r), toByte(background.g), toByte(background.b), 255);
+    SDL_SetRenderDrawColor(renderer_, colorByte(background.r), colorByte(background.g), colorByte(background.b), 255);
     SDL_RenderFillRect(renderer_, &vp);
     SDL_RenderSetClipRect(renderer_, &vp);
 }
@@ -116,32 +146,11 @@ void SdlRenderDevice::endFrame() {
     SDL_RenderSetClipRect(renderer_, nullptr);
     // Prepared pictures not asked for in the last two seconds or so are let go.
     if (frame_ % 60 == 0) {
-        for (auto it = prepared_.begin(); it != prepared_.end();) {
-            if (frame_ - it->second.lastAsked > 120) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = prepared_.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        for (auto it = nineSlices_.begin(); it != nineSlices_.end();) {
-            if (frame_ - it->second.lastAsked > 120) {
-                if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-                it = nineSlices_.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        auto unused = [this](const auto& entry) { return frame_ - entry.second.lastAsked > 120; };
+        dropPrepared(prepared_, unused);
+        dropPrepared(nineSlices_, unused);
     }
-    // Text pictures not drawn for a few seconds are let go (countdowns make a new one every second).
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > 180) {
-            releaseTexture(it->second.id);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    textures_.dropUnusedText(frame_, [this](TextureId id) { releaseTexture(id); });
 }
 
 TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, bool keepSource) {
@@ -150,69 +159,43 @@ TextureId SdlRenderDevice::addTexture(SDL_Surface* surface, bool keepSource) {
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
     Texture t{tex, {static_cast<float>(surface->w), static_cast<float>(surface->h)}, isOpaque(surface), nullptr};
     if (keepSource && software_) t.source = SDL_DuplicateSurface(surface);
-    if (!freeIds_.empty()) {
-        TextureId id = freeIds_.back();
-        freeIds_.pop_back();
-        textures_[id - 1] = t;
-        return id;
-    }
-    textures_.push_back(t);
-    return static_cast<TextureId>(textures_.size());
+    return textures_.add(t);
 }
 
 void SdlRenderDevice::releaseTexture(TextureId id) {
-    if (id == 0 || id > textures_.size()) return;
-    if (textures_[id - 1].texture) SDL_DestroyTexture(textures_[id - 1].texture);
-    if (textures_[id - 1].source) SDL_FreeSurface(textures_[id - 1].source);
-    for (auto it = prepared_.begin(); it != prepared_.end();) {
-        if (it->first.id == id) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = prepared_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    for (auto it = nineSlices_.begin(); it != nineSlices_.end();) {
-        if (it->first[0] == static_cast<int>(id)) {
-            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
-            it = nineSlices_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    textures_[id - 1] = {};
-    freeIds_.push_back(id);
+    Texture* t = textures_.find(id);
+    if (!t) return;
+    if (t->texture) SDL_DestroyTexture(t->texture);
+    if (t->source) SDL_FreeSurface(t->source);
+    dropPrepared(prepared_, [id](const auto& entry) { return entry.first.id == id; });
+    dropPrepared(nineSlices_, [id](const auto& entry) { return entry.first[0] == static_cast<int>(id); });
+    textures_.remove(id);
 }
 
 TextureId SdlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale) {
-    std::string key(sprite);
-    key += grayscale ? "\x01g" : "\x01c";
-    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
-    TextureId id = 0;
+    if (const TextureId* known = textures_.knownSprite(sprite, grayscale)) return *known;
     const SpriteInfo* info = ContentManifest::shared().sprite(sprite);
-    if (info && !info->file.empty()) {
-        std::string path = contentPath(info->file);
+    return textures_.loadSprite(sprite, grayscale, info, [&](const std::string& path, auto& error) -> TextureId {
         SDL_Surface* loaded = IMG_Load(path.c_str());
         if (!loaded) {
-            Log::warning(path + ": cannot load picture \"" + std::string(sprite) + "\": " + IMG_GetError());
-        } else {
-            SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-            if (rgba) {
-                if (grayscale) makeGray(rgba);
-                id = addTexture(rgba, true);
-                SDL_FreeSurface(rgba);
-            }
+            error = IMG_GetError();
+            return 0;
         }
-    }
-    sprites_[key] = id;
-    return id;
+        SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(loaded);
+        if (!rgba) return 0;
+        if (grayscale) {
+            SDL_LockSurface(rgba);
+            grayscaleRgba(static_cast<std::uint8_t*>(rgba->pixels), rgba->w, rgba->h, rgba->pitch);
+            SDL_UnlockSurface(rgba);
+        }
+        const TextureId id = addTexture(rgba, true);
+        SDL_FreeSurface(rgba);
+        return id;
+    });
 }
 
-Vec2 SdlRenderDevice::textureSize(TextureId texture) const {
-    if (texture == 0 || texture > textures_.size()) return {};
-    return textures_[texture - 1].size;
-}
+Vec2 SdlRenderDevice::textureSize(TextureId texture) const { return textures_.size(texture); }
 
 TTF_Font* SdlRenderDevice::fontFor(int pixelHeight) {
     if (fontPath_.empty()) return nullptr;
@@ -236,23 +219,15 @@ TTF_Font* SdlRenderDevice::fontFor(int pixelHeight) {
 }
 
 TextureId SdlRenderDevice::textTexture(std::string_view text, int pixelHeight, Vec2* size) {
-    if (size) *size = {};
-    if (text.empty()) return 0;
-    auto key = std::make_pair(std::string(text), pixelHeight);
-    auto it = texts_.find(key);
-    if (it == texts_.end()) {
+    return textures_.text(text, pixelHeight, frame_, size, [&](const std::string& line) -> TextureId {
         TTF_Font* font = fontFor(pixelHeight);
         if (!font) return 0;
-        SDL_Surface* s = TTF_RenderUTF8_Blended(font, key.first.c_str(), SDL_Color{255, 255, 255, 255});
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
         if (!s) return 0;
-        TextureId id = addTexture(s);
+        const TextureId id = addTexture(s);
         SDL_FreeSurface(s);
-        if (!id) return 0;
-        it = texts_.emplace(std::move(key), TextEntry{id, frame_}).first;
-    }
-    it->second.lastUsed = frame_;
-    if (size) *size = textureSize(it->second.id);
-    return it->second.id;
+        return id;
+    });
 }
 
 Vec2 SdlRenderDevice::measureText(std::string_view text, int pixelHeight) {
@@ -266,10 +241,10 @@ Vec2 SdlRenderDevice::measureText(std::string_view text, int pixelHeight) {
 void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                                     std::span<const int> indices) {
     if (vertices.empty()) return;
-    SDL_Texture* tex = nullptr;
-    if (texture && texture <= textures_.size()) tex = textures_[texture - 1].texture;
+    const Texture* picture = textures_.find(texture);
+    SDL_Texture* tex = picture ? picture->texture : nullptr;
     const SDL_BlendMode mode = blend == BlendMode::Additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    if (tex && drawUprightQuads(textures_[texture - 1], mode, vertices, indices)) return;
+    if (tex && drawUprightQuads(texture, *picture, mode, vertices, indices)) return;
     if (!tex && fillUprightQuads(mode, vertices, indices)) return;
     if (tex) SDL_SetTextureBlendMode(tex, mode);
     SDL_SetRenderDrawBlendMode(renderer_, mode);
@@ -278,68 +253,65 @@ void SdlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::spa
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const RenderVertex& v = vertices[i];
         scratch_[i].position = {ox + v.position.x, top - v.position.y};
-        scratch_[i].color = {toByte(v.color.r), toByte(v.color.g), toByte(v.color.b), toByte(v.color.a)};
+        scratch_[i].color = {colorByte(v.color.r), colorByte(v.color.g), colorByte(v.color.b), colorByte(v.color.a)};
         scratch_[i].tex_coord = {v.uv.x, v.uv.y};
     }
     SDL_RenderGeometry(renderer_, tex, scratch_.data(), static_cast<int>(scratch_.size()), indices.data(),
                        static_cast<int>(indices.size()));
 }
 
+SDL_FRect SdlRenderDevice::quadOnOutput(const RenderVertex* corners) const {
+    const Vec2 a = corners[0].position, b = corners[2].position;
+    const float x0 = std::min(a.x, b.x), x1 = std::max(a.x, b.x);
+    const float y0 = std::min(a.y, b.y), y1 = std::max(a.y, b.y);
+    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    return {ox + x0, top - y1, x1 - x0, y1 - y0};
+}
+
 SDL_Texture* SdlRenderDevice::preparedTexture(TextureId id, int w, int h, SDL_Color color) {
     if (w <= 0 || h <= 0) return nullptr;
-    const PreparedKey key{id, w, h, (Uint32{color.r} << 24) | (Uint32{color.g} << 16) | (Uint32{color.b} << 8) | color.a};
-    auto [it, added] = prepared_.try_emplace(key);
-    Prepared& p = it->second;
-    if (added) p.firstAsked = frame_;
-    p.lastAsked = frame_;
+    Prepared& p = askPrepared(prepared_, PreparedKey{id, w, h, packRgba(color)}, frame_);
     if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
     p.failed = true;  // unless made below; the picture is then scaled while drawn
-    SDL_Surface* src = textures_[id - 1].source;
+    SDL_Surface* src = textures_.find(id)->source;
     // ARGB8888: the order the software renderer's own fast blending copies work in.
     SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!dst) return nullptr;
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    if (SDL_BlitScaled(src, nullptr, dst, nullptr) == 0) {
-        tintSurface(dst, color);
-        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
+    return keepPrepared(p, dst, SDL_BlitScaled(src, nullptr, dst, nullptr) == 0, color);
+}
+
+SDL_Texture* SdlRenderDevice::keepPrepared(Prepared& p, SDL_Surface* made, bool ok, SDL_Color tint) {
+    if (ok) {
+        tintSurface(made, tint);
+        p.texture = SDL_CreateTextureFromSurface(renderer_, made);
         p.failed = !p.texture;
     }
-    SDL_FreeSurface(dst);
+    SDL_FreeSurface(made);
     return p.texture;
 }
 
-bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
-                                       std::span<const int> indices) {
-    const std::size_t quads = vertices.size() / 4;
-    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
+bool SdlRenderDevice::drawUprightQuads(TextureId id, const Texture& texture, SDL_BlendMode mode,
+                                       std::span<const RenderVertex> vertices, std::span<const int> indices) {
+    const std::size_t quads = uprightQuads(vertices, indices);
+    if (quads == 0) return false;
     auto unit = [](float v) { return v == 0.f || v == 1.f; };
     for (std::size_t q = 0; q < quads; ++q) {
-        const int base = static_cast<int>(q * 4);
-        const int* idx = indices.data() + q * 6;
-        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
-            idx[5] != base + 3)
-            return false;
-        const RenderVertex* v = vertices.data() + base;
-        // Corners in order around the quad, sides along the axes, the picture's corners at its corners.
-        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
-            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
-            return false;
+        const RenderVertex* v = vertices.data() + q * 4;
+        // Not flat, and the picture's corners at the quad's corners.
         if (v[0].position.x == v[2].position.x || v[0].position.y == v[2].position.y) return false;
         if (!unit(v[0].uv.x) || !unit(v[0].uv.y) || !unit(v[2].uv.x) || !unit(v[2].uv.y) || v[0].uv.x == v[2].uv.x ||
             v[0].uv.y == v[2].uv.y || v[1].uv.x != v[2].uv.x || v[1].uv.y != v[0].uv.y || v[3].uv.x != v[0].uv.x ||
             v[3].uv.y != v[2].uv.y)
             return false;
-        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
     }
-    const TextureId id = static_cast<TextureId>(&texture - textures_.data()) + 1;
     SDL_Texture* tex = texture.texture;
-    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
     SDL_Color last{255, 255, 255, 255};
     SDL_BlendMode lastMode = mode;
     SDL_SetTextureBlendMode(tex, mode);
     for (std::size_t q = 0; q < quads; ++q) {
         const RenderVertex* v = vertices.data() + q * 4;
-        const SDL_Color c{toByte(v[0].color.r), toByte(v[0].color.g), toByte(v[0].color.b), toByte(v[0].color.a)};
+        const SDL_Color c = toColor(v[0].color);
         if (!sameColor(c, last)) {
             SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
             SDL_SetTextureAlphaMod(tex, c.a);
@@ -351,9 +323,7 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
             SDL_SetTextureBlendMode(tex, want);
             lastMode = want;
         }
-        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
-        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
-        const SDL_FRect dst{ox + x0, top - y1, x1 - x0, y1 - y0};
+        const SDL_FRect dst = quadOnOutput(v);
         // Upright: the picture's left edge on the left, its top (uv y 0) at the top (larger screen y).
         int flip = SDL_FLIP_NONE;
         if ((v[2].position.x > v[0].position.x) != (v[2].uv.x > v[0].uv.x)) flip |= SDL_FLIP_HORIZONTAL;
@@ -382,30 +352,15 @@ bool SdlRenderDevice::drawUprightQuads(const Texture& texture, SDL_BlendMode mod
 
 bool SdlRenderDevice::fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices,
                                        std::span<const int> indices) {
-    const std::size_t quads = vertices.size() / 4;
-    if (quads == 0 || vertices.size() % 4 != 0 || indices.size() != quads * 6) return false;
-    for (std::size_t q = 0; q < quads; ++q) {
-        const int base = static_cast<int>(q * 4);
-        const int* idx = indices.data() + q * 6;
-        if (idx[0] != base || idx[1] != base + 1 || idx[2] != base + 2 || idx[3] != base || idx[4] != base + 2 ||
-            idx[5] != base + 3)
-            return false;
-        const RenderVertex* v = vertices.data() + base;
-        if (v[1].position.x != v[2].position.x || v[1].position.y != v[0].position.y ||
-            v[3].position.x != v[0].position.x || v[3].position.y != v[2].position.y)
-            return false;
-        if (!(v[0].color == v[1].color) || !(v[0].color == v[2].color) || !(v[0].color == v[3].color)) return false;
-    }
-    const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
+    const std::size_t quads = uprightQuads(vertices, indices);
+    if (quads == 0) return false;
     SDL_SetRenderDrawBlendMode(renderer_, mode);
     for (std::size_t q = 0; q < quads; ++q) {
         const RenderVertex* v = vertices.data() + q * 4;
         const SDL_Color c = toColor(v[0].color);
         if (c.a == 0 && mode == SDL_BLENDMODE_BLEND) continue;
-        const float x0 = std::min(v[0].position.x, v[2].position.x), x1 = std::max(v[0].position.x, v[2].position.x);
-        const float y0 = std::min(v[0].position.y, v[2].position.y), y1 = std::max(v[0].position.y, v[2].position.y);
-        if (x0 == x1 || y0 == y1) continue;
-        const SDL_FRect r{ox + x0, top - y1, x1 - x0, y1 - y0};
+        if (v[0].position.x == v[2].position.x || v[0].position.y == v[2].position.y) continue;
+        const SDL_FRect r = quadOnOutput(v);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
         SDL_RenderFillRectF(renderer_, &r);
     }
@@ -413,7 +368,7 @@ bool SdlRenderDevice::fillUprightQuads(SDL_BlendMode mode, std::span<const Rende
 }
 
 void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color color) {
-    const Texture* t = texture && texture <= textures_.size() ? &textures_[texture - 1] : nullptr;
+    const Texture* t = textures_.find(texture);
     if (!t || !t->texture) return;
     const float ox = static_cast<float>(viewport_.x), top = static_cast<float>(viewport_.y + viewport_.h);
     const SDL_FRect dst{ox + s.min.x, top - (s.min.y + s.size.y), s.size.x, s.size.y};
@@ -422,7 +377,7 @@ void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color
         const SDL_Color c = toColor(color);
         auto px = [](float v) { return static_cast<int>(std::lround(v)); };
         const NineKey key{static_cast<int>(texture),  w, h,
-                          static_cast<int>((Uint32{c.r} << 24) | (Uint32{c.g} << 16) | (Uint32{c.b} << 8) | c.a),
+                          static_cast<int>(packRgba(c)),
                           px(s.insets[0]), px(s.insets[1]), px(s.insets[2]), px(s.insets[3]),
                           px(s.pictureInsets[0]), px(s.pictureInsets[1]), px(s.pictureInsets[2]), px(s.pictureInsets[3])};
         if (SDL_Texture* made = preparedNineSlice(texture, key)) {
@@ -436,13 +391,10 @@ void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color
 }
 
 SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key) {
-    auto [it, added] = nineSlices_.try_emplace(key);
-    Prepared& p = it->second;
-    if (added) p.firstAsked = frame_;
-    p.lastAsked = frame_;
+    Prepared& p = askPrepared(nineSlices_, key, frame_);
     if (p.texture || p.failed || p.firstAsked == frame_) return p.texture;
     p.failed = true;  // unless made below; the picture is then drawn as nine quads
-    SDL_Surface* src = textures_[id - 1].source;
+    SDL_Surface* src = textures_.find(id)->source;
     const int w = key[1], h = key[2];
     const int sw = src->w, sh = src->h;
     // Column and row edges, left to right and top to bottom, on the screen and in the picture.
@@ -461,15 +413,7 @@ SDL_Texture* SdlRenderDevice::preparedNineSlice(TextureId id, const NineKey& key
             if (from.w <= 0 || from.h <= 0 || to.w <= 0 || to.h <= 0) continue;
             ok = SDL_BlitScaled(src, &from, dst, &to) == 0;
         }
-    if (ok) {
-        const auto rgba = static_cast<Uint32>(key[3]);
-        tintSurface(dst, SDL_Color{static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16 & 0xff),
-                                   static_cast<Uint8>(rgba >> 8 & 0xff), static_cast<Uint8>(rgba & 0xff)});
-        p.texture = SDL_CreateTextureFromSurface(renderer_, dst);
-        p.failed = !p.texture;
-    }
-    SDL_FreeSurface(dst);
-    return p.texture;
+    return keepPrepared(p, dst, ok, unpackRgba(static_cast<Uint32>(key[3])));
 }
 
 LayerId SdlRenderDevice::createLayer() {
@@ -499,7 +443,7 @@ void SdlRenderDevice::beginLayer(LayerId id, const PixelRect* area, Color fill) 
     }
     SDL_RenderSetClipRect(renderer_, &clip);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, toByte(fill.r), toByte(fill.g), toByte(fill.b), 255);
+    SDL_SetRenderDrawColor(renderer_, colorByte(fill.r), colorByte(fill.g), colorByte(fill.b), 255);
     if (clip.w > 0 && clip.h > 0) SDL_RenderFillRect(renderer_, &clip);
 }
 

@@ -13,12 +13,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/render/letterbox.h"
-#include "platform/render/render_device.h"
+#include "platform/render/letterboxed_device.h"
+#include "platform/render/texture_cache.h"
 
 namespace hx {
 
-class SdlRenderDevice : public RenderDevice {
+class SdlRenderDevice : public LetterboxedRenderDevice {
 public:
     // `fontPath` is a TrueType font; without one, text is not drawn (and one log line says so).
     SdlRenderDevice(SDL_Renderer* renderer, std::string fontPath);
@@ -28,12 +28,7 @@ public:
 
     // Reads the output size again (after a resize or a change of display) and places the viewport.
     void refreshOutput();
-    const Viewport& viewport() const { return viewport_; }
-    Vec2i outputSize() const { return {outputW_, outputH_}; }
 
-    Vec2 viewportSize() const override {
-        return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
-    }
     void beginFrame(Color background) override;
     void endFrame() override;
     TextureId spriteTexture(std::string_view sprite, bool grayscale) override;
@@ -63,15 +58,13 @@ private:
     };
     // Draws the batch as copies when it is made only of whole-picture quads standing upright on the
     // screen; false (nothing drawn) otherwise.
-    bool drawUprightQuads(const Texture& texture, SDL_BlendMode mode, std::span<const RenderVertex> vertices,
-                          std::span<const int> indices);
-    struct TextEntry {
-        TextureId id = 0;
-        std::int64_t lastUsed = 0;
-    };
+    bool drawUprightQuads(TextureId id, const Texture& texture, SDL_BlendMode mode,
+                          std::span<const RenderVertex> vertices, std::span<const int> indices);
     // Draws the batch as filled rectangles when it is made only of untextured quads standing upright on
     // the screen, each of one colour; false (nothing drawn) otherwise.
     bool fillUprightQuads(SDL_BlendMode mode, std::span<const RenderVertex> vertices, std::span<const int> indices);
+    // Where an upright quad (corners 0 and 2 opposite) lands on the output.
+    SDL_FRect quadOnOutput(const RenderVertex* corners) const;
     TextureId addTexture(SDL_Surface* surface, bool keepSource = false);
     // The picture made once at w x h pixels with its colour multiplied in (the software renderer then
     // copies it without scaling or tinting it again every frame), or null: not asked for in an earlier
@@ -83,12 +76,7 @@ private:
     SDL_Renderer* renderer_;
     std::string fontPath_;
     bool fontMissingLogged_ = false;
-    int outputW_ = 0, outputH_ = 0;
-    Viewport viewport_;
-    std::vector<Texture> textures_;  // id - 1
-    std::vector<TextureId> freeIds_;
-    std::unordered_map<std::string, TextureId> sprites_;  // name + grey flag -> id (0: known missing)
-    std::map<std::pair<std::string, int>, TextEntry> texts_;
+    TextureCache<Texture> textures_;
     std::unordered_map<int, TTF_Font*> fonts_;  // by point size
     float pointsPerPixel_ = 0.f;
     std::int64_t frame_ = 0;
@@ -123,6 +111,9 @@ private:
     };
     std::vector<Layer> layers_;  // id - 1
     SDL_Texture* preparedNineSlice(TextureId id, const NineKey& key);
+    // Tints the picture made for `p` (when `ok`: it was drawn without error), keeps it as a texture and
+    // frees the surface; returns the texture, null when there is none.
+    SDL_Texture* keepPrepared(Prepared& p, SDL_Surface* made, bool ok, SDL_Color tint);
 };
 
 }  // namespace hx

@@ -20,8 +20,6 @@
 namespace hx {
 namespace {
 
-std::uint8_t toByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
-
 const char* kVertexShader = R"(#version 300 es
 uniform vec2 uViewport;
 layout(location = 0) in vec2 aPosition;
@@ -116,20 +114,15 @@ WebGlRenderDevice::WebGlRenderDevice(std::string fontPath) : fontPath_(std::move
 }
 
 WebGlRenderDevice::~WebGlRenderDevice() {
-    for (auto& t : textures_)
+    textures_.forEach([](Texture& t) {
         if (t.gl) glDeleteTextures(1, &t.gl);
+    });
     if (white_) glDeleteTextures(1, &white_);
     if (vbo_) glDeleteBuffers(1, &vbo_);
     if (ibo_) glDeleteBuffers(1, &ibo_);
     if (vao_) glDeleteVertexArrays(1, &vao_);
     if (program_) glDeleteProgram(program_);
     delete static_cast<stbtt_fontinfo*>(font_);
-}
-
-void WebGlRenderDevice::setOutputSize(int width, int height) {
-    outputW_ = std::max(0, width);
-    outputH_ = std::max(0, height);
-    viewport_ = letterbox(outputW_, outputH_);
 }
 
 void WebGlRenderDevice::beginFrame(Color background) {
@@ -155,15 +148,7 @@ void WebGlRenderDevice::endFrame() {
     flush();
     glDisable(GL_SCISSOR_TEST);
     drawCallsLastFrame_ = drawCalls_;
-    // Text pictures not drawn for a few seconds are let go (countdowns make a new one every second).
-    for (auto it = texts_.begin(); it != texts_.end();) {
-        if (frame_ - it->second.lastUsed > 180) {
-            releaseTexture(it->second.id);
-            it = texts_.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    textures_.dropUnusedText(frame_, [this](TextureId id) { releaseTexture(id); });
 }
 
 TextureId WebGlRenderDevice::addTexture(const unsigned char* rgba, int w, int h) {
@@ -177,63 +162,47 @@ TextureId WebGlRenderDevice::addTexture(const unsigned char* rgba, int w, int h)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    Texture t{tex, {static_cast<float>(w), static_cast<float>(h)}};
-    if (!freeIds_.empty()) {
-        TextureId id = freeIds_.back();
-        freeIds_.pop_back();
-        textures_[id - 1] = t;
-        return id;
-    }
-    textures_.push_back(t);
-    return static_cast<TextureId>(textures_.size());
+    return textures_.add(Texture{tex, {static_cast<float>(w), static_cast<float>(h)}});
 }
 
 void WebGlRenderDevice::releaseTexture(TextureId id) {
-    if (id == 0 || id > textures_.size()) return;
+    Texture* t = textures_.find(id);
+    if (!t) return;
     if (batchTexture_ == id) flush();
-    if (textures_[id - 1].gl) glDeleteTextures(1, &textures_[id - 1].gl);
-    textures_[id - 1] = {};
-    freeIds_.push_back(id);
+    if (t->gl) glDeleteTextures(1, &t->gl);
+    textures_.remove(id);
 }
 
 TextureId WebGlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale) {
-    std::string key(sprite);
-    key += grayscale ? "\x01g" : "\x01c";
-    if (auto it = sprites_.find(key); it != sprites_.end()) return it->second;
-    TextureId id = 0;
+    if (const TextureId* known = textures_.knownSprite(sprite, grayscale)) return *known;
     const SpriteInfo* info = ContentManifest::shared().sprite(sprite);
-    if (info && !info->file.empty()) {
-        const std::string path = contentPath(info->file);
-        std::string error;
-        auto bytes = readWholeFile(path, &error);
-        int w = 0, h = 0, n = 0;
-        unsigned char* pixels = nullptr;
-        if (bytes && bytes->size() <= static_cast<std::size_t>(INT32_MAX))
-            pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
-                                           &w, &h, &n, 4);
-        if (!pixels) {
-            Log::warning(path + ": cannot load picture \"" + std::string(sprite) +
-                         "\": " + (bytes ? std::string(stbi_failure_reason()) : error));
-        } else {
-            if (grayscale) {
-                for (int i = 0; i < w * h; ++i) {
-                    unsigned char* p = pixels + 4 * i;
-                    auto l = static_cast<unsigned char>(std::lround(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]));
-                    p[0] = p[1] = p[2] = l;
-                }
-            }
-            id = addTexture(pixels, w, h);
-            stbi_image_free(pixels);
+    return textures_.loadSprite(sprite, grayscale, info, [&](const std::string& path, auto& error) -> TextureId {
+        std::string readError;
+        auto bytes = readWholeFile(path, &readError);
+        if (!bytes) {
+            error = readError;
+            return 0;
         }
-    }
-    sprites_[key] = id;
-    return id;
+        if (bytes->size() > static_cast<std::size_t>(INT32_MAX)) {
+            error = "the file is too large";
+            return 0;
+        }
+        int w = 0, h = 0, n = 0;
+        unsigned char* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes->data()),
+                                                      static_cast<int>(bytes->size()), &w, &h, &n, 4);
+        if (!pixels) {
+            const char* reason = stbi_failure_reason();
+            error = reason ? reason : "not a picture";
+            return 0;
+        }
+        if (grayscale) grayscaleRgba(pixels, w, h, std::ptrdiff_t{4} * w);
+        const TextureId id = addTexture(pixels, w, h);
+        stbi_image_free(pixels);
+        return id;
+    });
 }
 
-Vec2 WebGlRenderDevice::textureSize(TextureId texture) const {
-    if (texture == 0 || texture > textures_.size()) return {};
-    return textures_[texture - 1].size;
-}
+Vec2 WebGlRenderDevice::textureSize(TextureId texture) const { return textures_.size(texture); }
 
 bool WebGlRenderDevice::loadFont() {
     if (font_) return true;
@@ -293,14 +262,10 @@ LineLayout layOut(const stbtt_fontinfo& font, const std::vector<std::uint32_t>& 
 }  // namespace
 
 TextureId WebGlRenderDevice::textTexture(std::string_view text, int pixelHeight, Vec2* size) {
-    if (size) *size = {};
-    if (text.empty() || pixelHeight <= 0 || pixelHeight > 1024) return 0;
-    auto key = std::make_pair(std::string(text), pixelHeight);
-    auto it = texts_.find(key);
-    if (it == texts_.end()) {
-        if (!loadFont()) return 0;
+    return textures_.text(text, pixelHeight, frame_, size, [&](const std::string& line) -> TextureId {
+        if (pixelHeight <= 0 || pixelHeight > 1024 || !loadFont()) return 0;
         const auto& font = *static_cast<stbtt_fontinfo*>(font_);
-        LineLayout l = layOut(font, decodeUtf8(text), pixelHeight);
+        LineLayout l = layOut(font, decodeUtf8(line), pixelHeight);
         const int w = std::clamp(l.width, 1, 8192), h = pixelHeight;
         std::vector<unsigned char> coverage(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), 0);
         std::vector<unsigned char> glyphPixels;
@@ -329,13 +294,8 @@ TextureId WebGlRenderDevice::textTexture(std::string_view text, int pixelHeight,
             rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 255;
             rgba[4 * i + 3] = coverage[i];
         }
-        TextureId id = addTexture(rgba.data(), w, h);
-        if (!id) return 0;
-        it = texts_.emplace(std::move(key), TextEntry{id, frame_}).first;
-    }
-    it->second.lastUsed = frame_;
-    if (size) *size = textureSize(it->second.id);
-    return it->second.id;
+        return addTexture(rgba.data(), w, h);
+    });
 }
 
 Vec2 WebGlRenderDevice::measureText(std::string_view text, int pixelHeight) {
@@ -347,7 +307,7 @@ Vec2 WebGlRenderDevice::measureText(std::string_view text, int pixelHeight) {
 void WebGlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                                       std::span<const int> indices) {
     if (vertices.empty() || indices.empty() || !program_) return;
-    if (texture > textures_.size() || (texture && !textures_[texture - 1].gl)) texture = 0;
+    if (const Texture* t = textures_.find(texture); !t || !t->gl) texture = 0;
     if (texture != batchTexture_ || blend != batchBlend_ || batchVertices_.size() + vertices.size() > (1u << 20)) {
         flush();
         batchTexture_ = texture;
@@ -355,8 +315,8 @@ void WebGlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::s
     }
     const auto base = static_cast<std::uint32_t>(batchVertices_.size());
     for (const RenderVertex& v : vertices)
-        batchVertices_.push_back({v.position.x, v.position.y, toByte(v.color.r), toByte(v.color.g), toByte(v.color.b),
-                                  toByte(v.color.a), v.uv.x, v.uv.y});
+        batchVertices_.push_back({v.position.x, v.position.y, colorByte(v.color.r), colorByte(v.color.g), colorByte(v.color.b),
+                                  colorByte(v.color.a), v.uv.x, v.uv.y});
     for (int i : indices) {
         // An index outside the vertices given would read another draw's vertices: it is dropped with its
         // triangle's other corners by clamping it onto the first vertex.
@@ -370,7 +330,8 @@ void WebGlRenderDevice::flush() {
         batchVertices_.clear();
         return;
     }
-    glBindTexture(GL_TEXTURE_2D, batchTexture_ ? textures_[batchTexture_ - 1].gl : white_);
+    const Texture* batched = textures_.find(batchTexture_);
+    glBindTexture(GL_TEXTURE_2D, batched ? batched->gl : white_);
     if (batchBlend_ == BlendMode::Additive)
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     else

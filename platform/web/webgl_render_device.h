@@ -5,17 +5,15 @@
 // share one buffer upload and one draw call.
 
 #include <cstdint>
-#include <map>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "platform/render/letterbox.h"
-#include "platform/render/render_device.h"
+#include "platform/render/letterboxed_device.h"
+#include "platform/render/texture_cache.h"
 
 namespace hx {
 
-class WebGlRenderDevice : public RenderDevice {
+class WebGlRenderDevice : public LetterboxedRenderDevice {
 public:
     // Needs a current WebGL 2 context. `fontPath` is a TrueType font; without one, text is not drawn.
     explicit WebGlRenderDevice(std::string fontPath);
@@ -25,13 +23,8 @@ public:
 
     bool ok() const { return program_ != 0; }
     // The canvas's drawing-buffer size in pixels; places the viewport.
-    void setOutputSize(int width, int height);
-    const Viewport& viewport() const { return viewport_; }
-    Vec2i outputSize() const { return {outputW_, outputH_}; }
+    void setOutputSize(int width, int height) { placeViewport(width, height); }
 
-    Vec2 viewportSize() const override {
-        return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
-    }
     void beginFrame(Color background) override;
     void endFrame() override;
     TextureId spriteTexture(std::string_view sprite, bool grayscale) override;
@@ -48,10 +41,6 @@ private:
     struct Texture {
         unsigned gl = 0;
         Vec2 size;
-    };
-    struct TextEntry {
-        TextureId id = 0;
-        std::int64_t lastUsed = 0;
     };
     struct Vertex {
         float x, y;
@@ -70,13 +59,8 @@ private:
 
     unsigned program_ = 0, vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     int viewportUniform_ = -1;
-    int outputW_ = 0, outputH_ = 0;
-    Viewport viewport_;
 
-    std::vector<Texture> textures_;  // id - 1
-    std::vector<TextureId> freeIds_;
-    std::unordered_map<std::string, TextureId> sprites_;  // name + grey flag -> id (0: known missing)
-    std::map<std::pair<std::string, int>, TextEntry> texts_;
+    TextureCache<Texture> textures_;
     std::int64_t frame_ = 0;
 
     // The batch being gathered.
