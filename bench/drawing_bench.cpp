@@ -32,9 +32,9 @@ void BM_DrawBusy40x40(benchmark::State& state) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     hx::Log::setEchoEnabled(false);
+    hx::Engine engine;
     hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench-draw");
     hx::ContentManifest::shared().loadDefault();
-    hx::Engine engine;
     hx::SdlAppOptions wo;
     wo.width = static_cast<int>(state.range(0));
     wo.height = static_cast<int>(state.range(1));

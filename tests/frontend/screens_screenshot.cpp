@@ -97,8 +97,8 @@ int main(int argc, char** argv) {
     setenv("HEXHEAL_DATA_DIR", dir.c_str(), 1);
   }
 
-  hx::ContentManifest::shared().loadDefault();
   hx::Engine engine;
+  hx::ContentManifest::shared().loadDefault();
   hx::SdlAppOptions o;
   o.width = w;
   o.height = h;

@@ -78,8 +78,8 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        ASSERT_TRUE(hx::ContentManifest::shared().loadDefault());
         engine = std::make_unique<hx::Engine>();
+        ASSERT_TRUE(hx::ContentManifest::shared().loadDefault());
         hx::setPersistentDataPath(dir.string());
         hx::SdlAppOptions o;
         o.offscreen = true;

@@ -49,8 +49,8 @@ int main(int argc, char** argv) {
     }
     setenv("ALSOFT_DRIVERS", "null", 1);
 
-    hx::ContentManifest::shared().loadDefault();
     hx::Engine engine;
+    hx::ContentManifest::shared().loadDefault();
     hx::SdlAppOptions o;
     o.width = w;
     o.height = h;

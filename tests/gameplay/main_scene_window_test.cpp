@@ -57,15 +57,14 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        hx::ContentManifest::shared().loadDefault();
     }
     void TearDown() override {
         close();
-        hx::ContentManifest::shared().clear();
         std::filesystem::remove_all(dir);
     }
     void open(int width = 540, int height = 960) {
         engine = std::make_unique<hx::Engine>();
+        hx::ContentManifest::shared().loadDefault();
         hx::setPersistentDataPath(dir.string());
         hx::SdlAppOptions o;
         o.offscreen = true;
