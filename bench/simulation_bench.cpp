@@ -113,7 +113,6 @@ BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
 // driver runs it: mostly the engine walking its step lists past the pooled previews.
 void BM_HeadlessFramePuzzle1(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);
-    hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench");
     std::string error;
     auto file = hexheal::loadPuzzleFile(std::string(HEXHEAL_SOURCE_DIR) + "/content/Levels/1.json", &error);
     if (!file) {
@@ -122,6 +121,7 @@ void BM_HeadlessFramePuzzle1(benchmark::State& state) {
     }
     auto puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*file));
     hx::Engine engine;
+    hx::setPersistentDataPath(std::filesystem::temp_directory_path().string() + "/hexheal-bench");
     hexheal::MainSceneOptions so;
     so.levels = [puzzle] { return std::vector<hexheal::LevelTemplate>{hexheal::makePuzzleTemplate(puzzle)}; };
     so.clips = [](const std::string& field) {
