@@ -35,10 +35,7 @@ class SaveLoadTest : public ::testing::Test {
     dir_ = data_->path();
     saver_ = &hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
   }
-  void TearDown() override {
-    hx::setAtomicWriteFailureBeforeRename(false);
-    data_.reset();
-  }
+  void TearDown() override { data_.reset(); }
 
   static void writeRaw(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
