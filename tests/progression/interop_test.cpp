@@ -12,10 +12,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <variant>
 
 #include "platform/files.h"
 #include "progression/save_format.h"
+#include "tests/support/temp_folder.h"
 
 using namespace hexheal;
 
@@ -159,13 +161,8 @@ class Interop : public ::testing::Test {
       if (std::getenv("CI")) FAIL() << why << "; CI must run the interop tests";
       GTEST_SKIP() << why;
     }
-    dir_ = fs::temp_directory_path() /
-           ("hexheal-interop-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
+    temp_.emplace("hexheal-interop");
+    dir_ = temp_->path();
   }
 
   // Runs the fixture; returns its standard output, fails the test on a non-zero exit.
@@ -181,6 +178,7 @@ class Interop : public ::testing::Test {
 
   std::string path(const std::string& name) { return (dir_ / name).string(); }
 
+  std::optional<hexheal::test::TempFolder> temp_;  // removed with everything in it when the test ends
   fs::path dir_;
 };
 
