@@ -1,9 +1,11 @@
 #pragma once
 // The engine: owns every object, the game clock, the routines and the frame loop, and everything else that
 // belongs to one run of the game: the single-instance slots, the random source, the data folder, the way
-// addresses open and the pointer's picture is set, the HTTP client, and typed lists of the cameras,
-// colliders, drawn components and canvases that are active. One engine exists at a time (the game makes
-// one in main, each test makes its own) and Engine::current() reaches it; a fresh engine is a fresh game.
+// addresses open and the pointer's picture is set, the HTTP client, the content manifest, the small state
+// of services that lasts a run (runState: settings, hooks, the frame's labels, ...), and typed lists of
+// the cameras, colliders, drawn components and canvases that are active. One engine exists at a time (the
+// game makes one in main, each test makes its own) and Engine::current() reaches it; a fresh engine is a
+// fresh game.
 //
 // One frame, in this order (docs/engine.md):
 //   advance the clock, (1) input events, (2) first-frame hooks, (3) per-frame steps, (4) due routines,

@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
     // puzzles: unless a save folder is named, it plays on scratch saves.
     const bool onePuzzle = offscreen || opt.puzzleGiven || !script.empty();
     ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
-    hx::Engine engine;  // the data folder and the content manifest belong to the engine's run
+    hx::Engine engine;      // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
     if (!opt.dataDir.empty()) {
         hx::setPersistentDataPath(opt.dataDir);
