@@ -1,15 +1,19 @@
 #include "platform/analytics.h"
 
-#include <atomic>
 #include <cstdio>
 
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace hx {
 
 namespace {
-std::atomic<bool> gMobileStarted{false};
-}
+// Whether this run started the phone analytics package.
+struct MobileAnalyticsRun {
+    bool started = false;
+};
+bool& mobileStarted() { return Engine::current().runState<MobileAnalyticsRun>().started; }
+}  // namespace
 
 AnalyticsValue::AnalyticsValue(double v) {
     char buf[32];
@@ -31,13 +35,11 @@ void Analytics::customEvent(std::string_view name, const AnalyticsValues& values
 }
 
 bool MobileAnalytics::start(std::string_view applicationId) {
-    if (gMobileStarted.exchange(true)) return false;
+    if (std::exchange(mobileStarted(), true)) return false;
     Log::info("Mobile analytics started with application id \"" + std::string(applicationId) + "\"");
     return true;
 }
 
-bool MobileAnalytics::started() { return gMobileStarted.load(); }
-
-void MobileAnalytics::resetForTests() { gMobileStarted = false; }
+bool MobileAnalytics::started() { return mobileStarted(); }
 
 }  // namespace hx

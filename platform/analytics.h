@@ -5,8 +5,8 @@
 // Analytics: the engine's service, one custom event with named values, e.g.
 //   Analytics::customEvent("Puzzle Won", {{"Puzzle", 12}, {"Greens", 3}});
 //   -> Analytics event "Puzzle Won": Puzzle=12, Greens=3
-// MobileAnalytics: the phone analytics package, started once with the game's application identifier;
-// later starts change nothing.
+// MobileAnalytics: the phone analytics package, started once in a run (the current engine's; there must
+// be one) with the game's application identifier; later starts in the same run change nothing.
 
 #include <cstdint>
 #include <initializer_list>
@@ -42,8 +42,6 @@ public:
     // Returns true for the start that took effect, false for every later one.
     static bool start(std::string_view applicationId);
     static bool started();
-    // For tests: forget the start, as a fresh process would.
-    static void resetForTests();
 };
 
 }  // namespace hx

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
@@ -22,10 +23,7 @@ bool endsWithAny(std::string s, std::initializer_list<const char*> exts) {
 
 }  // namespace
 
-ContentManifest& ContentManifest::shared() {
-    static ContentManifest manifest;
-    return manifest;
-}
+ContentManifest& ContentManifest::shared() { return Engine::current().contentManifest(); }
 
 void ContentManifest::clear() {
     sprites_.clear();

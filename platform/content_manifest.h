@@ -35,7 +35,8 @@ struct SoundInfo {
 
 class ContentManifest {
 public:
-    // The one manifest of the process (empty until load or add).
+    // The manifest of the current run: the current engine's (there must be one), empty until load or
+    // add, gone with the engine. Tests that add or clear entries therefore never leak into each other.
     static ContentManifest& shared();
 
     // Reads a manifest file; on failure keeps what it had, writes one log line naming the file and the

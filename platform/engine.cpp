@@ -7,6 +7,7 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/collider.h"
+#include "platform/content_manifest.h"
 #include "platform/game_object.h"
 #include "platform/http_client.h"
 #include "platform/input.h"
@@ -26,7 +27,8 @@ Engine::Engine()
       audio_(std::make_unique<RecordingAudioBackend>()),
       ads_(std::make_unique<RecordingAds>()),
       scenes_(std::make_unique<SceneManager>(*this)),
-      random_(std::random_device{}()) {
+      random_(std::random_device{}()),
+      manifest_(std::make_unique<ContentManifest>()) {
     previous_ = gCurrent;
     gCurrent = this;
 }

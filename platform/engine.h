@@ -1,9 +1,11 @@
 #pragma once
 // The engine: owns every object, the game clock, the routines and the frame loop, and everything else that
 // belongs to one run of the game: the single-instance slots, the random source, the data folder, the way
-// addresses open and the pointer's picture is set, the HTTP client, and typed lists of the cameras,
-// colliders, drawn components and canvases that are active. One engine exists at a time (the game makes
-// one in main, each test makes its own) and Engine::current() reaches it; a fresh engine is a fresh game.
+// addresses open and the pointer's picture is set, the HTTP client, the content manifest, the small state
+// of services that lasts a run (runState: settings, hooks, the frame's labels, ...), and typed lists of
+// the cameras, colliders, drawn components and canvases that are active. One engine exists at a time (the
+// game makes one in main, each test makes its own) and Engine::current() reaches it; a fresh engine is a
+// fresh game.
 //
 // One frame, in this order (docs/engine.md):
 //   advance the clock, (1) input events, (2) first-frame hooks, (3) per-frame steps, (4) due routines,
@@ -35,6 +37,7 @@ class Renderer;
 class SceneManager;
 class Camera;
 class BoxCollider2D;
+class ContentManifest;
 class HttpClient;
 class PointerRaycaster;
 namespace ui {
@@ -129,12 +132,17 @@ public:
     std::function<bool(const std::string& picture, Vec2i hotspot)>& pointerPictureSetter() { return pointerPicture_; }
     // State of an engine-layer service that lasts as long as this run (made on first use, freed with
     // the engine), such as the clip cache.
+    // Safe to ask from any thread; the state itself guards what other threads may touch.
     template <class T>
     T& runState() {
+        std::lock_guard lock(runStatesLock_);
         auto& state = runStates_[typeid(T)];
         if (!state) state = std::make_shared<T>();
         return *static_cast<T*>(state.get());
     }
+    // The names of the pictures and sounds of the content (ContentManifest::shared()); empty until the
+    // executable or the test loads it.
+    ContentManifest& contentManifest() { return *manifest_; }
     // The HTTP client, made on first use; from then on its transfers advance at the start of every frame.
     HttpClient& http();
     bool hasHttp() const { return http_ != nullptr; }
@@ -242,7 +250,9 @@ private:
     std::string dataFolder_;
     std::function<bool(const std::string&, std::string*)> addressOpener_;
     std::function<bool(const std::string&, Vec2i)> pointerPicture_;
+    std::mutex runStatesLock_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> runStates_;
+    std::unique_ptr<ContentManifest> manifest_;
     std::unique_ptr<HttpClient> http_;
     std::vector<Camera*> cameras_;
     std::vector<BoxCollider2D*> colliders_;

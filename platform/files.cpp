@@ -24,8 +24,6 @@ namespace fs = std::filesystem;
 namespace hx {
 namespace {
 
-std::atomic<bool> gFailBeforeRename{false};
-
 std::string errnoText(const char* what, const std::string& path) {
     return std::string(what) + " " + path + ": " + std::strerror(errno);
 }
@@ -45,13 +43,25 @@ bool writeAll(int fd, std::string_view bytes) {
     return true;
 }
 
-std::function<void(const std::string&)> gAfterWrite;
+// What this run asked of every atomic write: the test failure point and the hook after the rename.
+// Writes may come from any thread of the run.
+struct AtomicWriteRun {
+    std::atomic<bool> failBeforeRename{false};
+    std::mutex lock;
+    std::function<void(const std::string&)> afterWrite;
+};
 
 }  // namespace
 
-void setAtomicWriteFailureBeforeRename(bool fail) { gFailBeforeRename = fail; }
+void setAtomicWriteFailureBeforeRename(bool fail) {
+    Engine::current().runState<AtomicWriteRun>().failBeforeRename = fail;
+}
 
-void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) { gAfterWrite = std::move(hook); }
+void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) {
+    auto& run = Engine::current().runState<AtomicWriteRun>();
+    std::lock_guard lock(run.lock);
+    run.afterWrite = std::move(hook);
+}
 
 namespace {
 
@@ -100,11 +110,22 @@ bool commitStaged(const StagedFile& staged, std::string* error, bool sync) {
         if (error) *error = std::move(text);
         return false;
     };
-    if (gFailBeforeRename) return fail("write of " + staged.target + " stopped before the rename (test failure point)");
+    // Without an engine (a tool that only converts files) there is neither a failure point nor a hook.
+    Engine* engine = Engine::currentOrNull();
+    AtomicWriteRun* run = engine ? &engine->runState<AtomicWriteRun>() : nullptr;
+    if (run && run->failBeforeRename)
+        return fail("write of " + staged.target + " stopped before the rename (test failure point)");
     if (::rename(staged.temp.c_str(), staged.target.c_str()) != 0)
         return fail(errnoText("cannot rename the temporary file over", staged.target));
     if (sync) syncFolder(folderOf(staged.target));
-    if (gAfterWrite) gAfterWrite(staged.target);
+    if (run) {
+        std::function<void(const std::string&)> afterWrite;
+        {
+            std::lock_guard lock(run->lock);
+            afterWrite = run->afterWrite;
+        }
+        if (afterWrite) afterWrite(staged.target);
+    }
     return true;
 }
 

@@ -42,11 +42,12 @@ int removeStaleTemporaries(const std::string& folder, const std::vector<std::str
 
 // Test seam: when set, writeFileAtomically fails after writing the temporary file and before the
 // rename, the way a crash at that moment would leave things (the temporary file is removed); so
-// does commitStaged.
+// does commitStaged. Set for the current engine's run (there must be one); a new engine starts without.
 void setAtomicWriteFailureBeforeRename(bool fail);
 
 // Runs after every successful writeFileAtomically with the path written (the browser build copies the
-// save folder into the browser's own storage there). None by default; an empty function removes it.
+// save folder into the browser's own storage there). Set for the current engine's run (there must be
+// one); a new engine starts without, and an empty function removes it.
 void setAfterAtomicWrite(std::function<void(const std::string& path)> hook);
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);

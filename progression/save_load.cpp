@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/log.h"
 #include "progression/global_manager.h"
@@ -138,8 +139,9 @@ SaveView look(const std::string& path) {
   return v;
 }
 
-// Save paths of this run: those that exist but could not be read (never written over) and those
-// loaded or written (safe to write as the other half of a pair).
+// Save paths of this run (the current engine's): those that exist but could not be read (never written
+// over) and those loaded or written (safe to write as the other half of a pair). A new run knows none
+// of them until it loads them itself.
 struct PathState {
   std::mutex mutex;
   std::set<std::string> held;
@@ -148,8 +150,10 @@ struct PathState {
   std::set<std::string> cleanedFolders;
 };
 PathState& state() {
-  static PathState s;
-  return s;
+  // A tool that converts save files without an engine is one run of its own.
+  static PathState withoutEngine;
+  hx::Engine* engine = hx::Engine::currentOrNull();
+  return engine ? engine->runState<PathState>() : withoutEngine;
 }
 bool isHeld(const std::string& path) {
   std::lock_guard lock(state().mutex);

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
@@ -51,9 +52,6 @@ void applyValue(GameSettings& s, const SettingDef& def, std::string value, std::
 }
 
 bool isAsciiAlnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
-
-std::mutex gCurrentMutex;
-std::optional<GameSettings> gCurrent;
 
 }  // namespace
 
@@ -234,15 +232,26 @@ GameSettings GameSettings::load() {
     return s;
 }
 
+namespace {
+// The settings in force in one run: read from that run's data folder on first use, or set in code.
+struct SettingsRun {
+    std::mutex lock;
+    std::optional<GameSettings> settings;
+};
+SettingsRun& settingsRun() { return hx::Engine::current().runState<SettingsRun>(); }
+}  // namespace
+
 GameSettings GameSettings::current() {
-    std::lock_guard lock(gCurrentMutex);
-    if (!gCurrent) gCurrent = load();
-    return *gCurrent;
+    SettingsRun& run = settingsRun();
+    std::lock_guard lock(run.lock);
+    if (!run.settings) run.settings = load();
+    return *run.settings;
 }
 
 void GameSettings::setCurrent(GameSettings settings) {
-    std::lock_guard lock(gCurrentMutex);
-    gCurrent = std::move(settings);
+    SettingsRun& run = settingsRun();
+    std::lock_guard lock(run.lock);
+    run.settings = std::move(settings);
 }
 
 std::string GameSettings::reportingEndpoint() const { return stripTrailingSlashes(reportingBaseUrl) + "/api/values"; }

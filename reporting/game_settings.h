@@ -38,7 +38,9 @@ struct GameSettings {
     static bool applyJson(GameSettings& settings, std::string_view text, std::string_view source);
     static void applyEnvironment(GameSettings& settings);
 
-    // The settings in force: loaded on first use, or what setCurrent gave.
+    // The settings in force in the current engine's run (there must be one): loaded on first use, or
+    // what setCurrent gave. A new engine loads them afresh, so what one run set in code is not seen by
+    // the next unless it was written to the player's settings file.
     static GameSettings current();
     static void setCurrent(GameSettings settings);
 

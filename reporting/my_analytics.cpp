@@ -1,7 +1,7 @@
 #include "reporting/my_analytics.h"
 
-#include <atomic>
 #include <mutex>
+#include <utility>
 
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -14,9 +14,13 @@ namespace hexheal {
 
 namespace {
 
-std::mutex gDeviceTypeMutex;
-std::function<std::string()> gDeviceTypeSource;
-std::atomic<bool> gReportingOffNoticeWritten{false};
+// What the reporting client keeps for one run.
+struct ReportingRun {
+    std::mutex lock;  // guards the device-type source
+    std::function<std::string()> deviceTypeSource;
+    bool reportingOffNoticeWritten = false;  // main thread only, like the reports
+};
+ReportingRun& reportingRun() { return hx::Engine::current().runState<ReportingRun>(); }
 
 // Drops come in bursts: while every request slot is held, each report is refused at once. One line a
 // second at most says so, with the count of the drops it stands for. Main thread only, like routines.
@@ -48,16 +52,20 @@ void noteDropped(const std::string& error) {
 }  // namespace
 
 void MyAnalyticsCls::setDeviceTypeSource(std::function<std::string()> source) {
-    std::lock_guard lock(gDeviceTypeMutex);
-    gDeviceTypeSource = std::move(source);
+    ReportingRun& run = reportingRun();
+    std::lock_guard lock(run.lock);
+    run.deviceTypeSource = std::move(source);
 }
 
 std::string MyAnalyticsCls::deviceType() {
-    std::lock_guard lock(gDeviceTypeMutex);
-    return gDeviceTypeSource ? gDeviceTypeSource() : std::string("Android_IOS");
+    std::function<std::string()> source;
+    {
+        ReportingRun& run = reportingRun();
+        std::lock_guard lock(run.lock);
+        source = run.deviceTypeSource;
+    }
+    return source ? source() : std::string("Android_IOS");
 }
-
-void MyAnalyticsCls::resetReportingOffNotice() { gReportingOffNoticeWritten = false; }
 
 hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string Info1, std::string Info2,
                                            std::string Info3) {
@@ -65,7 +73,7 @@ hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string In
     // the answer comes, while this routine lives on its caller.
     const GameSettings settings = GameSettings::current();
     if (!settings.reportingEnabled()) {
-        if (!gReportingOffNoticeWritten.exchange(true)) {
+        if (!std::exchange(reportingRun().reportingOffNoticeWritten, true)) {
             hx::Log::info("Reports are not sent: no reporting service address is set (\"reportingBaseUrl\" in "
                           "settings.json, or HEXHEAL_REPORTING_URL)");
         }

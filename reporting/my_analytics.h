@@ -4,7 +4,7 @@
 // Fire and forget: nothing is queued, retried or stored and the game never waits for the answer. The
 // outcome is one plain log line per report: the request's error text, or "Form upload complete! Status
 // Code: " and the status. With no reporting address in the settings nothing is sent, and one plain log
-// line says so the first time. Reports dropped because too many requests are waiting for an answer are
+// line says so the first time in a run. Reports dropped because too many requests are waiting for an answer are
 // logged one line a second at most, each line counting the drops it stands for.
 
 #include <functional>
@@ -24,12 +24,10 @@ public:
     hx::Routine postWebRequest(std::string EventName, std::string Info1, std::string Info2, std::string Info3);
 
     // The "DeviceType" text: the name of the application-wide platform value. Until the application
-    // state provides it, every report says "Android_IOS", the value every scene sets.
+    // state provides it, every report says "Android_IOS", the value every scene sets. The source is set
+    // for the current engine's run (there must be one); a new engine starts without.
     static void setDeviceTypeSource(std::function<std::string()> source);
     static std::string deviceType();
-
-    // Forgets that the "reports are off" line was written (new settings, tests).
-    static void resetReportingOffNotice();
 };
 
 }  // namespace hexheal

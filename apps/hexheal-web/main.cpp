@@ -60,8 +60,8 @@ EM_JS(int, hx_address_puzzle, (void), {
 std::optional<hexheal::MainScene> gPuzzleScene;
 
 void startGame(int puzzle) {
+    gEngine = std::make_unique<hx::Engine>();  // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
-    gEngine = std::make_unique<hx::Engine>();  // the data folder belongs to the engine's run
     gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     if (puzzle > 0) {
         hx::setPersistentDataPath(kScratchFolder);

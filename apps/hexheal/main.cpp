@@ -198,8 +198,8 @@ int main(int argc, char** argv) {
     // puzzles: unless a save folder is named, it plays on scratch saves.
     const bool onePuzzle = offscreen || opt.puzzleGiven || opt.screenGiven || !script.empty();
     hx::ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
+    hx::Engine engine;      // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
-    hx::Engine engine;  // the data folder belongs to the engine's run
     if (!opt.dataDir.empty()) {
         hx::setPersistentDataPath(opt.dataDir);
     } else if (onePuzzle) {

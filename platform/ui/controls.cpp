@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
-#include <mutex>
 
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/ui/button.h"
@@ -91,21 +91,17 @@ void Slider::onDrag(const PointerEvent& e) { setFromScreenX(e.position.x); }
 // ---- immediate labels ----
 
 namespace {
-std::mutex gLabelsMutex;
-std::vector<ImmediateLabel>& labels() {
-    static std::vector<ImmediateLabel> l;
-    return l;
-}
+// The labels asked for in this run's current frame.
+struct ImmediateLabels {
+    std::vector<ImmediateLabel> list;
+};
+std::vector<ImmediateLabel>& labels() { return Engine::current().runState<ImmediateLabels>().list; }
 }  // namespace
 
 void ImmediateGui::label(float x, float y, float width, float height, std::string text, int fontSize, Color color) {
-    std::lock_guard lock(gLabelsMutex);
     labels().push_back({x, y, width, height, std::move(text), fontSize, color});
 }
 
-std::vector<ImmediateLabel> ImmediateGui::take() {
-    std::lock_guard lock(gLabelsMutex);
-    return std::exchange(labels(), {});
-}
+std::vector<ImmediateLabel> ImmediateGui::take() { return std::exchange(labels(), {}); }
 
 }  // namespace hx::ui

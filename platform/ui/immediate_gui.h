@@ -1,6 +1,7 @@
 #pragma once
 // Immediate-mode text over everything (the frame-rate label): a label asked for during a frame is drawn
-// in that frame's drawing step and then forgotten.
+// in that frame's drawing step and then forgotten. The labels belong to the current engine's run (there
+// must be one) and to its main thread.
 
 #include <string>
 #include <vector>

@@ -49,8 +49,8 @@ bool shown(hx::Component* c) { return c && c->gameObject().activeInHierarchy(); 
 
 struct Menu : ::testing::Test {
   DataFolder data;  // outlives the engine, which may still save when it goes
-  bool manifest = hx::ContentManifest::shared().loadDefault();
   std::unique_ptr<hx::Engine> engine = std::make_unique<hx::Engine>();
+  bool manifest = hx::ContentManifest::shared().loadDefault();
   bool dataFolderSet = (hx::setPersistentDataPath(data.str()), true);
   hexheal::MenuSceneCls* menu = nullptr;
   int mainSceneLoads = 0;
@@ -67,6 +67,7 @@ struct Menu : ::testing::Test {
     engine.reset();
     engine = std::make_unique<hx::Engine>();  // a fresh run: only the files in the data folder remain
     hx::setPersistentDataPath(data.str());
+    hx::ContentManifest::shared().loadDefault();
     menu = nullptr;
   }
   void run(double seconds) {

@@ -24,11 +24,10 @@ struct RateWindow : ::testing::Test {
   hx::Engine engine;
   FakeController controller;
   std::vector<std::string> opened;
-  GameSettings saved = GameSettings::current();
   hexheal::RateCls* rate = nullptr;
 
   RateWindow() {
-    GameSettings s = saved;
+    GameSettings s = GameSettings::current();  // this run's: the next test's engine reads its own
     s.storePackageId = "org.example.rate";
     GameSettings::setCurrent(s);
     hx::setAddressOpener([this](const std::string& url, std::string*) {
@@ -37,10 +36,7 @@ struct RateWindow : ::testing::Test {
     });
     rate = &hexheal::buildRateWindow(nullptr, controller);
   }
-  ~RateWindow() override {
-    hx::setAddressOpener({});
-    GameSettings::setCurrent(saved);
-  }
+  ~RateWindow() override { hx::setAddressOpener({}); }
   hx::GameObject& window() const { return *rate->gameObject().parent(); }
   void show() {
     window().setActive(true);

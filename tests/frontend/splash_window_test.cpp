@@ -31,9 +31,9 @@ int litPixels(SDL_Surface* s) {
 // The splash picture already shows the maker's logo: it is the only thing the splash draws, so the
 // logo appears once.
 TEST(SplashWindow, DrawsTheSplashPictureAndNoSecondLogo) {
-    hx::ContentManifest::shared().loadDefault();
     {
         hx::Engine engine;
+        hx::ContentManifest::shared().loadDefault();
         hx::SdlAppOptions o;
         o.offscreen = true;
         o.fontPath = HEXHEAL_FONT_PATH;
@@ -56,7 +56,6 @@ TEST(SplashWindow, DrawsTheSplashPictureAndNoSecondLogo) {
         EXPECT_EQ(draw(), 0) << "something besides the splash picture is drawn";
         engine.destroyAllObjects(false);
     }
-    hx::ContentManifest::shared().clear();
 }
 
 }  // namespace

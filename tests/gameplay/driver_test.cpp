@@ -261,22 +261,22 @@ struct Exit {
 Exit runSim(const std::string& args) {
     const char* build = std::getenv("HEXHEAL_BUILD_DIR");
     std::string exe = std::string(build ? build : ".") + "/hexheal-sim";
-    auto dir = std::filesystem::temp_directory_path() / ("hexheal-sim-test-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    hexheal::test::TempFolder dir("hexheal-sim-test");
     const std::string out = (dir / "out").string(), err = (dir / "err").string();
     int rc = std::system((exe + " " + args + " >" + out + " 2>" + err).c_str());
-    Exit e{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, hx::readWholeFile(out).value_or(""), hx::readWholeFile(err).value_or("")};
-    std::filesystem::remove_all(dir);
-    return e;
+    return Exit{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, hx::readWholeFile(out).value_or(""),
+                hx::readWholeFile(err).value_or("")};
 }
 
-std::string writeTemp(const std::string& name, const std::string& text) {
-    auto path = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()));
+std::string writeIn(const hexheal::test::TempFolder& dir, const std::string& name, const std::string& text) {
+    const auto path = dir / name;
     std::ofstream(path) << text;
     return path.string();
 }
 
 TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
+    hexheal::test::TempFolder dir("hexheal-sim-files");
+    auto writeTemp = [&](const std::string& name, const std::string& text) { return writeIn(dir, name, text); };
     const std::string good = writeTemp("good.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G N"]})");
     const std::string bad = writeTemp("bad.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G Q"]})");
     const std::string badScript = writeTemp("bad.txt", "3 jump 1 1\n");
@@ -288,8 +288,7 @@ TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
     hugeRows += ", \"N\"";
     const std::string huge =
         writeTemp("huge.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": )" + hugeRows + "]}");
-    const std::string folder = writeTemp("folder.json", "");
-    std::filesystem::remove(folder);
+    const std::string folder = (dir / "folder.json").string();
     std::filesystem::create_directory(folder);
     struct Case {
         std::string args, part;
@@ -313,20 +312,15 @@ TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
         EXPECT_NE(e.err.find(c.part), std::string::npos) << c.args << " -> " << e.err;
         EXPECT_EQ(std::count(e.err.begin(), e.err.end(), '\n'), 1) << e.err;
     }
-    std::filesystem::remove(good);
-    std::filesystem::remove(bad);
-    std::filesystem::remove(badScript);
-    std::filesystem::remove(huge);
-    std::filesystem::remove(folder);
 }
 
 TEST(HexhealSim, WritesTheTraceAndExitsZero) {
-    const std::string good = writeTemp("good2.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G N"]})");
+    hexheal::test::TempFolder dir("hexheal-sim-files");
+    const std::string good = writeIn(dir, "good.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G N"]})");
     Exit e = runSim("--puzzle " + good + " --seconds 20");
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.out.find(R"({"ev":"lose","f":181,)"), std::string::npos) << e.out;
     EXPECT_NE(e.out.find(R"("result":"lost")"), std::string::npos);
-    std::filesystem::remove(good);
 }
 
 }  // namespace

@@ -74,8 +74,8 @@ protected:
     int measured = 0;
 
     void SetUp() override {
-        ASSERT_TRUE(hx::ContentManifest::shared().loadDefault());
         engine = std::make_unique<hx::Engine>();
+        ASSERT_TRUE(hx::ContentManifest::shared().loadDefault());
         hx::setPersistentDataPath(dir.str());
         hx::SdlAppOptions o;
         o.offscreen = true;

@@ -52,15 +52,10 @@ protected:
     std::optional<MainScene> scene;
     GameManagerCls* gm = nullptr;
 
-    void SetUp() override {
-        hx::ContentManifest::shared().loadDefault();
-    }
-    void TearDown() override {
-        close();
-        hx::ContentManifest::shared().clear();
-    }
+    void TearDown() override { close(); }
     void open(int width = 540, int height = 960) {
         engine = std::make_unique<hx::Engine>();
+        hx::ContentManifest::shared().loadDefault();
         hx::setPersistentDataPath(dir.str());
         hx::SdlAppOptions o;
         o.offscreen = true;

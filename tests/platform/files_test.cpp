@@ -33,12 +33,12 @@ TEST(AtomicWrite, ReplacesTheWholeFileAndLeavesNoTemporaryFile) {
 
 TEST(AtomicWrite, AFailureBeforeTheRenameLeavesTheOldFileIntact) {
     TempDir dir;
+    hx::Engine engine;  // the failure point is set for this run only
     std::string file = (dir.path() / "save.dat").string();
     ASSERT_TRUE(hx::writeFileAtomically(file, "old content"));
     hx::setAtomicWriteFailureBeforeRename(true);
     std::string error;
     bool ok = hx::writeFileAtomically(file, "new content that never lands", &error);
-    hx::setAtomicWriteFailureBeforeRename(false);
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find(file), std::string::npos);
     EXPECT_EQ(hx::readWholeFile(file).value(), "old content");

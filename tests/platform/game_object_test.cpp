@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/analytics.h"
+#include "platform/content_manifest.h"
+#include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/object_template.h"
 #include "platform/random.h"
 #include "platform/scene_manager.h"
 #include "platform/singleton.h"
+#include "platform/ui/immediate_gui.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -229,6 +234,48 @@ TEST(Engine, AFreshEngineIsAFreshGame) {
     EXPECT_EQ(Global::Instance(), g);
     for (int i = 0; i < 2; ++i) draws.push_back(hx::Random::range(0, 1000000));
     EXPECT_EQ(draws, firstDraws);
+}
+
+// What a run sets in the engine's services (pictures named in code, a label waiting for the drawing
+// step, the phone analytics start, the write failure point and the hook after every write) is that
+// run's: neither a run inside it nor the next run sees it, and the outer run keeps it.
+TEST(Engine, TheServicesARunSetAreThatRunsOnly) {
+    hexheal::test::TempFolder dir("hexheal-fresh-run");
+    const std::string file = (dir / "save.dat").string();
+    auto writes = [&] { return hx::writeFileAtomically(file, "bytes"); };
+    int hooked = 0;
+    auto setEverything = [&] {
+        hx::ContentManifest::shared().addSprite("tiles/Made", {"", {8.f, 8.f}});
+        hx::ui::ImmediateGui::label(0.f, 0.f, 10.f, 10.f, "60", 12, hx::Color{1.f, 1.f, 1.f, 1.f});
+        EXPECT_TRUE(hx::MobileAnalytics::start("hexhealanalytic"));
+        hx::setAfterAtomicWrite([&](const std::string&) { ++hooked; });
+        hx::setAtomicWriteFailureBeforeRename(true);
+    };
+    auto expectFresh = [&](const char* run) {
+        EXPECT_EQ(hx::ContentManifest::shared().sprite("tiles/Made"), nullptr) << run;
+        EXPECT_TRUE(hx::ui::ImmediateGui::take().empty()) << run;
+        EXPECT_FALSE(hx::MobileAnalytics::started()) << run;
+        const int before = hooked;
+        EXPECT_TRUE(writes()) << run << ": the failure point of another run";
+        EXPECT_EQ(hooked, before) << run << ": the hook of another run";
+    };
+    {
+        Engine engine;
+        setEverything();
+        {
+            Engine inner;
+            expectFresh("a run inside it");
+        }
+        EXPECT_NE(hx::ContentManifest::shared().sprite("tiles/Made"), nullptr);
+        EXPECT_EQ(hx::ui::ImmediateGui::take().size(), 1u);
+        EXPECT_TRUE(hx::MobileAnalytics::started());
+        EXPECT_FALSE(writes()) << "the run's own failure point";
+        hx::setAtomicWriteFailureBeforeRename(false);
+        EXPECT_TRUE(writes());
+        EXPECT_EQ(hooked, 1) << "the run's own hook";
+    }
+    Engine next;
+    expectFresh("the next run");
 }
 
 }  // namespace

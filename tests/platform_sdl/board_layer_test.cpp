@@ -65,10 +65,7 @@ protected:
         for (int y = 0; y < 12; ++y)
             for (int x = 0; x < 12; ++x) map->setTile({x, y, 0}, tile((x * 7 + y * 3) % 4));
     }
-    void TearDown() override {
-        app.reset();
-        hx::ContentManifest::shared().clear();
-    }
+    void TearDown() override { app.reset(); }
     static hx::TileRef tile(int kind) {
         static const Color colours[5] = {Color::rgb(0x3b3f46), Color::rgb(0x8e44ad), Color::rgb(0x4caf50),
                                          Color{0.9f, 0.5f, 0.1f, 0.6f}, Color::rgb(0xe0e0e0)};

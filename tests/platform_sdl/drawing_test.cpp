@@ -77,7 +77,6 @@ struct DrawFixture : ::testing::Test {
     hx::Camera* camera = nullptr;
 
     void SetUp() override {
-        hx::ContentManifest::shared().clear();
         engine.setScreenSize({540.f, 960.f});
         engine.setRenderer(&renderer);
         auto& cam = hx::GameObject::create("Main Camera");
@@ -86,7 +85,6 @@ struct DrawFixture : ::testing::Test {
         camera->orthographicSize = 8.f;  // 960 px / 16 units = 60 px per unit
         camera->backgroundColor = Color::rgb(0x1a1a1a);
     }
-    void TearDown() override { hx::ContentManifest::shared().clear(); }
     void frame() { engine.frame(1.0 / 60.0); }
 };
 

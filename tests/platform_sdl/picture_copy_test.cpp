@@ -42,10 +42,7 @@ protected:
         picture = device->spriteTexture("tiles/GreenRot", false);
         ASSERT_NE(picture, 0u) << "the content has the plant's tile picture";
     }
-    void TearDown() override {
-        app.reset();
-        hx::ContentManifest::shared().clear();
-    }
+    void TearDown() override { app.reset(); }
 
     static Shot grab(SDL_Surface* s) {
         Shot shot;

@@ -27,10 +27,7 @@ protected:
         app = std::make_unique<hx::SdlApp>(engine, o);
         ASSERT_TRUE(app->ok()) << app->error();
     }
-    void TearDown() override {
-        app.reset();
-        hx::ContentManifest::shared().clear();
-    }
+    void TearDown() override { app.reset(); }
     hx::Engine engine;
     std::unique_ptr<hx::SdlApp> app;
 };

@@ -35,10 +35,7 @@ class SaveLoadTest : public ::testing::Test {
     dir_ = data_->path();
     saver_ = &hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
   }
-  void TearDown() override {
-    hx::setAtomicWriteFailureBeforeRename(false);
-    data_.reset();
-  }
+  void TearDown() override { data_.reset(); }
 
   static void writeRaw(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -212,6 +209,27 @@ TEST_F(SaveLoadTest, SavingAGlobalRecordThatWasNeverLoadedIsRefused) {
   EXPECT_FALSE(saver_->SaveAchievmentInfo());
   EXPECT_EQ(errors.lines().size(), 1u);
   EXPECT_FALSE(fs::exists(saver_->achievmentPath()));
+}
+
+// A run writes the global record next to the levels only once it has read that file itself: what an
+// earlier run (a test, a restarted game) loaded does not make a fresh record safe to write over it.
+TEST_F(SaveLoadTest, ANewRunNeverWritesOverAGlobalRecordItDidNotLoad) {
+  loadBoth();
+  saveBoth(4);
+  const std::string kept = readRaw(saver_->achievmentPath());
+  {
+    hx::Engine next;
+    hx::setPersistentDataPath(dir_.string());
+    auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
+    GlobalManager* gm = GlobalManager::Instance();
+    saver.LoadLevelInfo();
+    gm->AchievmentsSave = std::make_shared<AchievmentSaveCls>();  // a blank record, never read from disk
+    ASSERT_TRUE(saver.SaveLevelInfo());
+    EXPECT_EQ(readRaw(saver.achievmentPath()), kept);
+  }
+  GlobalManager::Instance()->AchievmentsSave->RemainingHints = 9;
+  EXPECT_TRUE(saver_->SaveLevelInfo());
+  EXPECT_NE(readRaw(saver_->achievmentPath()), kept) << "the run that loaded it saves it with the levels";
 }
 
 TEST_F(SaveLoadTest, HostileThingsAtTheSavePathNeverHangAbortOrLoseTheFile) {

@@ -1,4 +1,5 @@
 #include "platform/analytics.h"
+#include "platform/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ TEST(Analytics, CustomEventIsOnePlainLineWithItsNamedValues) {
 }
 
 TEST(MobileAnalytics, StartsOnceWithTheApplicationId) {
-    hx::MobileAnalytics::resetForTests();
+    hx::Engine engine;  // a run that has not started it yet
     LogCapture log;
     EXPECT_FALSE(hx::MobileAnalytics::started());
     EXPECT_TRUE(hx::MobileAnalytics::start("hexhealanalytic"));

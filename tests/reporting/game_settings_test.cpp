@@ -14,6 +14,7 @@
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 
 using namespace hexheal;
 
@@ -204,7 +205,6 @@ TEST(GameSettingsJson, ShippedFileIsValid) {
 class GameSettingsLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("hexheal-settings-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_ / "content");
         std::filesystem::create_directories(dir_ / "data");
         setenv("HEXHEAL_CONTENT_DIR", (dir_ / "content").c_str(), 1);
@@ -218,11 +218,10 @@ protected:
         unsetenv("HEXHEAL_CONTENT_DIR");
         unsetenv("HEXHEAL_REPORTING_URL");
         unsetenv("HEXHEAL_STORE_PACKAGE_ID");
-        std::filesystem::remove_all(dir_);
     }
     void write(const std::filesystem::path& p, const std::string& text) { std::ofstream(p) << text; }
     hx::Engine engine_;  // the run whose data folder the settings are read from
-    std::filesystem::path dir_;
+    hexheal::test::TempFolder dir_{"hexheal-settings"};
 };
 
 TEST_F(GameSettingsLoad, DataFolderOverridesShippedAndEnvironmentOverridesBoth) {
@@ -269,6 +268,36 @@ TEST_F(GameSettingsLoad, APlayerSettingsFileThatIsNotARegularFileIsOneLineAndNev
     EXPECT_EQ(load.get().reportingBaseUrl, "http://shipped");
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.messages()[0].find("a FIFO"), std::string::npos) << log.messages()[0];
+}
+
+// The settings in force are read once in a run; what a run sets in code is that run's, and the next run
+// reads the files again (and so sees only what was written to them).
+TEST_F(GameSettingsLoad, SettingsSetInOneRunAreNotSeenByTheNextUnlessReadBackFromDisk) {
+    write(dir_ / "content/settings.json", R"({"reportingBaseUrl": "http://shipped"})");
+    auto newRun = [&] {
+        auto engine = std::make_unique<hx::Engine>();
+        hx::setPersistentDataPath((dir_ / "data").string());
+        return engine;
+    };
+    {
+        auto run = newRun();
+        EXPECT_EQ(GameSettings::current().reportingBaseUrl, "http://shipped");
+        GameSettings s = GameSettings::current();
+        s.reportingBaseUrl = "http://set-in-code";
+        s.storePackageId = "org.set.in.code";
+        GameSettings::setCurrent(s);
+        write(dir_ / "data/settings.json", R"({"reportingBaseUrl": "http://player"})");
+        EXPECT_EQ(GameSettings::current(), s) << "read once in a run";
+        {
+            auto inner = newRun();
+            EXPECT_EQ(GameSettings::current().reportingBaseUrl, "http://player") << "a run inside it reads its own";
+        }
+        EXPECT_EQ(GameSettings::current(), s) << "the outer run keeps what it set";
+    }
+    auto next = newRun();
+    const GameSettings s = GameSettings::current();
+    EXPECT_EQ(s.reportingBaseUrl, "http://player");
+    EXPECT_EQ(s.storePackageId, GameSettings::defaults().storePackageId);
 }
 
 }  // namespace

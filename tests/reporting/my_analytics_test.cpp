@@ -121,6 +121,32 @@ TEST_F(ReportingClient, WithoutAnAddressNothingIsSentAndOneLineSaysSoOnce) {
     EXPECT_EQ(hx::HttpClient::instance().inFlight(), 0u);
 }
 
+// The "reports are off" line and the device-type source belong to one run: the next run says the line
+// once again and reports the default device type until its own application state provides one.
+TEST(ReportingRun, TheReportsOffLineAndTheDeviceTypeSourceAreOneRunsOnly) {
+    auto reportsOffLines = [](int reports) {
+        GameSettings s = GameSettings::defaults();
+        s.reportingBaseUrl = "";
+        GameSettings::setCurrent(s);
+        auto& client = hx::GameObject::create("MyAnalytics").addComponent<MyAnalyticsCls>();
+        auto& caller = hx::GameObject::create("Caller").addComponent<CallerComponent>();
+        LogCapture log;
+        for (int i = 0; i < reports; ++i) caller.startRoutine(client.postWebRequest("Puzzle Won", "1", "3", ""));
+        hx::Engine::current().frame(1.0 / 60.0);
+        return countStartingWith(log.messages(), "Reports are not sent");
+    };
+    {
+        hx::Engine engine;
+        MyAnalyticsCls::setDeviceTypeSource([] { return std::string("PC_Mac_Linux"); });
+        EXPECT_EQ(MyAnalyticsCls::deviceType(), "PC_Mac_Linux");
+        EXPECT_EQ(reportsOffLines(2), 1);
+        EXPECT_EQ(reportsOffLines(1), 0) << "said once in a run";
+    }
+    hx::Engine next;
+    EXPECT_EQ(MyAnalyticsCls::deviceType(), "Android_IOS");
+    EXPECT_EQ(reportsOffLines(1), 1) << "a new run says it again";
+}
+
 TEST_F(ReportingClient, SeveralReportsInFlightAtOnce) {
     LoopbackHttpServer server;
     reportTo(server.baseUrl());

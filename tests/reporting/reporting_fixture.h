@@ -28,7 +28,6 @@ protected:
     void SetUp() override {
         data_.emplace("hexheal-reporting");
         dataDir_ = data_->path();
-        MyAnalyticsCls::resetReportingOffNotice();
         auto& object = hx::GameObject::create("MyAnalytics");
         client = &object.addComponent<MyAnalyticsCls>();
         caller = &hx::GameObject::create("Caller").addComponent<CallerComponent>();
