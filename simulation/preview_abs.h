@@ -5,6 +5,7 @@
 #include "platform/component.h"
 #include "platform/math.h"
 #include "simulation/cell.h"
+#include "simulation/preview_life.h"
 
 namespace hx {
 class SpriteRenderer;
@@ -20,6 +21,7 @@ public:
 
     float LifeTime = 0.f;
     float startTime = 0.f;
+    PreviewLife life;  // the motion's share of the life so far
     hx::Vec3 DecreasedStartScale{};
     hx::Vec3 scaleDif{};
     hx::SpriteRenderer* sp = nullptr;

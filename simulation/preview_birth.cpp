@@ -38,6 +38,7 @@ void showPreviewPicture(hx::Component& preview, hx::SpriteRenderer*& sp, const S
 
 void PreviewBirthCls::Init() {
     startTime = hx::Time::time();
+    life.start();
     PreMatureDeath = false;
     const hx::Vec3 target = GameManager ? GameManager->PreviewBirthTemplateScale() : hx::Vec3{1.f, 1.f, 1.f};
     const PreviewStart s = growthStart(transform().localScale(), target, transform().position(),
@@ -52,7 +53,7 @@ void PreviewBirthCls::Init() {
 void PreviewBirthCls::update() {
     const float now = hx::Time::time();
     if (!PreMatureDeath && now < startTime + LifeTime) {
-        const float dt = hx::Time::deltaTime();
+        const float dt = life.step(hx::Time::deltaTime(), LifeTime);
         transform().setLocalScale(transform().localScale() + divided(scaleDif, LifeTime) * dt);
         transform().setPosition(transform().position() + divided(positionDif, LifeTime) * dt);
         return;

@@ -19,6 +19,7 @@ std::string PreviewBirthForWavesCls::countdownText(float remaining) {
 
 void PreviewBirthForWavesCls::init() {
     startTime = hx::Time::time();
+    life.start();
     PreMatureDeath = false;
     const hx::Vec3 target = GameManager ? GameManager->PreviewBirthTemplateScale() : hx::Vec3{1.f, 1.f, 1.f};
     const hx::Vec3 P = transform().position();
@@ -46,7 +47,7 @@ void PreviewBirthForWavesCls::update() {
         t.setPosition({originalPositionOfTheBlock.x + 0.88f, originalPositionOfTheBlock.y, 0.f});
     }
     if (!PreMatureDeath && now < startTime + LifeTime) {
-        const float dt = hx::Time::deltaTime();
+        const float dt = life.step(hx::Time::deltaTime(), LifeTime);
         transform().setLocalScale(transform().localScale() + divided(scaleDif, LifeTime) * dt);
         transform().setPosition(transform().position() + divided(positionDif, LifeTime) * dt);
         return;

@@ -6,6 +6,7 @@
 #include "platform/math.h"
 #include "platform/ref.h"
 #include "simulation/cell.h"
+#include "simulation/preview_life.h"
 
 namespace hx {
 class SpriteRenderer;
@@ -27,6 +28,7 @@ public:
 
     float LifeTime = 0.f;
     float startTime = 0.f;
+    PreviewLife life;  // the motion's share of the life so far
     hx::Vec3 DecreasedStartScale{};
     hx::Vec3 scaleDif{};
     hx::SpriteRenderer* sp = nullptr;

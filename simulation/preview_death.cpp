@@ -10,6 +10,7 @@ namespace hexheal {
 
 void PreviewDeathCls::Init() {
     startTime = hx::Time::time();
+    life.start();
     PreMatureDeath = false;
     showPreviewPicture(*this, sp, Sprite_, std::string(), Color_);
     transform().setLocalScale(StartScale);
@@ -21,7 +22,7 @@ void PreviewDeathCls::Init() {
 void PreviewDeathCls::update() {
     const float now = hx::Time::time();
     if (!PreMatureDeath && now < startTime + LifeTime) {
-        const float dt = hx::Time::deltaTime();
+        const float dt = life.step(hx::Time::deltaTime(), LifeTime);
         transform().setLocalScale(transform().localScale() - divided(scaleDif, LifeTime) * dt);
         transform().setPosition(transform().position() + divided(positionDif, LifeTime) * dt * 0.7f);
         return;
