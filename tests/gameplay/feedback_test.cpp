@@ -28,6 +28,7 @@
 #include "simulation/tile_block.h"
 #include "simulation/tile_block_manager.h"
 #include "tests/support/puzzle_scene_options.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -36,23 +37,12 @@ constexpr double kDt = 1.0 / 60.0;
 
 class Feedback : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
     hx::Engine engine;
+    test::TempDataFolder dir{"hexheal-feedback"};  // the engine's data folder
     GameManagerCls* gm = nullptr;
     int menuLoads = 0;
 
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("hexheal-feedback-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-        hx::setPersistentDataPath(dir.string());
-    }
-    void TearDown() override {
-        engine.destroyAllObjects(false);
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { engine.destroyAllObjects(false); }
     // The main scene with these puzzles; "Menu" only counts its loads.
     void start(std::vector<std::string> puzzles) {
         engine.scenes().registerScene("Menu", [this] { ++menuLoads; });
@@ -288,12 +278,10 @@ TEST_F(Feedback, APlantOverrunAHiddenBlockFoundAndAnAchievementEachSound) {
 
 // The menu: windows first, then "Press Back again to quit", and a second press within two seconds quits.
 TEST(MenuBack, ClosesTheWindowsThenQuitsOnlyOnASecondPressWithinTwoSeconds) {
-    const auto dir = std::filesystem::temp_directory_path() / ("hexheal-menu-back-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    test::TempFolder dir{"hexheal-menu-back"};
     {
         hx::Engine engine;
-        hx::setPersistentDataPath(dir.string());
+        hx::setPersistentDataPath(dir.str());
         registerMenuScene(engine);
         engine.scenes().loadScene("Menu");
         auto* menu = hx::findObjectOfType<MenuSceneCls>();
@@ -337,7 +325,6 @@ TEST(MenuBack, ClosesTheWindowsThenQuitsOnlyOnASecondPressWithinTwoSeconds) {
         EXPECT_TRUE(engine.quitRequested());
         engine.destroyAllObjects(false);
     }
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

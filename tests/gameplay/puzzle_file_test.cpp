@@ -10,6 +10,7 @@
 
 #include "gameplay/puzzle_template.h"
 #include "platform/log.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -203,17 +204,12 @@ TEST(PuzzleFile, TextBeyondTheSizeLimitIsRefusedUnread) {
 // path and the problem; none blocks, aborts or reads without end.
 class PuzzleFileOnDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("puzzle-file-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
     std::string path(const std::string& name) const { return (dir_ / name).string(); }
     std::string write(const std::string& name, const std::string& text) const {
         std::ofstream(path(name), std::ios::binary) << text;
         return path(name);
     }
-    std::filesystem::path dir_;
+    test::TempFolder dir_{"hexheal-puzzle-file"};
 };
 
 TEST_F(PuzzleFileOnDisk, HostileFilesAreRefusedWithOneLine) {
@@ -258,7 +254,7 @@ TEST_F(PuzzleFileOnDisk, OneBadFileCostsOnlyItsOwnPuzzle) {
     const auto id = hx::Log::addReceiver([&errors](const hx::LogMessage& m) {
         if (m.type == hx::LogType::Error) errors.push_back(m.message);
     });
-    const std::vector<LevelTemplate> loaded = loadPuzzleTemplates(dir_.string());
+    const std::vector<LevelTemplate> loaded = loadPuzzleTemplates(dir_.str());
     hx::Log::removeReceiver(id);
 
     ASSERT_EQ(loaded.size(), 2u);
