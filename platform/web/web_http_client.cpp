@@ -16,7 +16,11 @@ struct Answer {
     long status;  // 0: no answer
     std::string text;
 };
+// The page's fetch() answers, by request id, until the next poll. Both belong to the page rather than to
+// one engine's run: an answer can come back after the run that asked has ended, so ids are never reused
+// on a page and an answer no client waits for is dropped.
 std::vector<Answer> gAnswers;
+int gNextRequestId = 1;
 
 // clang-format off
 EM_JS(void, hx_fetch_post, (int id, const char* url, const char* body, int bodyLength, const char* header, const char* value), {
@@ -44,7 +48,6 @@ extern "C" EMSCRIPTEN_KEEPALIVE void hexheal_http_answer(int id, double status, 
 namespace hx {
 
 struct HttpClient::Impl {
-    int nextId = 1;
     std::unordered_map<int, std::shared_ptr<HttpResult>> waiting;
 };
 
@@ -57,7 +60,7 @@ std::size_t HttpClient::inFlight() const { return impl_->waiting.size(); }
 
 void HttpClient::send(const std::string& url, std::string body, const std::string& headerName,
                       const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
-    const int id = impl_->nextId++;
+    const int id = gNextRequestId++;
     impl_->waiting.emplace(id, result);
     hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(), headerValue.c_str());
 }
