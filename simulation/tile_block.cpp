@@ -37,8 +37,8 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
     constexpr float kEveryFrame = -std::numeric_limits<float>::infinity();
     constexpr float kNever = std::numeric_limits<float>::infinity();
     rest_ = Rest::Awake;
-    // A held preview is looked after every frame (it may go back to its pool at any time).
-    if (!CurrentCell || !CellToBe || PreviewBirth.everSet() || PreviewDeath.everSet()) return kEveryFrame;
+    // A held preview may go back to its pool at any time; the block rests only while that wakes it.
+    if (!CurrentCell || !CellToBe || !previewsWatched()) return kEveryFrame;
     const CellCls& cur = *CurrentCell;
     const CellCls& next = *CellToBe;
     if (cur.Is(CellKind::DefaultRot) && next.Is(CellKind::DefaultRot)) {
@@ -46,9 +46,12 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
         return kNever;
     }
     if (!cur.SameKindAs(next)) {
-        // Waiting for the pending cell. Without a pool there is no growth preview to take in the meantime,
-        // so the step does nothing before the change time (unless the held cell has a time of its own).
-        if (!BlockManager->GameManager->Pool && !cur.Is(CellKind::AntiDevilRot) && timeToDie == kNoEnd) {
+        // Waiting for the pending cell. The step does nothing before the change time (unless the held
+        // cell has a time of its own) while the block shows its growth preview, which wakes it when it
+        // goes, or when there is no pool to take one from. Without a preview from a pool it tries again
+        // every frame.
+        const bool noPreviewToTake = !BlockManager->GameManager->Pool || PreviewBirth.everSet();
+        if (noPreviewToTake && !cur.Is(CellKind::AntiDevilRot) && timeToDie == kNoEnd) {
             rest_ = Rest::Quiet;
             return TimeForCellToChange;
         }
@@ -74,6 +77,21 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
         return kNever;
     }
     return kEveryFrame;
+}
+
+bool TileBlockCls::previewsWatched() {
+    // Shown, taken from the pool by this block, and showing what the step would keep it showing.
+    auto watched = [this](hx::Ref<PreviewAbs>& ref) {
+        if (!ref.everSet()) return true;
+        PreviewAbs* p = ref.get();
+        if (!p || p->TakenBy != this || !p->isActiveAndEnabled()) return false;
+        if (p->CellToBe && !p->CellToBe->SameKindAs(*CellToBe)) return false;
+        if (p->RestingGrid.get() != BlockManager) p->RestingGrid = BlockManager;
+        p->RestingX = X;
+        p->RestingY = Y;
+        return true;
+    };
+    return watched(PreviewBirth) && watched(PreviewDeath);
 }
 
 void TileBlockCls::paint(const std::string& tileName) {
@@ -238,6 +256,7 @@ PreviewAbs* TileBlockCls::newPreviewBirth() {
     GameManagerBase* gm = BlockManager->GameManager;
     PreviewAbs* p = gm->PopPreviewBirth();
     if (!p) return nullptr;  // an empty pool shows no preview
+    p->TakenBy = this;
     p->GridX = X;
     p->GridY = Y;
     if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
@@ -258,6 +277,7 @@ void TileBlockCls::previewDeathStuff() {
     GameManagerBase* gm = BlockManager->GameManager;
     PreviewAbs* p = gm->PopPreviewDeath();
     if (!p) return;
+    p->TakenBy = this;
     PreviewDeath = p;
     if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
     p->transform().setPosition(WorldPosition);

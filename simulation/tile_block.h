@@ -97,6 +97,9 @@ private:
     void paint(const std::string& tileName);
     // Lets go of a preview that went back to its pool (inactive) or was destroyed.
     static void forgetInactivePreview(hx::Ref<PreviewAbs>& preview);
+    // True when every preview the block holds is shown and will tell the grid when it stops (the block
+    // may then rest): its step would do nothing with them until then.
+    bool previewsWatched();
     // False when a claim pass on behalf of `newCell` could not take any neighbour.
     bool canClaim(const CellCls& newCell) const;
 };

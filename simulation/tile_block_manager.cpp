@@ -188,8 +188,8 @@ void TileBlockManagerCls::update() {
     const float now = hx::Time::time();
     if (scanDirty_ || scan_.size() != Blocks.size()) buildScan();
     if (GameManager->Pool != poolSeen_ || stepEveryBlock != everyBlockSeen_) {
-        // Blocks waiting for their pending cell rest only while no growth preview can be taken, and no
-        // block rests while every block is to be stepped.
+        // Blocks waiting for their pending cell rest only while they show a growth preview or none can
+        // be taken, and no block rests while every block is to be stepped.
         poolSeen_ = GameManager->Pool;
         everyBlockSeen_ = stepEveryBlock;
         for (TileBlockCls* block : scan_)
@@ -326,6 +326,10 @@ void TileBlockManagerCls::pendingWritten(TileBlockCls& block) {
         const CellCls& claimer = *n.CellToBe;
         if (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending)) wakeBlock(n);
     });
+}
+
+void TileBlockManagerCls::previewStopped(int x, int y) {
+    if (TileBlockCls* block = blockAt(x, y)) wakeBlock(*block);
 }
 
 void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {

@@ -62,6 +62,8 @@ public:
     TileBlockCls* blockAt(int x, int y) const;
     // Called when something is written to a resting block: the tick steps it again from its next turn.
     void wakeBlock(TileBlockCls& block);
+    // Called when a preview that the block at (x, y) rests on stops being shown: wakes that block.
+    void previewStopped(int x, int y);
     // Called when the pending cell of `block` is written: wakes it, and the neighbours resting until a
     // neighbour's pending cell changes.
     void pendingWritten(TileBlockCls& block);

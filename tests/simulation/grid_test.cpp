@@ -3,7 +3,11 @@
 #include <cstdio>
 
 #include "grid_fixture.h"
+#include "platform/object_template.h"
 #include "simulation/grid_preview.h"
+#include "simulation/pool.h"
+#include "simulation/preview_birth.h"
+#include "simulation/preview_death.h"
 
 namespace hexheal {
 namespace {
@@ -466,12 +470,47 @@ std::vector<std::string> mixedRows(int cols, int rows) {
     return out;
 }
 
+// The growth and death previews the blocks take while they wait and die, as the game has them.
+struct PoolSetup {
+    const char* what;
+    int copies;      // of each preview; 0: no pool at all
+    bool madeFirst;  // every copy made before the grid (its previews step before the grid's tick), else
+                     // the copies not taken out yet are made when first asked for (they step after it)
+};
+
 class Replay : public GridFixture {
 public:
     void TestBody() override {}
 
+    PoolCls* pool = nullptr;
+
+    // A pool left with `copies` copies of each preview: the others are taken out and destroyed.
+    void withPool(const PoolSetup& setup) {
+        if (!gm) makeManager();
+        gm->PreviewBirthTemplate =
+            hx::ObjectTemplate("PreviewBirth", [](hx::GameObject& root) { root.addComponent<PreviewBirthCls>(); });
+        gm->PreviewDeathTemplate =
+            hx::ObjectTemplate("PreviewDeath", [](hx::GameObject& root) { root.addComponent<PreviewDeathCls>(); });
+        pool = &hx::GameObject::create("Pool").addComponent<PoolCls>();
+        pool->GameManager = gm;
+        gm->Pool = pool;
+        pool->Init();
+        for (const std::string& name : {gm->PreviewBirthTemplate.name(), gm->PreviewDeathTemplate.name()}) {
+            const int taken = setup.madeFirst ? PoolCls::kCopiesPerTemplate : PoolCls::kCopiesPerTemplate - setup.copies;
+            std::vector<PreviewAbs*> out;
+            for (int i = 0; i < taken; ++i) out.push_back(pool->Pop(name));
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                ASSERT_NE(out[i], nullptr) << name;
+                if (setup.madeFirst && static_cast<int>(i) < setup.copies) pool->Push(name, *out[i]);
+                else hx::destroyImmediate(out[i]->gameObject());
+            }
+            ASSERT_EQ(pool->ObjectPoolCount(name), setup.copies) << name;
+        }
+    }
+
     // Steps every block from frame `everyBlockFrom` on (0: from the start, past the end: never).
-    std::vector<std::string> run(const Play& p, int everyBlockFrom) {
+    std::vector<std::string> run(const Play& p, int everyBlockFrom, const PoolSetup& setup = {"no pool", 0, false}) {
+        if (setup.copies > 0) withPool(setup);
         dt = 1.0 / p.fps;
         build(p.rows, [&](TileBlockManagerCls& g) {
             g.BrushCount = 100;
@@ -504,6 +543,18 @@ public:
         return grid->stepEveryBlock ? b.lastInternalCheckForNeigbours : grid->lastClaimPassTime(b);
     }
 
+    // Which preview a block holds (the copies told apart by when they were made), whether it is still
+    // shown, when it started and whether it was told to end early.
+    static std::string held(const hx::Ref<PreviewAbs>& ref) {
+        if (!ref.everSet()) return "-";
+        const PreviewAbs* p = ref.get();
+        if (!p) return "destroyed";
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "#%llu@%a%s%s", static_cast<unsigned long long>(p->sequence()), p->startTime,
+                      p->gameObject().activeInHierarchy() ? "" : " off", p->PreMatureDeath ? " early" : "");
+        return buf;
+    }
+
     // Everything a block's step reads or writes, the floats exactly.
     std::string state() {
         std::string s;
@@ -518,8 +569,12 @@ public:
                               b->TimeForCellToChange, lastPass(*b), b->timeToDie, b->lastChangeTime,
                               b->isAntiDevilRotDeath ? "spent" : "-", by ? by->X : -1, by ? by->Y : -1);
                 s += buf;
+                if (pool) s += "growth " + held(b->PreviewBirth) + " death " + held(b->PreviewDeath) + " | ";
             }
         s += "cleaned " + std::to_string(grid->BlockesCleaned);
+        if (pool)
+            s += " pool " + std::to_string(pool->ObjectPoolCount(gm->PreviewBirthTemplate.name())) + "," +
+                 std::to_string(pool->ObjectPoolCount(gm->PreviewDeathTemplate.name()));
         for (const auto& [name, n] : grid->RotCounter) s += " " + name + "=" + std::to_string(n);
         return s;
     }
@@ -528,8 +583,8 @@ public:
 // The tick passes over blocks that have nothing due (bare ground, plants and stones, rot between its
 // claim passes, blocks waiting for their pending cell); every block must still end each frame exactly as
 // if it had been stepped, whatever the frame rate, with drops and late waves arriving in between.
-TEST(GridResting, EveryFrameMatchesTheTickThatStepsEveryBlock) {
-    const std::vector<Play> plays = {
+std::vector<Play> restingPlays() {
+    return {
         {"mixed board at 60 fps", mixedRows(14, 12), 60, 900, {{3, 4, 2.5f}, {10, 2, 4.f}, {7, 9, 6.25f}},
          {{40, 2, 3, nullptr}, {41, 9, 8, nullptr}, {120, 5, 5, nullptr}, {200, 12, 1, nullptr}, {300, 6, 10, nullptr}}},
         {"mixed board at 30 fps", mixedRows(14, 12), 30, 450, {{3, 4, 2.5f}},
@@ -540,22 +595,43 @@ TEST(GridResting, EveryFrameMatchesTheTickThatStepsEveryBlock) {
          {{30, 0, 3, "AntiDevilRot"}, {32, 4, 3, "AntiNormalRot"}, {34, 2, 2, "AntiFastRot"}, {36, 4, 1, "AntiNormal2Rot"},
           {60, 0, 3, "AntiAntiDevilRot"}, {90, 2, 1, "AntiStoneRot"}, {120, 1, 0, "DefaultRot"}}},
     };
-    for (const Play& p : plays) {
-        const std::vector<std::string> plain = Replay().run(p, 0);
-        EXPECT_NE(plain.front(), plain.back()) << p.what << ": nothing happened on the board";
-        // Resting all along, and resting until every block is stepped from half-way on (the blocks at
-        // rest then are woken with their state brought up to date).
-        for (int switchAt : {p.frames, p.frames / 2}) {
-            const std::vector<std::string> resting = Replay().run(p, switchAt);
-            ASSERT_EQ(plain.size(), resting.size()) << p.what;
-            for (std::size_t f = 0; f < plain.size(); ++f)
-                if (plain[f] != resting[f]) {
-                    ADD_FAILURE() << p.what << ", every block stepped from frame " << switchAt << ", frame " << f
-                                  << ":\n every block stepped: " << plain[f] << "\n resting blocks:      " << resting[f];
-                    break;
-                }
-        }
+}
+
+void expectRestingMatchesEveryBlock(const Play& p, const PoolSetup& setup) {
+    const std::vector<std::string> plain = Replay().run(p, 0, setup);
+    EXPECT_NE(plain.front(), plain.back()) << p.what << ": nothing happened on the board";
+    // Resting all along, and resting until every block is stepped from half-way on (the blocks at
+    // rest then are woken with their state brought up to date).
+    for (int switchAt : {p.frames, p.frames / 2}) {
+        const std::vector<std::string> resting = Replay().run(p, switchAt, setup);
+        ASSERT_EQ(plain.size(), resting.size()) << p.what;
+        for (std::size_t f = 0; f < plain.size(); ++f)
+            if (plain[f] != resting[f]) {
+                ADD_FAILURE() << p.what << ", " << setup.what << ", every block stepped from frame " << switchAt
+                              << ", frame " << f << ":\n every block stepped: " << plain[f]
+                              << "\n resting blocks:      " << resting[f];
+                break;
+            }
     }
+}
+
+TEST(GridResting, EveryFrameMatchesTheTickThatStepsEveryBlock) {
+    for (const Play& p : restingPlays()) expectRestingMatchesEveryBlock(p, {"no pool", 0, false});
+}
+
+// With a preview pool, as in the game, a block waiting for its pending cell rests while it shows its
+// growth preview, and any block rests while it shows a preview; the preview wakes it when it stops being
+// shown (at the end of its life, ended early, or taken back), in whichever order the previews and the
+// grid step. Small pools run dry, so blocks wait without a preview and copies go from block to block.
+TEST(GridResting, WithAPreviewPoolEveryFrameMatchesTheTickThatStepsEveryBlock) {
+    const PoolSetup setups[] = {
+        {"a full pool made as asked for", PoolCls::kCopiesPerTemplate, false},
+        {"a full pool made before the grid", PoolCls::kCopiesPerTemplate, true},
+        {"4 copies made before the grid", 4, true},
+        {"3 copies made as asked for", 3, false},
+    };
+    for (const PoolSetup& setup : setups)
+        for (const Play& p : restingPlays()) expectRestingMatchesEveryBlock(p, setup);
 }
 
 }  // namespace
