@@ -125,8 +125,8 @@ void LevelAbs::setWaves() {
     while (waveScheduleNext_ < waveSchedule_.size() &&
            now >= levelStartTime + waves[waveSchedule_[waveScheduleNext_]].StartTime)
         dueWaves_.push_back(waveSchedule_[waveScheduleNext_++]);
-    // Waves due together act in file order: a later one on the same block has the last word. (Waves of
-    // one start time come out of the schedule in file order already.)
+    // Waves due together act in list order: a later one on the same block has the last word. (Waves of
+    // one start time come out of the schedule in list order already.)
     if (!std::is_sorted(dueWaves_.begin(), dueWaves_.end())) std::sort(dueWaves_.begin(), dueWaves_.end());
     for (std::uint32_t i : dueWaves_) {
         BacteriaWaves& w = waves[i];

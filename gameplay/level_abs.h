@@ -83,14 +83,15 @@ private:
     // grid's Init, or waves added afterwards).
     void refreshWaveIndex() const;
 
-    // The waves not yet released, by start time (file order among equal times), and how many of them are
+    // The waves not yet released, by start time (list order among equal times), and how many of them are
     // released: a frame looks only at the waves that are due. A wave whose start time is no number never
-    // comes, so it is left out.
+    // comes, so it is left out. Only this component releases waves; a wave's start time or Happend
+    // written elsewhere after the puzzle started is not seen again.
     mutable std::vector<std::uint32_t> waveSchedule_;
     mutable std::size_t waveScheduleNext_ = 0;
-    // The waves due in the current frame, released in file order as the whole list once was.
+    // The waves due in the current frame, released in list order.
     std::vector<std::uint32_t> dueWaves_;
-    // The plant waves, in file order: only their start blocks count as living plants.
+    // The plant waves, in list order: only their start blocks count as living plants.
     mutable std::vector<std::uint32_t> plantWaves_;
     // The wave list (and plant kind) the two indexes above were made from.
     mutable const BacteriaWaves* indexedWaves_ = nullptr;
