@@ -203,9 +203,12 @@ void LevelAbs::checkWon() {
     float comparison = -2.f;
     const float now = hx::Time::time();
     if (now >= lasttimeCheck + PercentCheckDelay) {
-        GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
-        comparison = static_cast<float>(BlockManager->GetNotNullBlocksCount());
         wavesThatNotHappendYet = static_cast<int>(std::count_if(waves.begin(), waves.end(), [](const BacteriaWaves& w) { return !w.Happend; }));
+        // The two walks over the board matter only when nothing else already stands in the way of a win.
+        if (defaultWinCondition && wavesThatNotHappendYet == 0 && !watingForDelayedWin && lasGreenCount >= 1) {
+            GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
+            comparison = static_cast<float>(BlockManager->GetNotNullBlocksCount());
+        }
         lasttimeCheck = now;
     }
     const bool won = defaultWinCondition && wavesThatNotHappendYet == 0 && comparison == GoodCellCount &&
