@@ -96,18 +96,48 @@ void LevelAbs::setPortals() {
     }
 }
 
+void LevelAbs::refreshWaveIndex() const {
+    const CellCls* green = GameManager ? GameManager->GreenRot.get() : nullptr;
+    if (indexedWaves_ == waves.data() && indexedWaveCount_ == waves.size() && indexedGreen_ == green) return;
+    indexedWaves_ = waves.data();
+    indexedWaveCount_ = waves.size();
+    indexedGreen_ = green;
+
+    waveSchedule_.clear();
+    for (std::uint32_t i = 0; i < waves.size(); ++i)
+        if (!waves[i].Happend && !std::isnan(waves[i].StartTime)) waveSchedule_.push_back(i);
+    // A wave is due once now >= levelStartTime + StartTime; that sum never decreases with StartTime, so
+    // the due waves are always the front of this order.
+    const auto earlier = [this](std::uint32_t a, std::uint32_t b) { return waves[a].StartTime < waves[b].StartTime; };
+    if (!std::is_sorted(waveSchedule_.begin(), waveSchedule_.end(), earlier))
+        std::stable_sort(waveSchedule_.begin(), waveSchedule_.end(), earlier);
+    waveScheduleNext_ = 0;
+
+    plantWaves_.clear();
+    if (green)
+        for (std::uint32_t i = 0; i < waves.size(); ++i)
+            if (waves[i].Cell->Name == green->Name) plantWaves_.push_back(i);
+}
+
 void LevelAbs::setWaves() {
+    refreshWaveIndex();
     const float now = hx::Time::time();
-    for (BacteriaWaves& w : waves) {
+    dueWaves_.clear();
+    while (waveScheduleNext_ < waveSchedule_.size() &&
+           now >= levelStartTime + waves[waveSchedule_[waveScheduleNext_]].StartTime)
+        dueWaves_.push_back(waveSchedule_[waveScheduleNext_++]);
+    // Waves due together act in list order: a later one on the same block has the last word. (Waves of
+    // one start time come out of the schedule in list order already.)
+    if (!std::is_sorted(dueWaves_.begin(), dueWaves_.end())) std::sort(dueWaves_.begin(), dueWaves_.end());
+    for (std::uint32_t i : dueWaves_) {
+        BacteriaWaves& w = waves[i];
         if (w.Happend) continue;
-        if (now >= levelStartTime + w.StartTime) {
-            TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-            if (block) {
-                block->CellToBe = w.Cell;
-                block->TimeForCellToChange = now;
-            }
-            w.Happend = true;
+        TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
+        if (block) {
+            block->CellToBe = w.Cell;
+            block->TimeForCellToChange = now;
         }
+        w.Happend = true;
     }
 }
 
@@ -174,9 +204,12 @@ void LevelAbs::checkWon() {
     float comparison = -2.f;
     const float now = hx::Time::time();
     if (now >= lasttimeCheck + PercentCheckDelay) {
-        GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
-        comparison = static_cast<float>(BlockManager->GetNotNullBlocksCount());
         wavesThatNotHappendYet = static_cast<int>(std::count_if(waves.begin(), waves.end(), [](const BacteriaWaves& w) { return !w.Happend; }));
+        // The two walks over the board matter only when nothing else already stands in the way of a win.
+        if (defaultWinCondition && wavesThatNotHappendYet == 0 && !watingForDelayedWin && lasGreenCount >= 1) {
+            GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
+            comparison = static_cast<float>(BlockManager->GetNotNullBlocksCount());
+        }
         lasttimeCheck = now;
     }
     const bool won = defaultWinCondition && wavesThatNotHappendYet == 0 && comparison == GoodCellCount &&
@@ -205,12 +238,13 @@ void LevelAbs::checkLose() {
 }
 
 int LevelAbs::countGreen() const {
+    refreshWaveIndex();
+    const CellCls& green = *GameManager->GreenRot;
     int n = 0;
-    const std::string& green = GameManager->GreenRot->Name;
-    for (const BacteriaWaves& w : waves) {
-        if (w.Cell->Name != green) continue;
+    for (std::uint32_t i : plantWaves_) {
+        const BacteriaWaves& w = waves[i];
         TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-        if (block && block->CurrentCell->Name == green) ++n;
+        if (block && block->CurrentCell->SameKindAs(green)) ++n;
     }
     return n;
 }

@@ -3,6 +3,8 @@
 // its portals, its start messages, the hint run's pauses, and the win and lose rules checked after every
 // frame together with the win and lose sequences.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +79,24 @@ public:
 
 private:
     hx::Routine destroyMarkerLater(hx::Ref<hx::GameObject> marker, float delay);
+    // Brings the wave schedule and the plant waves up to date when the wave list has changed (made by the
+    // grid's Init, or waves added afterwards).
+    void refreshWaveIndex() const;
+
+    // The waves not yet released, by start time (list order among equal times), and how many of them are
+    // released: a frame looks only at the waves that are due. A wave whose start time is no number never
+    // comes, so it is left out. Only this component releases waves; a wave's start time or Happend
+    // written elsewhere after the puzzle started is not seen again.
+    mutable std::vector<std::uint32_t> waveSchedule_;
+    mutable std::size_t waveScheduleNext_ = 0;
+    // The waves due in the current frame, released in list order.
+    std::vector<std::uint32_t> dueWaves_;
+    // The plant waves, in list order: only their start blocks count as living plants.
+    mutable std::vector<std::uint32_t> plantWaves_;
+    // The wave list (and plant kind) the two indexes above were made from.
+    mutable const BacteriaWaves* indexedWaves_ = nullptr;
+    mutable std::size_t indexedWaveCount_ = 0;
+    mutable const CellCls* indexedGreen_ = nullptr;
 };
 
 class LevelEmptyCls : public LevelAbs {};
