@@ -103,6 +103,10 @@ void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn) { SetCurrentCellTo(ce
 void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn, float now) {
     const CellPtr cell = cellIn;  // the argument may be one of our own fields
     lastChangeTime = now;
+    // A spent AntiDevilRot left the counter when it was spent: it is not taken off a second time.
+    const char* counted = CurrentCell && !(CurrentCell->Is(CellKind::AntiDevilRot) && isAntiDevilRotDeath)
+                              ? CurrentCell->Name.c_str()
+                              : nullptr;
     isAntiDevilRotDeath = false;
 
     if (!CurrentCell) {
@@ -114,7 +118,7 @@ void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn, float now) {
     GameManagerBase* gm = BlockManager->GameManager;
     if (cell->Is(CellKind::DefaultRot)) {
         const std::string from = CurrentCell->Name;
-        BlockManager->AddRotCounter(from, -1);
+        if (counted) BlockManager->AddRotCounter(from, -1);
         BlockManager->AddRotCounter("DefaultRot", 1);
         CurrentCell = lastCell = CellToBe = cell;
         paint(cell->Name);
@@ -125,7 +129,7 @@ void TileBlockCls::SetCurrentCellTo(const CellPtr& cellIn, float now) {
 
     CellPtr copy = gm->MakeNewCellCopy(*cell);
     justCreatedCell = copy;
-    BlockManager->AddRotCounter(CurrentCell->Name, -1);
+    if (counted) BlockManager->AddRotCounter(CurrentCell->Name, -1);
     BlockManager->AddRotCounter(copy->Name, 1);
     if (CurrentCell->Is(CellKind::GreenRot) && !CellToBe->Is(CellKind::GreenRot)) showGreenDieEffect();
     lastCell = CurrentCell;

@@ -175,6 +175,12 @@ TEST_F(Grid, AnAntiDevilRotIsSpentAndStays) {
     frames(200);
     EXPECT_EQ(kind(0, 0), "AntiDevilRot");
     EXPECT_EQ(kind(1, 0), "DevilRot");
+    // What takes the spent block later counts in; the spent one is not counted out a second time.
+    arrive(0, 0, "NormalRot");
+    frame();
+    EXPECT_EQ(kind(0, 0), "NormalRot");
+    EXPECT_EQ(grid->RotCounter["AntiDevilRot"], 0);
+    EXPECT_EQ(grid->RotCounter["NormalRot"], 1);
 }
 
 TEST_F(Grid, ALivingAntiDevilRotTakesDevilRot) {
