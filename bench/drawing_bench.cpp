@@ -64,6 +64,11 @@ void BM_DrawBusy40x40(benchmark::State& state) {
     for (auto _ : state) app.run(1, 1.0 / 60.0);
     engine.destroyAllObjects(false);
 }
-BENCHMARK(BM_DrawBusy40x40)->Args({1080, 1920})->Args({540, 960})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawBusy40x40)
+    ->Args({1080, 1920})
+    ->Args({540, 960})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

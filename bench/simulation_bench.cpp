@@ -47,7 +47,13 @@ std::string busyPuzzle() {
         std::string row;
         for (int x = 0; x < 40; ++x) {
             unsigned h = static_cast<unsigned>(x * 73856093u ^ y * 19349663u) % 100u;
-            const char* t = h < 40 ? "_" : h < 55 ? "N" : h < 65 ? "M" : h < 75 ? "F" : h < 80 ? "V" : h < 92 ? "G" : "S";
+            const char* t = h < 40   ? "_"
+                            : h < 55 ? "N"
+                            : h < 65 ? "M"
+                            : h < 75 ? "F"
+                            : h < 80 ? "V"
+                            : h < 92 ? "G"
+                                     : "S";
             if (x) row += ' ';
             row += t;
         }
@@ -104,8 +110,8 @@ void BM_GridTick40x40(benchmark::State& state) {
     // Each change of a block's cell makes the block its own copy of the new cell (one allocation).
     state.counters["changes/frame"] = static_cast<double>(counter.changes) / static_cast<double>(frames);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
-    state.counters["block_steps/s"] = benchmark::Counter(static_cast<double>(frames) * grid.GetNotNullBlocksCount(),
-                                                         benchmark::Counter::kIsRate);
+    state.counters["block_steps/s"] =
+        benchmark::Counter(static_cast<double>(frames) * grid.GetNotNullBlocksCount(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
 
@@ -160,7 +166,11 @@ BENCHMARK(BM_HeadlessFramePuzzle1)->Unit(benchmark::kMicrosecond);
 
 void BM_DriverFramesPerSecond(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);
-    auto puzzle = state.range(0) ? parsed(busyPuzzle()) : parsed(R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G _ _ _ G", " _ N N _ ", "G _ _ _ G"]})");
+    auto puzzle =
+        state.range(0)
+            ? parsed(busyPuzzle())
+            : parsed(
+                  R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G _ _ _ G", " _ N N _ ", "G _ _ _ G"]})");
     long long frames = 0;
     for (auto _ : state) {
         hexheal::HeadlessRunOptions o;
@@ -172,6 +182,11 @@ void BM_DriverFramesPerSecond(benchmark::State& state) {
     }
     state.counters["frames/s"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_DriverFramesPerSecond)->Arg(0)->Arg(1)->ArgNames({"busy40x40"})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DriverFramesPerSecond)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgNames({"busy40x40"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace hexheal {
 void AchievmentPanelItemsCls::onCreate() { image = gameObject().getComponent<hx::ui::Image>(); }
 
 void AchievmentPanelItemsCls::update() {
-  if (image) image->sprite = IsAchieved ? Achieved : NotAchieved;
+    if (image) image->sprite = IsAchieved ? Achieved : NotAchieved;
 }
 
 }  // namespace hexheal

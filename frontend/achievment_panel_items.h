@@ -14,15 +14,15 @@ class Text;
 namespace hexheal {
 
 class AchievmentPanelItemsCls : public hx::Component {
- public:
-  std::string Achieved = "icons/Achieved";        // picture when achieved (scene)
-  std::string NotAchieved = "icons/NotAchieved";  // picture otherwise (scene)
-  bool IsAchieved = false;
-  hx::ui::Text* ExtraInfo = nullptr;  // progress text, on the counting items only (scene)
-  hx::ui::Image* image = nullptr;     // the item's own picture, taken when the item is created
+public:
+    std::string Achieved = "icons/Achieved";        // picture when achieved (scene)
+    std::string NotAchieved = "icons/NotAchieved";  // picture otherwise (scene)
+    bool IsAchieved = false;
+    hx::ui::Text* ExtraInfo = nullptr;  // progress text, on the counting items only (scene)
+    hx::ui::Image* image = nullptr;     // the item's own picture, taken when the item is created
 
-  void onCreate() override;
-  void update() override;
+    void onCreate() override;
+    void update() override;
 };
 
 }  // namespace hexheal

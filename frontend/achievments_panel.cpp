@@ -34,11 +34,11 @@ const Panel::ItemFlag Panel::kItemFlags[12] = {
 namespace {
 
 void SetText(hx::ui::Text* label, const std::string& text) {
-  if (label) label->text = text;
+    if (label) label->text = text;
 }
 
 void Progress(AchievmentPanelItemsCls* item, std::int32_t count, const char* suffix) {
-  if (item) SetText(item->ExtraInfo, std::to_string(count) + suffix);
+    if (item) SetText(item->ExtraInfo, std::to_string(count) + suffix);
 }
 
 }  // namespace
@@ -46,43 +46,43 @@ void Progress(AchievmentPanelItemsCls* item, std::int32_t count, const char* suf
 void AchievmentsPanelCls::update() { Refresh(DateTime::nowLocal()); }
 
 void AchievmentsPanelCls::Refresh(DateTime now) {
-  GlobalManager* gm = GlobalManager::Instance();
-  if (!gm || !gm->AchievmentsSave) return;  // nothing read yet: nothing to show
-  AchievmentSaveCls& save = *gm->AchievmentsSave;
-  const LevelSaveInfoList& records = gm->LevelsSaveInfo;
+    GlobalManager* gm = GlobalManager::Instance();
+    if (!gm || !gm->AchievmentsSave) return;  // nothing read yet: nothing to show
+    AchievmentSaveCls& save = *gm->AchievmentsSave;
+    const LevelSaveInfoList& records = gm->LevelsSaveInfo;
 
-  SetText(AchievmentCompletedTextAll, std::to_string(save.AchievmentTotalCount));
-  SetText(AchievmentCompletedTextGotten, std::to_string(save.CompletedAchievmentsAcount));
+    SetText(AchievmentCompletedTextAll, std::to_string(save.AchievmentTotalCount));
+    SetText(AchievmentCompletedTextGotten, std::to_string(save.CompletedAchievmentsAcount));
 
-  // A marker lights up once its world of secret puzzles is open; nothing dims it again.
-  if (save.SecretLevelSet1Opened && Completed4) Completed4->color = kSecretSetOpenedTint;
-  if (save.SecretLevelSet2Opened && Completed8) Completed8->color = kSecretSetOpenedTint;
-  if (save.SecretLevelSet3Opened && Completed12) Completed12->color = kSecretSetOpenedTint;
+    // A marker lights up once its world of secret puzzles is open; nothing dims it again.
+    if (save.SecretLevelSet1Opened && Completed4) Completed4->color = kSecretSetOpenedTint;
+    if (save.SecretLevelSet2Opened && Completed8) Completed8->color = kSecretSetOpenedTint;
+    if (save.SecretLevelSet3Opened && Completed12) Completed12->color = kSecretSetOpenedTint;
 
-  if (save.VeryFirstTimeAchievmentPanel) {
-    ProgressionHost* host = AchievmentManager ? AchievmentManager->GameManager : nullptr;
-    if (host) host->ShowMassage(AchievementFirstTimeMassages);
-    save.VeryFirstTimeAchievmentPanel = false;
-    if (host) host->SaveAchievmentInfo();
-  }
+    if (save.VeryFirstTimeAchievmentPanel) {
+        ProgressionHost* host = AchievmentManager ? AchievmentManager->GameManager : nullptr;
+        if (host) host->ShowMassage(AchievementFirstTimeMassages);
+        save.VeryFirstTimeAchievmentPanel = false;
+        if (host) host->SaveAchievmentInfo();
+    }
 
-  for (const ItemFlag& f : kItemFlags)
-    if (AchievmentPanelItemsCls* item = this->*f.item) item->IsAchieved = save.*f.flag;
+    for (const ItemFlag& f : kItemFlags)
+        if (AchievmentPanelItemsCls* item = this->*f.item) item->IsAchieved = save.*f.flag;
 
-  const std::int32_t perfect = PerfectRecordCount(records);
-  Progress(Win50PerfectLevel, perfect, "/50");
-  Progress(Win10LevelsWith1ExtraDrop, ExtraDropWinCount(records), "/10");
-  if (Win20LevelsInOneDay) {
-    if (Win20LevelsInOneDay->IsAchieved)
-      SetText(Win20LevelsInOneDay->ExtraInfo, "");
-    else
-      Progress(Win20LevelsInOneDay, WinsWithinOneDay(records, now), "/20");
-  }
-  Progress(Clean25000BlocksInWinningGames, save.CleanedBlocksCountInwinningGames, "/25000");
-  Progress(Clean100000BlocksInWinningGames, save.CleanedBlocksCountInwinningGames, "/50000");
-  Progress(SeventhyLevelsPerfect, perfect, "/70");
-  Progress(HiddenBlock15Found, HiddenBlocksFoundInWins(records), "/24");
-  Progress(PerfectS2Puzzles, PerfectRecordCount(records, "s1") + PerfectRecordCount(records, "s2"), "/4");
+    const std::int32_t perfect = PerfectRecordCount(records);
+    Progress(Win50PerfectLevel, perfect, "/50");
+    Progress(Win10LevelsWith1ExtraDrop, ExtraDropWinCount(records), "/10");
+    if (Win20LevelsInOneDay) {
+        if (Win20LevelsInOneDay->IsAchieved)
+            SetText(Win20LevelsInOneDay->ExtraInfo, "");
+        else
+            Progress(Win20LevelsInOneDay, WinsWithinOneDay(records, now), "/20");
+    }
+    Progress(Clean25000BlocksInWinningGames, save.CleanedBlocksCountInwinningGames, "/25000");
+    Progress(Clean100000BlocksInWinningGames, save.CleanedBlocksCountInwinningGames, "/50000");
+    Progress(SeventhyLevelsPerfect, perfect, "/70");
+    Progress(HiddenBlock15Found, HiddenBlocksFoundInWins(records), "/24");
+    Progress(PerfectS2Puzzles, PerfectRecordCount(records, "s1") + PerfectRecordCount(records, "s2"), "/4");
 }
 
 }  // namespace hexheal

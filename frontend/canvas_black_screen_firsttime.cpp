@@ -8,15 +8,15 @@
 namespace hexheal {
 
 void CanvasBlackScreenFirsttimeCls::onStart() {
-  startTime = hx::Time::time();
-  Image_ = gameObject().getComponent<hx::ui::Image>();
+    startTime = hx::Time::time();
+    Image_ = gameObject().getComponent<hx::ui::Image>();
 }
 
 void CanvasBlackScreenFirsttimeCls::update() {
-  const float now = hx::Time::time();
-  if (Image_ && now > startTime + TotalTime - FadeOutTime) Image_->color.a -= hx::Time::deltaTime() / FadeOutTime;
-  if (now > startTime + TotalTime)
-    if (auto* canvas = gameObject().getComponentInParent<hx::ui::Canvas>()) canvas->gameObject().setActive(false);
+    const float now = hx::Time::time();
+    if (Image_ && now > startTime + TotalTime - FadeOutTime) Image_->color.a -= hx::Time::deltaTime() / FadeOutTime;
+    if (now > startTime + TotalTime)
+        if (auto* canvas = gameObject().getComponentInParent<hx::ui::Canvas>()) canvas->gameObject().setActive(false);
 }
 
 }  // namespace hexheal

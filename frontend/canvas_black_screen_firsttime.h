@@ -11,14 +11,14 @@ class Image;
 namespace hexheal {
 
 class CanvasBlackScreenFirsttimeCls : public hx::Component {
- public:
-  float TotalTime = 5.f;
-  hx::ui::Image* Image_ = nullptr;  // its own image, taken when it starts
-  float FadeOutTime = 3.f;
-  float startTime = 0.f;
+public:
+    float TotalTime = 5.f;
+    hx::ui::Image* Image_ = nullptr;  // its own image, taken when it starts
+    float FadeOutTime = 3.f;
+    float startTime = 0.f;
 
-  void onStart() override;
-  void update() override;
+    void onStart() override;
+    void update() override;
 };
 
 }  // namespace hexheal

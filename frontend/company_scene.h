@@ -11,12 +11,12 @@ class Engine;
 namespace hexheal {
 
 class CompanySceneCls : public hx::Component {
- public:
-  float delaytoGo = 3.5f;
-  void update() override;
+public:
+    float delaytoGo = 3.5f;
+    void update() override;
 
- private:
-  bool loading_ = false;
+private:
+    bool loading_ = false;
 };
 
 // Registers the splash scene "Splash": the splash picture (which carries the maker's logo), and the timer.

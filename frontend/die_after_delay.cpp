@@ -6,12 +6,12 @@
 namespace hexheal {
 
 void DieAfterDelayCls::onStart() {
-  if (startTime == -1.f) startTime = hx::Time::time();
+    if (startTime == -1.f) startTime = hx::Time::time();
 }
 
 void DieAfterDelayCls::update() {
-  if (startTime == -1.f) startTime = hx::Time::time();
-  if (LifeTime >= 0.f && hx::Time::time() >= startTime + LifeTime) hx::destroy(gameObject());
+    if (startTime == -1.f) startTime = hx::Time::time();
+    if (LifeTime >= 0.f && hx::Time::time() >= startTime + LifeTime) hx::destroy(gameObject());
 }
 
 }  // namespace hexheal

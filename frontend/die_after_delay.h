@@ -8,12 +8,12 @@
 namespace hexheal {
 
 class DieAfterDelayCls : public hx::Component {
- public:
-  float LifeTime = 3.f;     // seconds of game time; negative: never
-  float startTime = -1.f;   // game clock when the countdown started; -1 = not started
+public:
+    float LifeTime = 3.f;    // seconds of game time; negative: never
+    float startTime = -1.f;  // game clock when the countdown started; -1 = not started
 
-  void onStart() override;
-  void update() override;
+    void onStart() override;
+    void update() override;
 };
 
 }  // namespace hexheal

@@ -25,58 +25,58 @@ namespace hexheal {
 class LevelHost;
 
 class LevelButtonCls : public hx::Component {
- public:
-  LevelHost* GameManager = nullptr;  // found on the object "GameManager" at Init when not set
-  hx::SpriteRenderer* sp = nullptr;
-  hx::MaterialRef originalMaterial;
-  hx::MaterialRef DisabledMaterial = hx::makeDisabledMaterial();
-  std::int32_t GreenCount = 0;
-  bool IsEnabled = false;
-  std::int32_t LevelNumber = 0;
-  std::string CustomLevelName;
-  hx::GameObject* Glow = nullptr;
-  hx::TextLabel* textBox = nullptr;
-  hx::MaterialRef DisabledGreenMaterial = hx::makeDisabledMaterial("PlantNotEarned");
-  hx::MaterialRef originalGreenMaterial = hx::defaultSpriteMaterial();
-  hx::SpriteRenderer* Green1 = nullptr;
-  hx::SpriteRenderer* Green2 = nullptr;
-  hx::SpriteRenderer* Green3 = nullptr;
-  hx::SpriteRenderer* backgroud_ = nullptr;
-  hx::GameObject* LockIcon = nullptr;
-  hx::SpriteRenderer* HiddenBlockSprite = nullptr;
-  bool HasHiddenBlock = false;
-  bool HiddenBlockFound = false;
-  hx::Color HiddenBlockFoundColor = hx::Color::rgb(0xffd54f);
-  hx::Color HiddenBlockNotFoundColor{0.45f, 0.47f, 0.5f, 0.8f};
-  float startTime = 0.f;
-  std::int32_t RunEveryXFrame = 15;
-  std::int32_t frameCounter = 100;
-  float lasttimeRatewindowWasOpen = 0.f;
-  float xPosWhenTouched = 0.f;
-  float maxPositionDiff = 0.f;
-  // The answer to a tap on a closed puzzle: the refusal sound, and what the screen says about it.
-  hx::ClipRef RefusedClip;
-  std::function<void(LevelButtonCls&)> OnLockedTap;
+public:
+    LevelHost* GameManager = nullptr;  // found on the object "GameManager" at Init when not set
+    hx::SpriteRenderer* sp = nullptr;
+    hx::MaterialRef originalMaterial;
+    hx::MaterialRef DisabledMaterial = hx::makeDisabledMaterial();
+    std::int32_t GreenCount = 0;
+    bool IsEnabled = false;
+    std::int32_t LevelNumber = 0;
+    std::string CustomLevelName;
+    hx::GameObject* Glow = nullptr;
+    hx::TextLabel* textBox = nullptr;
+    hx::MaterialRef DisabledGreenMaterial = hx::makeDisabledMaterial("PlantNotEarned");
+    hx::MaterialRef originalGreenMaterial = hx::defaultSpriteMaterial();
+    hx::SpriteRenderer* Green1 = nullptr;
+    hx::SpriteRenderer* Green2 = nullptr;
+    hx::SpriteRenderer* Green3 = nullptr;
+    hx::SpriteRenderer* backgroud_ = nullptr;
+    hx::GameObject* LockIcon = nullptr;
+    hx::SpriteRenderer* HiddenBlockSprite = nullptr;
+    bool HasHiddenBlock = false;
+    bool HiddenBlockFound = false;
+    hx::Color HiddenBlockFoundColor = hx::Color::rgb(0xffd54f);
+    hx::Color HiddenBlockNotFoundColor{0.45f, 0.47f, 0.5f, 0.8f};
+    float startTime = 0.f;
+    std::int32_t RunEveryXFrame = 15;
+    std::int32_t frameCounter = 100;
+    float lasttimeRatewindowWasOpen = 0.f;
+    float xPosWhenTouched = 0.f;
+    float maxPositionDiff = 0.f;
+    // The answer to a tap on a closed puzzle: the refusal sound, and what the screen says about it.
+    hx::ClipRef RefusedClip;
+    std::function<void(LevelButtonCls&)> OnLockedTap;
 
-  void Init();
-  void SetColors();
-  void Enable();
-  void Disable();
-  bool IsItEnabled() const { return IsEnabled; }
-  void OpenLevel();
-  // The label shown and passed on when the puzzle starts.
-  std::string Label() const;
+    void Init();
+    void SetColors();
+    void Enable();
+    void Disable();
+    bool IsItEnabled() const { return IsEnabled; }
+    void OpenLevel();
+    // The label shown and passed on when the puzzle starts.
+    std::string Label() const;
 
-  void update() override;
-  void onPointerDown(const hx::PointerEvent& e) override;
-  void onPointerDrag(const hx::PointerEvent& e) override;
-  void onPointerUp(const hx::PointerEvent& e) override;
-  void onPointerExit(const hx::PointerEvent& e) override;
+    void update() override;
+    void onPointerDown(const hx::PointerEvent& e) override;
+    void onPointerDrag(const hx::PointerEvent& e) override;
+    void onPointerUp(const hx::PointerEvent& e) override;
+    void onPointerExit(const hx::PointerEvent& e) override;
 
- private:
-  void TrackMove();
-  void AnswerLockedTap();
-  float restX() const;
+private:
+    void TrackMove();
+    void AnswerLockedTap();
+    float restX() const;
 };
 
 }  // namespace hexheal

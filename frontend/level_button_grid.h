@@ -18,16 +18,16 @@ namespace hexheal {
 class LevelButtonManagerCls;
 
 class LevelButtonGridCls : public hx::Component {
- public:
-  hx::HexGridLayout* grid = nullptr;
-  hx::HexTilemap* tileMap_ = nullptr;
-  LevelButtonManagerCls* LevelGroup_ = nullptr;
+public:
+    hx::HexGridLayout* grid = nullptr;
+    hx::HexTilemap* tileMap_ = nullptr;
+    LevelButtonManagerCls* LevelGroup_ = nullptr;
 
-  void Init();
+    void Init();
 
-  // World positions of the cell centres from `min` to `max` (end exclusive), x fastest.
-  static std::vector<hx::Vec3> GetGridRealWorldPos(const hx::HexTilemap& map, hx::Vec2i min, hx::Vec2i max);
-  static hx::Vec3 findNearestHexPos(const std::vector<hx::Vec3>& centres, hx::Vec3 p);
+    // World positions of the cell centres from `min` to `max` (end exclusive), x fastest.
+    static std::vector<hx::Vec3> GetGridRealWorldPos(const hx::HexTilemap& map, hx::Vec2i min, hx::Vec2i max);
+    static hx::Vec3 findNearestHexPos(const std::vector<hx::Vec3>& centres, hx::Vec3 p);
 };
 
 }  // namespace hexheal

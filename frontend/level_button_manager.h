@@ -1,7 +1,8 @@
 #pragma once
 // One campaign's level-select screen: its pages of level buttons, which follow the page swiper of the
 // level-select canvas on screen, the refresh of every button from the save records, the first visit
-// that opens puzzle 1 (and the bonus world's first puzzle, on any visit that finds it closed), and the closed-world overlay and plant counters of the page on screen.
+// that opens puzzle 1 (and the bonus world's first puzzle, on any visit that finds it closed), and the closed-world
+// overlay and plant counters of the page on screen.
 
 #include <cstdint>
 #include <string>
@@ -33,42 +34,42 @@ class LevelButtonGroupCls : public hx::Component {};
 
 // The level-select canvas: the page swiper and the two plant counters.
 class LevelButtonCanvasCls : public hx::Component {
- public:
-  hx::ui::Text* PlantSavedText = nullptr;
-  hx::ui::Text* PlantSavedTotalText = nullptr;
+public:
+    hx::ui::Text* PlantSavedText = nullptr;
+    hx::ui::Text* PlantSavedTotalText = nullptr;
 };
 
 class LevelButtonManagerCls : public hx::Component {
- public:
-  LevelHost* GameManager = nullptr;
-  PageSwiperCls* PageSwiper_ = nullptr;  // taken from LevelSelectCanvas at Init
-  hx::ui::Image* AchievmentButton = nullptr;
-  hx::ui::Image* BackToMenuScene = nullptr;
-  LevelButtonThisWorldIsclosedCls* ThisWorldIsClosed = nullptr;
-  std::string Massage1;
-  std::vector<LevelButtonCls*> LevelButtons;
-  std::vector<LevelButtonGroupCls*> LevelButtonGroups;
-  std::vector<LevelButtonGridCls*> LevelButtonGrids;
-  std::string CurrentPageWorldName;
-  std::int32_t currentPlant = 0;
-  std::int32_t totalPlant = 0;
-  // The level-select canvas in use (the scene controller's LevelSelectCanvasCurrent).
-  LevelButtonCanvasCls* LevelSelectCanvas = nullptr;
+public:
+    LevelHost* GameManager = nullptr;
+    PageSwiperCls* PageSwiper_ = nullptr;  // taken from LevelSelectCanvas at Init
+    hx::ui::Image* AchievmentButton = nullptr;
+    hx::ui::Image* BackToMenuScene = nullptr;
+    LevelButtonThisWorldIsclosedCls* ThisWorldIsClosed = nullptr;
+    std::string Massage1;
+    std::vector<LevelButtonCls*> LevelButtons;
+    std::vector<LevelButtonGroupCls*> LevelButtonGroups;
+    std::vector<LevelButtonGridCls*> LevelButtonGrids;
+    std::string CurrentPageWorldName;
+    std::int32_t currentPlant = 0;
+    std::int32_t totalPlant = 0;
+    // The level-select canvas in use (the scene controller's LevelSelectCanvasCurrent).
+    LevelButtonCanvasCls* LevelSelectCanvas = nullptr;
 
-  void Init();
-  void UpdateLevelsInfo();
-  void SetLevelSelectPositions();
-  std::vector<LevelButtonCls*> GetLevelButtonWithThisParent(const hx::GameObject* parent) const;
-  std::string GetWorldNameOfCurrentPage() const;
-  void plantSave_ThisWorldIsClosedStuff();
-  void ClosedOverlayFollowsItsPage(LevelButtonThisWorldIsclosedCls& overlay, bool explained);
+    void Init();
+    void UpdateLevelsInfo();
+    void SetLevelSelectPositions();
+    std::vector<LevelButtonCls*> GetLevelButtonWithThisParent(const hx::GameObject* parent) const;
+    std::string GetWorldNameOfCurrentPage() const;
+    void plantSave_ThisWorldIsClosedStuff();
+    void ClosedOverlayFollowsItsPage(LevelButtonThisWorldIsclosedCls& overlay, bool explained);
 
-  void update() override;
+    void update() override;
 
- private:
-  hx::Vec2 fittedFor_{};  // the screen size the level-select camera was last fitted to
-  // Opens the lowest-numbered puzzle of the bonus world when it is still closed; true when it was.
-  static bool OpenFirstBonusPuzzle(GlobalManager& gm);
+private:
+    hx::Vec2 fittedFor_{};  // the screen size the level-select camera was last fitted to
+    // Opens the lowest-numbered puzzle of the bonus world when it is still closed; true when it was.
+    static bool OpenFirstBonusPuzzle(GlobalManager& gm);
 };
 
 }  // namespace hexheal

@@ -6,13 +6,13 @@
 namespace hexheal {
 
 void LevelButtonThisWorldIsclosedCls::SetPlant(bool shown) {
-  if (PlantIcon) PlantIcon->setActive(shown);
-  if (PlantText) PlantText->gameObject().setActive(shown);
+    if (PlantIcon) PlantIcon->setActive(shown);
+    if (PlantText) PlantText->gameObject().setActive(shown);
 }
 
 void LevelButtonThisWorldIsclosedCls::SetAchievement(bool shown) {
-  if (AchievementIcon) AchievementIcon->setActive(shown);
-  if (AchievementText) AchievementText->gameObject().setActive(shown);
+    if (AchievementIcon) AchievementIcon->setActive(shown);
+    if (AchievementText) AchievementText->gameObject().setActive(shown);
 }
 
 }  // namespace hexheal

@@ -13,22 +13,22 @@ class TextLabel;
 namespace hexheal {
 
 class LevelButtonThisWorldIsclosedCls : public hx::Component {
- public:
-  hx::TextLabel* PlantText = nullptr;        // plants saved "/" plants needed
-  hx::TextLabel* AchievementText = nullptr;  // achievements completed "/" needed
-  hx::GameObject* AchievementIcon = nullptr;
-  hx::GameObject* CrystalC1 = nullptr;
-  hx::GameObject* PlantIcon = nullptr;
-  hx::TextLabel* ReasonText = nullptr;  // "Save 12 more plants to open"
+public:
+    hx::TextLabel* PlantText = nullptr;        // plants saved "/" plants needed
+    hx::TextLabel* AchievementText = nullptr;  // achievements completed "/" needed
+    hx::GameObject* AchievementIcon = nullptr;
+    hx::GameObject* CrystalC1 = nullptr;
+    hx::GameObject* PlantIcon = nullptr;
+    hx::TextLabel* ReasonText = nullptr;  // "Save 12 more plants to open"
 
-  void ShowPlant() { SetPlant(true); }
-  void HidePlant() { SetPlant(false); }
-  void ShowAchievement() { SetAchievement(true); }
-  void HideAchievement() { SetAchievement(false); }
+    void ShowPlant() { SetPlant(true); }
+    void HidePlant() { SetPlant(false); }
+    void ShowAchievement() { SetAchievement(true); }
+    void HideAchievement() { SetAchievement(false); }
 
- private:
-  void SetPlant(bool shown);
-  void SetAchievement(bool shown);
+private:
+    void SetPlant(bool shown);
+    void SetAchievement(bool shown);
 };
 
 }  // namespace hexheal

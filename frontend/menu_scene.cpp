@@ -25,7 +25,7 @@ namespace hexheal {
 
 namespace {
 void Show(hx::Component* c, bool shown) {
-  if (c) c->gameObject().setActive(shown);
+    if (c) c->gameObject().setActive(shown);
 }
 }  // namespace
 
@@ -33,74 +33,75 @@ MenuSceneCls::MenuSceneCls() : errorHook_(std::make_unique<ErrorReportHook>("ERR
 MenuSceneCls::~MenuSceneCls() = default;
 
 void MenuSceneCls::onCreate() {
-  GlobalManager* gm = GlobalManager::Instance();
-  if (gm) gm->Platform = GlobalManager::Platforms::Android_IOS;
+    GlobalManager* gm = GlobalManager::Instance();
+    if (gm) gm->Platform = GlobalManager::Platforms::Android_IOS;
 
-  if (Background_)
-    if (auto* sr = Background_->gameObject().getComponent<hx::SpriteRenderer>()) sr->sprite = backgroundsprite;
-  // These two canvases were laid out for a fixed scale; canvases that scale with the screen keep their own.
-  if (CanvasLoading) CanvasLoading->constantScaleFactor = 1.6f;
-  StoryViewCanvasCurrent = StoryViewCanvasMobile;
-  StoryPageSelectCanvasCurrent = StoryPageSelectCanvasMobile;
-  if (CanvasCredits) CanvasCredits->constantScaleFactor = 1.75f;
+    if (Background_)
+        if (auto* sr = Background_->gameObject().getComponent<hx::SpriteRenderer>()) sr->sprite = backgroundsprite;
+    // These two canvases were laid out for a fixed scale; canvases that scale with the screen keep their own.
+    if (CanvasLoading) CanvasLoading->constantScaleFactor = 1.6f;
+    StoryViewCanvasCurrent = StoryViewCanvasMobile;
+    StoryPageSelectCanvasCurrent = StoryPageSelectCanvasMobile;
+    if (CanvasCredits) CanvasCredits->constantScaleFactor = 1.75f;
 
-  if (SaveLoadManager) {
-    SaveLoadManager->LoadLevelInfo();
-    SaveLoadManager->LoadAchievmentInfo();
-  }
+    if (SaveLoadManager) {
+        SaveLoadManager->LoadLevelInfo();
+        SaveLoadManager->LoadAchievmentInfo();
+    }
 
-  if (gm) gm->musicClip = music1;
-  if (backgroundMusic && gm) {
-    backgroundMusic->clip = gm->musicClip;
-    backgroundMusic->loop = true;
-    backgroundMusic->setTime(gm->BackgroundMusicTime);
-    backgroundMusic->play();
-  }
+    if (gm) gm->musicClip = music1;
+    if (backgroundMusic && gm) {
+        backgroundMusic->clip = gm->musicClip;
+        backgroundMusic->loop = true;
+        backgroundMusic->setTime(gm->BackgroundMusicTime);
+        backgroundMusic->play();
+    }
 }
 
 void MenuSceneCls::onEnable() { errorHook_->attach(*this, MyAnalyticsServer); }
 void MenuSceneCls::onDisable() { errorHook_->detach(); }
 
 void MenuSceneCls::HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type) {
-  errorHook_->HandleLog(logString, stackTrace, type);
+    errorHook_->HandleLog(logString, stackTrace, type);
 }
 
 void MenuSceneCls::onStart() {
-  // The pointer picture, its hot spot at the top-left corner (only a window with a mouse pointer shows it).
-  hx::setPointerPicture(CurrentCurser, {0, 0});
-  if (VersionText) VersionText->text = hx::applicationVersion();
+    // The pointer picture, its hot spot at the top-left corner (only a window with a mouse pointer shows it).
+    hx::setPointerPicture(CurrentCurser, {0, 0});
+    if (VersionText) VersionText->text = hx::applicationVersion();
 
-  AchievmentSaveCls* save = SavedAchievments();
-  if (save && save->VeryFirstTimeGamePlayed) {
-    Show(CanvasBlackScreenFirstTime, true);
-    Show(StoryViewCanvasCurrent, true);
-    save->VeryFirstTimeGamePlayed = false;
-    if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
-    if (MyAnalyticsServer) startRoutine(MyAnalyticsServer->postWebRequest("VeryFirstTime", "", "", ""));
-  } else {
-    Show(CanvasBlackScreenFirstTime, false);
-  }
-  Show(CanvasLoading, false);
-  hx::MobileAnalytics::start(GameSettings::current().analyticsAppId);
+    AchievmentSaveCls* save = SavedAchievments();
+    if (save && save->VeryFirstTimeGamePlayed) {
+        Show(CanvasBlackScreenFirstTime, true);
+        Show(StoryViewCanvasCurrent, true);
+        save->VeryFirstTimeGamePlayed = false;
+        if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
+        if (MyAnalyticsServer) startRoutine(MyAnalyticsServer->postWebRequest("VeryFirstTime", "", "", ""));
+    } else {
+        Show(CanvasBlackScreenFirstTime, false);
+    }
+    Show(CanvasLoading, false);
+    hx::MobileAnalytics::start(GameSettings::current().analyticsAppId);
 }
 
 void MenuSceneCls::update() {
-  GlobalManager* gm = GlobalManager::Instance();
-  if (!gm || !backgroundMusic) return;
-  gm->BackgroundMusicTime = static_cast<float>(backgroundMusic->time());
-  const float saved = SavedAchievmentsOrNew().MusicVolume;
-  if (backgroundMusic->volume() != saved) backgroundMusic->setVolume(saved);
+    GlobalManager* gm = GlobalManager::Instance();
+    if (!gm || !backgroundMusic) return;
+    gm->BackgroundMusicTime = static_cast<float>(backgroundMusic->time());
+    const float saved = SavedAchievmentsOrNew().MusicVolume;
+    if (backgroundMusic->volume() != saved) backgroundMusic->setVolume(saved);
 }
 
 void MenuSceneCls::Click(const hx::ClipRef& clip) {
-  UtilityCls::PlayClipAndThenKillIt(clip, &gameObject(), true, false, 0.f, 1.f, 1.f);
+    UtilityCls::PlayClipAndThenKillIt(clip, &gameObject(), true, false, 0.f, 1.f, 1.f);
 }
 
 void MenuSceneCls::ChooseCampaign(int campaign) {
-  Show(CanvasLoading, true);
-  if (GlobalManager* gm = GlobalManager::Instance()) gm->CurrentCampain = static_cast<GlobalManager::Campaign>(campaign);
-  Click(ButtonClip);
-  hx::Engine::current().scenes().loadScene("MainScene");
+    Show(CanvasLoading, true);
+    if (GlobalManager* gm = GlobalManager::Instance())
+        gm->CurrentCampain = static_cast<GlobalManager::Campaign>(campaign);
+    Click(ButtonClip);
+    hx::Engine::current().scenes().loadScene("MainScene");
 }
 
 void MenuSceneCls::StartButton() { ChooseCampaign(static_cast<int>(GlobalManager::Campaign::Orus)); }
@@ -109,63 +110,63 @@ void MenuSceneCls::CrystalButton() { ChooseCampaign(static_cast<int>(GlobalManag
 void MenuSceneCls::BonusButton() { ChooseCampaign(static_cast<int>(GlobalManager::Campaign::Bonus)); }
 
 void MenuSceneCls::OpenOptions() {
-  const AchievmentSaveCls& saved = SavedAchievmentsOrNew();
-  const float sfx = saved.SFXVolume, music = saved.MusicVolume;
-  if (SFXVolume) SFXVolume->setValue(sfx);
-  if (MusicVolume) MusicVolume->setValue(music);
-  Show(OptionsWindow, true);
-  ShowVolumeIcons();
-  Click(ButtonClip);
+    const AchievmentSaveCls& saved = SavedAchievmentsOrNew();
+    const float sfx = saved.SFXVolume, music = saved.MusicVolume;
+    if (SFXVolume) SFXVolume->setValue(sfx);
+    if (MusicVolume) MusicVolume->setValue(music);
+    Show(OptionsWindow, true);
+    ShowVolumeIcons();
+    Click(ButtonClip);
 }
 
 void MenuSceneCls::ShowVolumeIcons() {
-  const AchievmentSaveCls& saved = SavedAchievmentsOrNew();
-  if (MusicIcon) MusicIcon->sprite = saved.MusicVolume <= 0.f ? "MusicOff" : "Music";
-  if (SFXIcon) SFXIcon->sprite = saved.SFXVolume <= 0.f ? "SoundOff" : "Sound";
+    const AchievmentSaveCls& saved = SavedAchievmentsOrNew();
+    if (MusicIcon) MusicIcon->sprite = saved.MusicVolume <= 0.f ? "MusicOff" : "Music";
+    if (SFXIcon) SFXIcon->sprite = saved.SFXVolume <= 0.f ? "SoundOff" : "Sound";
 }
 
 void MenuSceneCls::CloseOptions() {
-  Show(OptionsWindow, false);
-  Click(ButtonClip);
+    Show(OptionsWindow, false);
+    Click(ButtonClip);
 }
 
 void MenuSceneCls::MusicVolumeChanged(float) {
-  AchievmentSaveCls* save = SavedAchievments();
-  if (!save || !MusicVolume) return;
-  save->MusicVolume = MusicVolume->value();
-  if (backgroundMusic) backgroundMusic->setVolume(save->MusicVolume);
-  ShowVolumeIcons();
-  if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
+    AchievmentSaveCls* save = SavedAchievments();
+    if (!save || !MusicVolume) return;
+    save->MusicVolume = MusicVolume->value();
+    if (backgroundMusic) backgroundMusic->setVolume(save->MusicVolume);
+    ShowVolumeIcons();
+    if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
 }
 
 void MenuSceneCls::SFXVolumeChanged(float) {
-  AchievmentSaveCls* save = SavedAchievments();
-  if (!save || !SFXVolume) return;
-  save->SFXVolume = SFXVolume->value();
-  ShowVolumeIcons();
-  if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
+    AchievmentSaveCls* save = SavedAchievments();
+    if (!save || !SFXVolume) return;
+    save->SFXVolume = SFXVolume->value();
+    ShowVolumeIcons();
+    if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
 }
 
 void MenuSceneCls::ShowStoryPageSelect() {
-  Click(ButtonClip);
-  Show(StoryPageSelectCanvasCurrent, true);
-  Show(CanvasMenu, false);
+    Click(ButtonClip);
+    Show(StoryPageSelectCanvasCurrent, true);
+    Show(CanvasMenu, false);
 }
 
 void MenuSceneCls::HideStoryPageSelect() {
-  Click(ButtonBackClip);
-  Show(StoryPageSelectCanvasCurrent, false);
-  Show(CanvasMenu, true);
+    Click(ButtonBackClip);
+    Show(StoryPageSelectCanvasCurrent, false);
+    Show(CanvasMenu, true);
 }
 
 void MenuSceneCls::ShowCredits() {
-  Click(ButtonClip);
-  Show(CanvasCredits, true);
+    Click(ButtonClip);
+    Show(CanvasCredits, true);
 }
 
 void MenuSceneCls::CloseCredits() {
-  Click(ButtonBackClip);
-  Show(CanvasCredits, false);
+    Click(ButtonBackClip);
+    Show(CanvasCredits, false);
 }
 
 }  // namespace hexheal

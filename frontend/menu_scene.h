@@ -35,62 +35,62 @@ class ErrorReportHook;
 class BackgroundCls;
 
 class MenuSceneCls : public hx::Component {
- public:
-  MenuSceneCls();
-  ~MenuSceneCls() override;
+public:
+    MenuSceneCls();
+    ~MenuSceneCls() override;
 
-  hx::ui::RectTransform* OptionsWindow = nullptr;
-  hx::ui::Canvas* CanvasMenu = nullptr;
-  SaveLoadCls* SaveLoadManager = nullptr;
-  MyAnalyticsCls* MyAnalyticsServer = nullptr;
-  hx::ui::Slider* SFXVolume = nullptr;
-  hx::ui::Slider* MusicVolume = nullptr;
-  // The options' volume icons: crossed out while their volume is 0.
-  hx::ui::Image* MusicIcon = nullptr;
-  hx::ui::Image* SFXIcon = nullptr;
-  hx::ui::Canvas* CanvasLoading = nullptr;
-  hx::ui::Canvas* StoryViewCanvasCurrent = nullptr;  // code
-  hx::ui::Canvas* StoryViewCanvasMobile = nullptr;
-  hx::ui::Canvas* StoryPageSelectCanvasCurrent = nullptr;  // code
-  hx::ui::Canvas* StoryPageSelectCanvasMobile = nullptr;
-  hx::ui::Canvas* CanvasCredits = nullptr;
-  hx::ui::Text* VersionText = nullptr;
-  hx::ui::Canvas* CanvasBlackScreenFirstTime = nullptr;
-  hx::ClipRef music1;
-  hx::ClipRef ButtonClip;
-  hx::ClipRef ButtonBackClip;
-  hx::AudioSource* backgroundMusic = nullptr;
-  BackgroundCls* Background_ = nullptr;  // with a sprite renderer on its object
-  std::string backgroundsprite;
-  std::string CurrentCurser;  // the pointer picture (a picture of the content manifest)
+    hx::ui::RectTransform* OptionsWindow = nullptr;
+    hx::ui::Canvas* CanvasMenu = nullptr;
+    SaveLoadCls* SaveLoadManager = nullptr;
+    MyAnalyticsCls* MyAnalyticsServer = nullptr;
+    hx::ui::Slider* SFXVolume = nullptr;
+    hx::ui::Slider* MusicVolume = nullptr;
+    // The options' volume icons: crossed out while their volume is 0.
+    hx::ui::Image* MusicIcon = nullptr;
+    hx::ui::Image* SFXIcon = nullptr;
+    hx::ui::Canvas* CanvasLoading = nullptr;
+    hx::ui::Canvas* StoryViewCanvasCurrent = nullptr;  // code
+    hx::ui::Canvas* StoryViewCanvasMobile = nullptr;
+    hx::ui::Canvas* StoryPageSelectCanvasCurrent = nullptr;  // code
+    hx::ui::Canvas* StoryPageSelectCanvasMobile = nullptr;
+    hx::ui::Canvas* CanvasCredits = nullptr;
+    hx::ui::Text* VersionText = nullptr;
+    hx::ui::Canvas* CanvasBlackScreenFirstTime = nullptr;
+    hx::ClipRef music1;
+    hx::ClipRef ButtonClip;
+    hx::ClipRef ButtonBackClip;
+    hx::AudioSource* backgroundMusic = nullptr;
+    BackgroundCls* Background_ = nullptr;  // with a sprite renderer on its object
+    std::string backgroundsprite;
+    std::string CurrentCurser;  // the pointer picture (a picture of the content manifest)
 
-  // The campaign buttons: loading cover, campaign, click, "MainScene".
-  void StartButton();
-  void SecretLevelButton();
-  void CrystalButton();
-  void BonusButton();
-  void OpenOptions();
-  void CloseOptions();
-  void MusicVolumeChanged(float v);
-  void SFXVolumeChanged(float v);
-  void ShowStoryPageSelect();
-  void HideStoryPageSelect();
-  void ShowCredits();
-  void CloseCredits();
-  // The log hook: errors, failed assertions and exceptions are reported as "ERROR_mainMenu".
-  void HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type);
+    // The campaign buttons: loading cover, campaign, click, "MainScene".
+    void StartButton();
+    void SecretLevelButton();
+    void CrystalButton();
+    void BonusButton();
+    void OpenOptions();
+    void CloseOptions();
+    void MusicVolumeChanged(float v);
+    void SFXVolumeChanged(float v);
+    void ShowStoryPageSelect();
+    void HideStoryPageSelect();
+    void ShowCredits();
+    void CloseCredits();
+    // The log hook: errors, failed assertions and exceptions are reported as "ERROR_mainMenu".
+    void HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type);
 
-  void onCreate() override;
-  void onEnable() override;
-  void onDisable() override;
-  void onStart() override;
-  void update() override;
+    void onCreate() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onStart() override;
+    void update() override;
 
- private:
-  void ChooseCampaign(int campaign);
-  void Click(const hx::ClipRef& clip);
-  void ShowVolumeIcons();
-  std::unique_ptr<ErrorReportHook> errorHook_;
+private:
+    void ChooseCampaign(int campaign);
+    void Click(const hx::ClipRef& clip);
+    void ShowVolumeIcons();
+    std::unique_ptr<ErrorReportHook> errorHook_;
 };
 
 // Registers the scene "Menu", whose builder makes the menu's camera, background, canvases, windows,

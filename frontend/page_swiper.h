@@ -36,74 +36,74 @@ namespace hexheal {
 class PageSwiperPanelCls : public hx::Component {};
 
 class PageSwiperCls : public hx::Component {
- public:
-  hx::Vec3 panelStartLocation{};    // resting position for the current page
-  hx::Vec3 panelInitialLocation{};  // position at creation: the resting position of page 0
-  float percentThreshold = 0.2f;    // part of the screen width a drag must cover to turn the page
-  float easing = 0.5f;              // seconds of every animated move
-  std::int32_t totalPages = 0;      // index of the last page that may be reached (not a count)
-  hx::ClipRef ButtonClickClip;
-  std::int32_t currentPage = 0;
-  std::vector<hx::ui::RectTransform*> Panels;
-  hx::RoutineHandle currentMove;
-  hx::ui::RectTransform* ButtonsContainer = nullptr;  // required
-  hx::ui::Text* LevelPageNumber = nullptr;            // required
-  bool ShowButtons = false;
-  float ButtonsVanishAfter = 0.f;  // 0: the buttons never fade
-  float lastTouchTime = -100.f;
-  float ButtonAlphaWhenNotVanished = 0.5f;
-  std::vector<hx::ui::Image*> buttons;  // every image under ButtonsContainer; the first is the reference
-  bool DisableOnEnding = false;         // next on the last page closes the swiper's parent
-  float AutoNextPageDelay = 0.f;        // 0: no automatic turn
-  float lastAutoNextPagechangeTime = 0.f;
-  hx::ui::Image* BackgroundImage = nullptr;  // required
-  bool DragEnable = true;
-  hx::ui::Image* Nextbutton_ = nullptr;
-  hx::ui::Image* PreviousButton_ = nullptr;
-  std::string NextbuttonEnableSprite, PreviousButtonEnableSprite, NextbuttonDisableSprite,
-      PreviousButtonDisableSprite;
+public:
+    hx::Vec3 panelStartLocation{};    // resting position for the current page
+    hx::Vec3 panelInitialLocation{};  // position at creation: the resting position of page 0
+    float percentThreshold = 0.2f;    // part of the screen width a drag must cover to turn the page
+    float easing = 0.5f;              // seconds of every animated move
+    std::int32_t totalPages = 0;      // index of the last page that may be reached (not a count)
+    hx::ClipRef ButtonClickClip;
+    std::int32_t currentPage = 0;
+    std::vector<hx::ui::RectTransform*> Panels;
+    hx::RoutineHandle currentMove;
+    hx::ui::RectTransform* ButtonsContainer = nullptr;  // required
+    hx::ui::Text* LevelPageNumber = nullptr;            // required
+    bool ShowButtons = false;
+    float ButtonsVanishAfter = 0.f;  // 0: the buttons never fade
+    float lastTouchTime = -100.f;
+    float ButtonAlphaWhenNotVanished = 0.5f;
+    std::vector<hx::ui::Image*> buttons;  // every image under ButtonsContainer; the first is the reference
+    bool DisableOnEnding = false;         // next on the last page closes the swiper's parent
+    float AutoNextPageDelay = 0.f;        // 0: no automatic turn
+    float lastAutoNextPagechangeTime = 0.f;
+    hx::ui::Image* BackgroundImage = nullptr;  // required
+    bool DragEnable = true;
+    hx::ui::Image* Nextbutton_ = nullptr;
+    hx::ui::Image* PreviousButton_ = nullptr;
+    std::string NextbuttonEnableSprite, PreviousButtonEnableSprite, NextbuttonDisableSprite,
+        PreviousButtonDisableSprite;
 
-  void GoNext(hx::Vec3 panelStartpos);
-  void GoPrevious(hx::Vec3 panelStartpos);
-  void NextButton();
-  void PreviousButton();
-  void GoToPage(std::int32_t n);
-  void HideParentCanvas();
-  hx::Routine SmoothMove(hx::Vec3 startpos, hx::Vec3 endpos, float seconds);
+    void GoNext(hx::Vec3 panelStartpos);
+    void GoPrevious(hx::Vec3 panelStartpos);
+    void NextButton();
+    void PreviousButton();
+    void GoToPage(std::int32_t n);
+    void HideParentCanvas();
+    hx::Routine SmoothMove(hx::Vec3 startpos, hx::Vec3 endpos, float seconds);
 
-  // The drag steps, with the screen x where the press began and where the pointer is now.
-  void OnDrag(float pressX, float currentX);
-  void OnEndDrag(float pressX, float currentX);
+    // The drag steps, with the screen x where the press began and where the pointer is now.
+    void OnDrag(float pressX, float currentX);
+    void OnEndDrag(float pressX, float currentX);
 
-  // The swiper's position (its anchored position in pixels).
-  hx::Vec3 position() const;
-  void setPosition(hx::Vec3 p);
+    // The swiper's position (its anchored position in pixels).
+    hx::Vec3 position() const;
+    void setPosition(hx::Vec3 p);
 
-  void onCreate() override;
-  void onEnable() override;
-  void onStart() override;
-  void update() override;
+    void onCreate() override;
+    void onEnable() override;
+    void onStart() override;
+    void update() override;
 
- private:
-  static float ScreenWidth();
-  void Layout();
-  // Lays the row out again for a new screen size (a resized window, another display), on the same page.
-  void Relayout();
-  void TrackPointer();
-  bool PressBelongsToSwiper(hx::GameObject* pressed) const;
-  void FadeButtons();
-  void SetButtonsAlpha(float a);
-  float FirstButtonAlpha() const;
-  void Click(float volume, float pitch, bool attached);
+private:
+    static float ScreenWidth();
+    void Layout();
+    // Lays the row out again for a new screen size (a resized window, another display), on the same page.
+    void Relayout();
+    void TrackPointer();
+    bool PressBelongsToSwiper(hx::GameObject* pressed) const;
+    void FadeButtons();
+    void SetButtonsAlpha(float a);
+    float FirstButtonAlpha() const;
+    void Click(float volume, float pitch, bool attached);
 
-  // The pointer as seen by the frame step: drags are read from the pointer, so that a press on a
-  // world object riding the page (a level button) still swipes the row.
-  bool wasHeld_ = false;
-  bool tracking_ = false;
-  bool dragged_ = false;
-  float pressX_ = 0.f;
-  float lastX_ = 0.f;
-  hx::Vec2 laidOutFor_{};  // the screen size the row was laid out for
+    // The pointer as seen by the frame step: drags are read from the pointer, so that a press on a
+    // world object riding the page (a level button) still swipes the row.
+    bool wasHeld_ = false;
+    bool tracking_ = false;
+    bool dragged_ = false;
+    float pressX_ = 0.f;
+    float lastX_ = 0.f;
+    hx::Vec2 laidOutFor_{};  // the screen size the row was laid out for
 };
 
 }  // namespace hexheal

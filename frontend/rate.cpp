@@ -6,25 +6,25 @@
 namespace hexheal {
 
 void RateCls::OpenRateLink() {
-  if (MassageOnTop()) return;
-  const bool store = !opensStoreLinks || opensStoreLinks() || webLink.empty();
-  if (openAddress)
-    openAddress(store ? link : webLink);
-  else
-    hx::Log::error("Rate window: no way to open \"" + link + "\" on this platform");
-  HideWindow();
+    if (MassageOnTop()) return;
+    const bool store = !opensStoreLinks || opensStoreLinks() || webLink.empty();
+    if (openAddress)
+        openAddress(store ? link : webLink);
+    else
+        hx::Log::error("Rate window: no way to open \"" + link + "\" on this platform");
+    HideWindow();
 }
 
 void RateCls::BackButton() {
-  if (MassageOnTop()) return;
-  HideWindow();
+    if (MassageOnTop()) return;
+    HideWindow();
 }
 
 void RateCls::HideWindow() {
-  if (hx::GameObject* window = gameObject().parent())
-    window->setActive(false);
-  else
-    gameObject().setActive(false);
+    if (hx::GameObject* window = gameObject().parent())
+        window->setActive(false);
+    else
+        gameObject().setActive(false);
 }
 
 }  // namespace hexheal

@@ -22,8 +22,8 @@ namespace hexheal {
 class ShakeCls : public hx::Component {
 public:
     static constexpr float kDuration = 0.35f;
-    static constexpr float kWorldAmplitude = 0.14f;   // world units
-    static constexpr float kCanvasAmplitude = 18.f;   // canvas units
+    static constexpr float kWorldAmplitude = 0.14f;  // world units
+    static constexpr float kCanvasAmplitude = 18.f;  // canvas units
     static constexpr float kFrequency = 11.f;
 
     // Starts (or starts again) a shake of `object`.

@@ -9,15 +9,15 @@ namespace hexheal {
 
 // The record held by GlobalManager, or null before the achievements file was read.
 inline AchievmentSaveCls* SavedAchievments() {
-  GlobalManager* gm = GlobalManager::Instance();
-  return gm ? gm->AchievmentsSave.get() : nullptr;
+    GlobalManager* gm = GlobalManager::Instance();
+    return gm ? gm->AchievmentsSave.get() : nullptr;
 }
 
 // The record, or a new save's values when there is none yet.
 inline const AchievmentSaveCls& SavedAchievmentsOrNew() {
-  static const AchievmentSaveCls fresh;
-  const AchievmentSaveCls* s = SavedAchievments();
-  return s ? *s : fresh;
+    static const AchievmentSaveCls fresh;
+    const AchievmentSaveCls* s = SavedAchievments();
+    return s ? *s : fresh;
 }
 
 }  // namespace hexheal

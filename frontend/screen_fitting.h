@@ -9,35 +9,35 @@ namespace hexheal {
 
 // Stretches its own sprite over the camera's whole view, every frame.
 class FitScreenCls : public hx::Component {
- public:
-  void update() override;
+public:
+    void update() override;
 };
 
 // When created, grows an interface element (scale and anchored position) in proportion to the
 // screen height against the height the interface was laid out for (1920).
 class KeepCanvasSizeCls : public hx::Component {
- public:
-  void onCreate() override;
+public:
+    void onCreate() override;
 };
 
 // Carries the menu background; keeps it a little larger than the view.
 class BackgroundCls : public hx::Component {
- public:
-  void update() override;
+public:
+    void update() override;
 };
 
 // Counts frames per real second and shows the last complete count in yellow at the top left.
 class RealFrameRateCls : public hx::Component {
- public:
-  std::int32_t count = 0;
-  std::int32_t lastsec = 0;
-  std::int32_t realFrameRate = 0;
+public:
+    std::int32_t count = 0;
+    std::int32_t lastsec = 0;
+    std::int32_t realFrameRate = 0;
 
-  void onStart() override;
-  void update() override;
+    void onStart() override;
+    void update() override;
 
- private:
-  static std::int32_t CurrentSecond();
+private:
+    static std::int32_t CurrentSecond();
 };
 
 }  // namespace hexheal

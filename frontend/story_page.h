@@ -23,20 +23,20 @@ class MenuSceneCls;
 class NoteCls;
 
 class StoryPageCls : public hx::Component {
- public:
-  MenuSceneCls* MenuManager = nullptr;  // found as the object "MenuManager" when not set
-  std::int32_t PageNumber = 0;
-  bool isDisabled = true;
-  hx::GameObject* Lock = nullptr;
-  hx::ui::Image* image = nullptr;
-  hx::Color DisabledColor{0.3f, 0.3f, 0.36f, 1.f};
-  NoteCls* LockedNote = nullptr;
-  hx::ClipRef RefusedClip;
+public:
+    MenuSceneCls* MenuManager = nullptr;  // found as the object "MenuManager" when not set
+    std::int32_t PageNumber = 0;
+    bool isDisabled = true;
+    hx::GameObject* Lock = nullptr;
+    hx::ui::Image* image = nullptr;
+    hx::Color DisabledColor{0.3f, 0.3f, 0.36f, 1.f};
+    NoteCls* LockedNote = nullptr;
+    hx::ClipRef RefusedClip;
 
-  void GoFullScreen();
+    void GoFullScreen();
 
-  void onStart() override;
-  void update() override;
+    void onStart() override;
+    void update() override;
 };
 
 }  // namespace hexheal

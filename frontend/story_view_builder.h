@@ -19,9 +19,9 @@ class PageSwiperCls;
 class StoryViewPageManagerCls;
 
 struct StoryViewObjects {
-  hx::ui::Canvas* canvas = nullptr;  // activate it to show the viewer
-  PageSwiperCls* swiper = nullptr;   // GoToPage(n) on it opens page n
-  StoryViewPageManagerCls* viewer = nullptr;
+    hx::ui::Canvas* canvas = nullptr;  // activate it to show the viewer
+    PageSwiperCls* swiper = nullptr;   // GoToPage(n) on it opens page n
+    StoryViewPageManagerCls* viewer = nullptr;
 };
 
 // The number of story pages the game ships.

@@ -12,111 +12,111 @@
 namespace hexheal {
 
 void StoryViewPageManagerCls::onCreate() {
-  Pages.clear();
-  if (!PageSwiperStoryView) return;
-  Pages = PageSwiperStoryView->gameObject().getComponentsInChildren<StoryPageViewCls>(true);
-  for (std::size_t i = 0; i < Pages.size(); ++i) {
-    Pages[i]->StoryManager = this;
-    Pages[i]->ThisPageIndex = static_cast<std::int32_t>(i);
-  }
+    Pages.clear();
+    if (!PageSwiperStoryView) return;
+    Pages = PageSwiperStoryView->gameObject().getComponentsInChildren<StoryPageViewCls>(true);
+    for (std::size_t i = 0; i < Pages.size(); ++i) {
+        Pages[i]->StoryManager = this;
+        Pages[i]->ThisPageIndex = static_cast<std::int32_t>(i);
+    }
 }
 
 void StoryViewPageManagerCls::onStart() {
-  pageImages.clear();
-  if (!PageSwiperStoryView) return;
-  for (auto* panel : PageSwiperStoryView->Panels) {
-    hx::ui::Image* img = nullptr;
-    if (auto* page = panel->gameObject().getComponentInChildren<StoryPageViewCls>(true))
-      img = page->gameObject().getComponent<hx::ui::Image>();
-    pageImages.push_back(img);
-  }
+    pageImages.clear();
+    if (!PageSwiperStoryView) return;
+    for (auto* panel : PageSwiperStoryView->Panels) {
+        hx::ui::Image* img = nullptr;
+        if (auto* page = panel->gameObject().getComponentInChildren<StoryPageViewCls>(true))
+            img = page->gameObject().getComponent<hx::ui::Image>();
+        pageImages.push_back(img);
+    }
 }
 
 void StoryViewPageManagerCls::onEnable() {
-  for (auto* p : Pages) p->ResetAllNarratives();
-  // The pages unlocked since the viewer was last shown count at once, so that a jump to one of them
-  // made right after opening (the story trigger of level select) is not refused by a stale count.
-  if (PageSwiperStoryView) PageSwiperStoryView->totalPages = SavedAchievmentsOrNew().LastStoryActivatedPageNumber;
+    for (auto* p : Pages) p->ResetAllNarratives();
+    // The pages unlocked since the viewer was last shown count at once, so that a jump to one of them
+    // made right after opening (the story trigger of level select) is not refused by a stale count.
+    if (PageSwiperStoryView) PageSwiperStoryView->totalPages = SavedAchievmentsOrNew().LastStoryActivatedPageNumber;
 }
 
 void StoryViewPageManagerCls::update() {
-  PageSwiperCls* swiper = PageSwiperStoryView;
-  if (!swiper) return;
-  const float now = hx::Time::time();
-  const std::int32_t last = SavedAchievmentsOrNew().LastStoryActivatedPageNumber;
+    PageSwiperCls* swiper = PageSwiperStoryView;
+    if (!swiper) return;
+    const float now = hx::Time::time();
+    const std::int32_t last = SavedAchievmentsOrNew().LastStoryActivatedPageNumber;
 
-  swiper->totalPages = last;
+    swiper->totalPages = last;
 
-  if (swiper->currentPage < last) {
-    if (SkippButton && !SkippButton->gameObject().activeSelf()) SkippButton->gameObject().setActive(true);
-    if (NextButton) NextButton->sprite = NextPagebuttonsprite;
-  } else {
-    if (NextButton) NextButton->sprite = LastPageButtonSprite;
-    if (SkippButton && SkippButton->gameObject().activeSelf()) SkippButton->gameObject().setActive(false);
-  }
-
-  if (previousButton) {
-    hx::GameObject& b = previousButton->gameObject();
-    bool want = swiper->currentPage != 0;
-    if (b.activeSelf() != want) b.setActive(want);
-  }
-
-  for (std::size_t i = 0; i < pageImages.size(); ++i) {
-    hx::ui::Image* img = pageImages[i];
-    if (!img) continue;
-    if (static_cast<std::int32_t>(i) > swiper->totalPages) {
-      if (img->color.a != 0.f) img->color = {1.f, 1.f, 1.f, 0.f};
-    } else if (img->color.a == 0.f) {
-      img->color = hx::Color::white();
+    if (swiper->currentPage < last) {
+        if (SkippButton && !SkippButton->gameObject().activeSelf()) SkippButton->gameObject().setActive(true);
+        if (NextButton) NextButton->sprite = NextPagebuttonsprite;
+    } else {
+        if (NextButton) NextButton->sprite = LastPageButtonSprite;
+        if (SkippButton && SkippButton->gameObject().activeSelf()) SkippButton->gameObject().setActive(false);
     }
-  }
 
-  if (swiper->currentPage >= 0 && swiper->currentPage < static_cast<std::int32_t>(Pages.size())) {
-    StoryPageViewCls* page = Pages[swiper->currentPage];
-    if (page->DelayBeforeGoingNextPage > 0.f) {
-      if (!page->EndOfNarratives)
-        lastPageChange = now;
-      else if (now - swiper->lastTouchTime < 0.25f)
-        lastPageChange = now;
-      if (now >= lastPageChange + page->DelayBeforeGoingNextPage) {
-        lastPageChange = now;
-        swiper->GoNext(swiper->panelStartLocation);
-      }
+    if (previousButton) {
+        hx::GameObject& b = previousButton->gameObject();
+        bool want = swiper->currentPage != 0;
+        if (b.activeSelf() != want) b.setActive(want);
     }
-  }
+
+    for (std::size_t i = 0; i < pageImages.size(); ++i) {
+        hx::ui::Image* img = pageImages[i];
+        if (!img) continue;
+        if (static_cast<std::int32_t>(i) > swiper->totalPages) {
+            if (img->color.a != 0.f) img->color = {1.f, 1.f, 1.f, 0.f};
+        } else if (img->color.a == 0.f) {
+            img->color = hx::Color::white();
+        }
+    }
+
+    if (swiper->currentPage >= 0 && swiper->currentPage < static_cast<std::int32_t>(Pages.size())) {
+        StoryPageViewCls* page = Pages[swiper->currentPage];
+        if (page->DelayBeforeGoingNextPage > 0.f) {
+            if (!page->EndOfNarratives)
+                lastPageChange = now;
+            else if (now - swiper->lastTouchTime < 0.25f)
+                lastPageChange = now;
+            if (now >= lastPageChange + page->DelayBeforeGoingNextPage) {
+                lastPageChange = now;
+                swiper->GoNext(swiper->panelStartLocation);
+            }
+        }
+    }
 }
 
 bool StoryViewPageManagerCls::ButtonsInvisible() const {
-  return !PageSwiperStoryView || PageSwiperStoryView->buttons.empty() ||
-         PageSwiperStoryView->buttons.front()->color.a <= 0.f;
+    return !PageSwiperStoryView || PageSwiperStoryView->buttons.empty() ||
+           PageSwiperStoryView->buttons.front()->color.a <= 0.f;
 }
 
 void StoryViewPageManagerCls::SoftClick() {
-  UtilityCls::PlayClipAndThenKillIt(ButtonClickClip, &gameObject(), true, false, 0.f, 0.3f, 1.f);
+    UtilityCls::PlayClipAndThenKillIt(ButtonClickClip, &gameObject(), true, false, 0.f, 0.3f, 1.f);
 }
 
 void StoryViewPageManagerCls::Next() {
-  if (ButtonsInvisible()) {
-    SoftClick();
-    return;
-  }
-  PageSwiperCls* swiper = PageSwiperStoryView;
-  if (swiper->currentPage >= 0 && swiper->currentPage < static_cast<std::int32_t>(Pages.size()) &&
-      Pages[swiper->currentPage]->NextNarrative()) {
-    SoftClick();
-    return;
-  }
-  lastPageChange = hx::Time::time();
-  swiper->NextButton();
+    if (ButtonsInvisible()) {
+        SoftClick();
+        return;
+    }
+    PageSwiperCls* swiper = PageSwiperStoryView;
+    if (swiper->currentPage >= 0 && swiper->currentPage < static_cast<std::int32_t>(Pages.size()) &&
+        Pages[swiper->currentPage]->NextNarrative()) {
+        SoftClick();
+        return;
+    }
+    lastPageChange = hx::Time::time();
+    swiper->NextButton();
 }
 
 void StoryViewPageManagerCls::Previuos() {
-  if (ButtonsInvisible()) {
-    SoftClick();
-    return;
-  }
-  lastPageChange = hx::Time::time();
-  PageSwiperStoryView->PreviousButton();
+    if (ButtonsInvisible()) {
+        SoftClick();
+        return;
+    }
+    lastPageChange = hx::Time::time();
+    PageSwiperStoryView->PreviousButton();
 }
 
 }  // namespace hexheal

@@ -22,30 +22,30 @@ class PageSwiperCls;
 class StoryPageViewCls;
 
 class StoryViewPageManagerCls : public hx::Component {
- public:
-  PageSwiperCls* PageSwiperStoryView = nullptr;
-  std::string NextPagebuttonsprite;  // next button picture while further pages can be reached
-  std::string LastPageButtonSprite;  // next button picture on the last reachable page
-  hx::ClipRef ButtonClickClip;
-  hx::ui::Image* SkippButton = nullptr;
-  hx::ui::Image* NextButton = nullptr;
-  hx::ui::Image* previousButton = nullptr;
-  float FadeInTime = 1.5f;
-  float lastPageChange = 0.f;
-  std::vector<hx::ui::Image*> pageImages;
-  std::vector<StoryPageViewCls*> Pages;
+public:
+    PageSwiperCls* PageSwiperStoryView = nullptr;
+    std::string NextPagebuttonsprite;  // next button picture while further pages can be reached
+    std::string LastPageButtonSprite;  // next button picture on the last reachable page
+    hx::ClipRef ButtonClickClip;
+    hx::ui::Image* SkippButton = nullptr;
+    hx::ui::Image* NextButton = nullptr;
+    hx::ui::Image* previousButton = nullptr;
+    float FadeInTime = 1.5f;
+    float lastPageChange = 0.f;
+    std::vector<hx::ui::Image*> pageImages;
+    std::vector<StoryPageViewCls*> Pages;
 
-  void Next();
-  void Previuos();
+    void Next();
+    void Previuos();
 
-  void onCreate() override;
-  void onStart() override;
-  void onEnable() override;
-  void update() override;
+    void onCreate() override;
+    void onStart() override;
+    void onEnable() override;
+    void update() override;
 
- private:
-  bool ButtonsInvisible() const;
-  void SoftClick();
+private:
+    bool ButtonsInvisible() const;
+    void SoftClick();
 };
 
 }  // namespace hexheal

@@ -26,8 +26,8 @@ namespace hexheal::ui_build {
 hx::ui::Canvas& MakeCanvas(const std::string& name, hx::GameObject* parent, int sortingOrder, bool pixels = false);
 
 // An element pinned at `anchor` of its parent, its pivot `pivot` at `pos` from there.
-hx::GameObject& Element(const std::string& name, hx::GameObject& parent, hx::Vec2 anchor, hx::Vec2 pos,
-                        hx::Vec2 size, hx::Vec2 pivot = {0.5f, 0.5f});
+hx::GameObject& Element(const std::string& name, hx::GameObject& parent, hx::Vec2 anchor, hx::Vec2 pos, hx::Vec2 size,
+                        hx::Vec2 pivot = {0.5f, 0.5f});
 // An element stretched over its parent, inset by `margin`.
 hx::GameObject& Stretched(const std::string& name, hx::GameObject& parent, float margin = 0.f);
 
@@ -35,8 +35,7 @@ hx::ui::RectTransform& Rect(hx::GameObject& o);
 // A picture (nine-sliced when the manifest gives insets), or a flat colour with an empty sprite.
 hx::ui::Image& AddImage(hx::GameObject& o, const std::string& sprite, hx::Color color = hx::Color::white(),
                         bool raycastTarget = true);
-hx::ui::Text& AddText(hx::GameObject& o, const std::string& text, float fontSize,
-                      hx::Color color = hx::Color::white(),
+hx::ui::Text& AddText(hx::GameObject& o, const std::string& text, float fontSize, hx::Color color = hx::Color::white(),
                       hx::ui::TextAnchor alignment = hx::ui::TextAnchor::MiddleCenter);
 
 // A button: a framed picture with an optional label (and an optional icon on its left).

@@ -39,7 +39,8 @@ void AudioManagerCls::onStart() {
     for (const char* kind : kAntiKinds)
         RotWaves[kind] = &UtilityCls::PlayClipAndThenKillIt(clip(std::string(kind) + "WaveClip"), &gameObject(), false,
                                                             true, 0.f, 1.f, 1.f);
-    BadRotAudioSource = &UtilityCls::PlayClipAndThenKillIt(clip("BadRotWaveClip"), &gameObject(), false, true, 0.f, 1.f, 1.f);
+    BadRotAudioSource =
+        &UtilityCls::PlayClipAndThenKillIt(clip("BadRotWaveClip"), &gameObject(), false, true, 0.f, 1.f, 1.f);
     // Silent until the first frame of a puzzle says how loud they are.
     for (auto& [name, source] : RotWaves) source->setVolume(0.f);
     BadRotAudioSource->setVolume(0.f);
@@ -56,7 +57,8 @@ void AudioManagerCls::onStart() {
 void AudioManagerCls::update() {
     waveVolumes();
     if (BackgroundMusic)
-        if (GlobalManager* g = GlobalManager::Instance()) g->BackgroundMusicTime = static_cast<float>(BackgroundMusic->time());
+        if (GlobalManager* g = GlobalManager::Instance())
+            g->BackgroundMusicTime = static_cast<float>(BackgroundMusic->time());
 }
 
 void AudioManagerCls::waveVolumes() {
@@ -68,13 +70,15 @@ void AudioManagerCls::waveVolumes() {
         const float sfx = sfxVolume();
         for (auto& [name, source] : RotWaves) {
             auto it = counter.find(name);
-            source->setVolume(it == counter.end() ? 0.f : WavesVolumeCoe * setVolumeForRotWave(it->second, 1, 70) * sfx);
+            source->setVolume(it == counter.end() ? 0.f
+                                                  : WavesVolumeCoe * setVolumeForRotWave(it->second, 1, 70) * sfx);
         }
         int a = 0;
         for (const char* kind : kHarmful)
             if (auto it = counter.find(kind); it != counter.end()) a += it->second;
         if (BadRotAudioSource)
-            BadRotAudioSource->setVolume(a == 0 ? 0.f : WavesVolumeCoe * (setVolumeForRotWave(a, 1, 300) + 0.3f) * sfx * 0.5f);
+            BadRotAudioSource->setVolume(
+                a == 0 ? 0.f : WavesVolumeCoe * (setVolumeForRotWave(a, 1, 300) + 0.3f) * sfx * 0.5f);
         return;
     }
     for (auto& [name, source] : RotWaves) source->setVolume(0.f);

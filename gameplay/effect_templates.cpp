@@ -61,9 +61,8 @@ hx::ObjectTemplate LevelFinishPlantsEffect() {
 }
 
 hx::ObjectTemplate LevelCleanEffect() {
-    return effect("LevelCleanEffect", 4.f, [](hx::GameObject& root) {
-        hx::effects::ripple(particles(root, "Ripple", 38), kHealing, 7.f);
-    });
+    return effect("LevelCleanEffect", 4.f,
+                  [](hx::GameObject& root) { hx::effects::ripple(particles(root, "Ripple", 38), kHealing, 7.f); });
 }
 
 hx::ObjectTemplate HiddenBlockEffect() {
@@ -84,9 +83,8 @@ hx::ObjectTemplate HiddenBlockTemplate() {
 }
 
 hx::ObjectTemplate ParticleForNewlyEnabledLevel() {
-    return effect("ParticleForNewlyEnabledLevel", 3.f, [](hx::GameObject& root) {
-        hx::effects::sparkle(particles(root, "Sparkle", 50), kGold);
-    });
+    return effect("ParticleForNewlyEnabledLevel", 3.f,
+                  [](hx::GameObject& root) { hx::effects::sparkle(particles(root, "Sparkle", 50), kGold); });
 }
 
 hx::ObjectTemplate HintLocatorTemplate() {

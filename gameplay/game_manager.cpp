@@ -67,7 +67,8 @@ void hideBanner() {
 
 GameManagerCls::GameManagerCls(LevelSource levels)
     : levelSource_(std::move(levels)),
-      errorHook_(std::make_unique<ErrorReportHook>("ERROR", [this] { return std::to_string(CurrentActiveLevelNumber); })) {}
+      errorHook_(
+          std::make_unique<ErrorReportHook>("ERROR", [this] { return std::to_string(CurrentActiveLevelNumber); })) {}
 
 GameManagerCls::~GameManagerCls() = default;
 
@@ -106,7 +107,8 @@ void GameManagerCls::onStart() {
     // The chosen campaign's level-select pages and background.
     int campaign = 1;
     if (GlobalManager* g = GlobalManager::Instance()) campaign = static_cast<int>(g->CurrentCampain);
-    if (LevelSelect) LevelButtonManagerCurrent = LevelSelect->SetButtonManager(static_cast<GlobalManager::Campaign>(campaign));
+    if (LevelSelect)
+        LevelButtonManagerCurrent = LevelSelect->SetButtonManager(static_cast<GlobalManager::Campaign>(campaign));
     if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->Init();
     UpdateAchievments();
     if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
@@ -133,7 +135,8 @@ void GameManagerCls::ShowLevelButtonManager() {
             if (hx::GameObject* e = spawnCopy(ParticleForNewlyEnabledLevel, button->transform().position(), button))
                 LevelSelectParticleHolder.emplace_back(e);
         NewlyEnabledLevelNumber = -1;
-        if (AudioManager) PlayClipAndThenKillIt("NewLevelOpenedClip", &AudioManager->gameObject(), true, false, 0.f, 1.f, 1.f);
+        if (AudioManager)
+            PlayClipAndThenKillIt("NewLevelOpenedClip", &AudioManager->gameObject(), true, false, 0.f, 1.f, 1.f);
     }
     storyAndRateTriggers();
 }
@@ -145,9 +148,11 @@ void GameManagerCls::storyAndRateTriggers() {
     if (r.SaveAchievmentInfo) SaveAchievmentInfo();
     if (r.OpenStoryViewAtPage && CanvasStoryViewCurrent) {
         CanvasStoryViewCurrent->setActive(true);
-        if (auto* swiper = CanvasStoryViewCurrent->getComponentInChildren<PageSwiperCls>()) swiper->GoToPage(*r.OpenStoryViewAtPage);
+        if (auto* swiper = CanvasStoryViewCurrent->getComponentInChildren<PageSwiperCls>())
+            swiper->GoToPage(*r.OpenStoryViewAtPage);
     }
-    if (r.ShowRateWindow && RateWindow && RateWindow->gameObject().parent()) RateWindow->gameObject().parent()->setActive(true);
+    if (r.ShowRateWindow && RateWindow && RateWindow->gameObject().parent())
+        RateWindow->gameObject().parent()->setActive(true);
 }
 
 bool GameManagerCls::IsRateWindowActive() const {
@@ -155,7 +160,9 @@ bool GameManagerCls::IsRateWindowActive() const {
     return window && window->activeInHierarchy();
 }
 
-bool GameManagerCls::IsStoryViewActive() const { return CanvasStoryViewCurrent && CanvasStoryViewCurrent->activeInHierarchy(); }
+bool GameManagerCls::IsStoryViewActive() const {
+    return CanvasStoryViewCurrent && CanvasStoryViewCurrent->activeInHierarchy();
+}
 
 std::optional<hx::Vec2i> GameManagerCls::HiddenBlockPos(std::int32_t levelNumber) const {
     const std::string name = std::to_string(levelNumber);
@@ -271,10 +278,10 @@ void GameManagerCls::DeleteCurrentLevel() {
     if (LevelAbs* level = CurrentActiveLevel.get()) {
         // Previews belong to the pool: they go back before the puzzle goes.
         if (Pool) {
-            Pool->PutAllTheAwayPoolObjectsBackInPoolBirth(level->gameObject().getComponentsInChildren<PreviewBirthCls>(true),
-                                                          PreviewBirthTemplate.name());
-            Pool->PutAllTheAwayPoolObjectsBackInPoolDeath(level->gameObject().getComponentsInChildren<PreviewDeathCls>(true),
-                                                          PreviewDeathTemplate.name());
+            Pool->PutAllTheAwayPoolObjectsBackInPoolBirth(
+                level->gameObject().getComponentsInChildren<PreviewBirthCls>(true), PreviewBirthTemplate.name());
+            Pool->PutAllTheAwayPoolObjectsBackInPoolDeath(
+                level->gameObject().getComponentsInChildren<PreviewDeathCls>(true), PreviewDeathTemplate.name());
         }
         hx::destroyImmediate(level->gameObject());
     }
@@ -474,7 +481,8 @@ void GameManagerCls::ShowMassage(std::vector<MassageRequest> massages) {
 void GameManagerCls::OpenNewWorld() {
     GlobalManager* g = GlobalManager::Instance();
     if (!g || !g->AchievmentsSave) return;
-    const std::vector<WorldOpening> opened = hexheal::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, templateInfos());
+    const std::vector<WorldOpening> opened =
+        hexheal::OpenNewWorld(*g->AchievmentsSave, g->LevelsSaveInfo, templateInfos());
     if (opened.empty()) return;
     std::vector<MassageRequest> messages;
     for (const WorldOpening& w : opened) messages.push_back(w.Massage());
@@ -494,8 +502,8 @@ bool GameManagerCls::hintWindowShowing() const { return HintManager && HintManag
 
 bool GameManagerCls::winWindowShowing() const { return YouWon && YouWon->gameObject().activeSelf(); }
 
-void GameManagerCls::PlayClipAndThenKillIt(const std::string& clip, hx::GameObject* parent, bool dieAfterEnd, bool onLoop,
-                                           float playDelay, float volumeCoe, float pitch) {
+void GameManagerCls::PlayClipAndThenKillIt(const std::string& clip, hx::GameObject* parent, bool dieAfterEnd,
+                                           bool onLoop, float playDelay, float volumeCoe, float pitch) {
     if (!AudioManager) return;
     hx::ClipRef c = AudioManager->clip(clip);
     if (!c) return;

@@ -17,11 +17,10 @@
 #include "platform/log.h"
 #include "platform/ref.h"
 #include "platform/routine.h"
-#include "progression/level_save_lookup.h"
 #include "progression/level_host.h"
+#include "progression/level_save_lookup.h"
 #include "progression/level_select_rules.h"
 #include "simulation/game_manager_base.h"
-
 
 namespace hx {
 class Camera;
@@ -190,7 +189,7 @@ public:
     SpriteRef HiddenBlockFirstTimeMassageGeneralDescription = "pictures/HiddenBlockFirstTimeMassageGeneralDescription";
     SpriteRef HiddenBlockFirstTimeMassageLevelSelectButtonDescription =
         "pictures/HiddenBlockFirstTimeMassageLevelSelectButtonDescription";
-    bool InLevelButtonsShown = false;   // Reset, MenuButton and HintButton
+    bool InLevelButtonsShown = false;  // Reset, MenuButton and HintButton
     bool CrystalStuffInCanvasShown = false;
     hx::Color CameraBackgroundColor = hx::Color::black();
     // Pointer overlay (a debug aid; absent unless the scene adds one).

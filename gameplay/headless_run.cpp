@@ -27,9 +27,12 @@ namespace hexheal {
 
 const char* outcomeName(HeadlessRunResult::Outcome o) {
     switch (o) {
-        case HeadlessRunResult::Outcome::Won: return "won";
-        case HeadlessRunResult::Outcome::Lost: return "lost";
-        case HeadlessRunResult::Outcome::Running: return "running";
+        case HeadlessRunResult::Outcome::Won:
+            return "won";
+        case HeadlessRunResult::Outcome::Lost:
+            return "lost";
+        case HeadlessRunResult::Outcome::Running:
+            return "running";
     }
     return "running";
 }
@@ -175,7 +178,8 @@ private:
 
 hx::Vec3 Run::cellCentre(int x, int y) const {
     LevelAbs* l = level();
-    if (l && l->BlockManager && l->BlockManager->TileMap_) return l->BlockManager->TileMap_->getCellCenterWorld({x, y, 0});
+    if (l && l->BlockManager && l->BlockManager->TileMap_)
+        return l->BlockManager->TileMap_->getCellCenterWorld({x, y, 0});
     const float odd = (y & 1) ? 0.5f : 0.f;
     return {static_cast<float>(x) + odd, static_cast<float>(y) * hx::HexGridLayout::kRowStep, 0.f};
 }
@@ -263,8 +267,7 @@ void Run::pump() {
     const std::int64_t k = engine_.frameCount();
     if (gm_->massageWindowShowing()) gm_->MassageWindow->NextOrCloseMassage();
     LevelAbs* l = level();
-    const std::optional<float> puzzleTime =
-        l ? std::optional<float>(engine_.time() - l->levelStartTime) : std::nullopt;
+    const std::optional<float> puzzleTime = l ? std::optional<float>(engine_.time() - l->levelStartTime) : std::nullopt;
     auto& in = engine_.input();
     script_.queue(
         k, puzzleTime, [this](int x, int y) { return cellCentre(x, y); },
@@ -275,7 +278,8 @@ void Run::pump() {
 
 HeadlessRunResult Run::execute() {
     const double dt = 1.0 / opt_.fps;
-    const std::int64_t K = opt_.maxFrames ? *opt_.maxFrames : static_cast<std::int64_t>(std::floor(20.0 * opt_.seconds * opt_.fps));
+    const std::int64_t K =
+        opt_.maxFrames ? *opt_.maxFrames : static_cast<std::int64_t>(std::floor(20.0 * opt_.seconds * opt_.fps));
 
     hx::Random::seed(1);
     MainSceneOptions so;
@@ -338,7 +342,8 @@ struct TempFolder {
 
 HeadlessRunResult runPuzzleHeadless(const HeadlessRunOptions& options) {
     if (!options.puzzle) throw std::invalid_argument("no puzzle given");
-    if (!(options.fps > 0) || !std::isfinite(options.fps)) throw std::invalid_argument("--fps must be a number above 0");
+    if (!(options.fps > 0) || !std::isfinite(options.fps))
+        throw std::invalid_argument("--fps must be a number above 0");
     if (!(options.seconds > 0) || !std::isfinite(options.seconds))
         throw std::invalid_argument("--seconds must be a number above 0");
     if (options.maxFrames && *options.maxFrames < 1) throw std::invalid_argument("--max-frames must be at least 1");

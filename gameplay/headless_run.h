@@ -19,11 +19,11 @@ namespace hexheal {
 struct HeadlessRunOptions {
     std::shared_ptr<const PuzzleFile> puzzle;  // required
     double fps = 60.0;
-    double seconds = 300.0;                   // S: no frame whose clock would reach S is run
-    std::optional<std::int64_t> maxFrames;    // K; default floor(20 * S * fps)
+    double seconds = 300.0;                 // S: no frame whose clock would reach S is run
+    std::optional<std::int64_t> maxFrames;  // K; default floor(20 * S * fps)
     std::vector<ScriptAction> script;
     bool hintRun = false;
-    std::string dataDir;                      // save files; empty: a fresh temporary folder, removed after
+    std::string dataDir;  // save files; empty: a fresh temporary folder, removed after
     // Receives every trace line (without the newline) as it happens; may be empty.
     std::function<void(const std::string&)> trace;
     // Hears every drag step of a held press that reaches the grid, with its frame; may be empty.
@@ -44,7 +44,7 @@ struct HeadlessRunResult {
     int anti = 0;
     int alive = 0;
     std::vector<std::string> rows;
-    std::string endLine;     // the trace's last line
+    std::string endLine;  // the trace's last line
 };
 
 // Runs the puzzle. Throws std::invalid_argument for bad options (no puzzle, fps <= 0, ...).

@@ -30,14 +30,16 @@ void buildHintWindow(GameManagerCls& gm, HintManagerCls& hints, MainSceneHud& hu
     AddImage(Stretched("Shade", root), "", kShade, true);
     hx::GameObject& panel = Element("HintWindow", root, {0.5f, 0.5f}, {0.f, 0.f}, {900.f, 900.f});
     AddImage(panel, "frames/Window", hx::Color::white(), true);
-    AddImage(Element("Icon", panel, {0.5f, 1.f}, {0.f, -190.f}, {220.f, 220.f}), "icons/Hint", hx::Color::white(), false);
+    AddImage(Element("Icon", panel, {0.5f, 1.f}, {0.f, -190.f}, {220.f, 220.f}), "icons/Hint", hx::Color::white(),
+             false);
     AddText(Element("Title", panel, {0.5f, 1.f}, {0.f, -370.f}, {800.f, 110.f}),
             "Replay this puzzle with its solution marked?", 52.f, kInk);
     hud.HintsRemaining =
         &AddText(Element("HintsRemaining", panel, {0.5f, 0.5f}, {0.f, -40.f}, {800.f, 90.f}), "", 56.f, kInk);
     hud.HintsRemaining->color = kDimInk;
-    hx::ui::Button& use = MakeButton("UseHintButton", panel, {0.5f, 0.f}, {0.f, 250.f}, {560.f, 150.f},
-                                     "frames/ButtonWarm", "Use 1 hint", [&hints] { hints.Use1Hint(); }, "icons/Hint");
+    hx::ui::Button& use = MakeButton(
+        "UseHintButton", panel, {0.5f, 0.f}, {0.f, 250.f}, {560.f, 150.f}, "frames/ButtonWarm", "Use 1 hint",
+        [&hints] { hints.Use1Hint(); }, "icons/Hint");
     hud.UseHintButton = use.gameObject().getComponent<hx::ui::Image>();
     MakeIconButton("CancelHintWindow", panel, {1.f, 1.f}, {-70.f, -70.f}, 120.f, "icons/Close",
                    [&hints] { hints.CancelHintWindow(); });

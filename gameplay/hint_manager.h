@@ -9,8 +9,8 @@
 
 #include "platform/component.h"
 #include "platform/object_template.h"
-#include "simulation/sprite_ref.h"
 #include "simulation/shown_text.h"
+#include "simulation/sprite_ref.h"
 
 namespace hexheal {
 
@@ -31,13 +31,13 @@ public:
 
     GameManagerCls* GameManager = nullptr;  // authored
     hx::ObjectTemplate HintLocatorTemplate;
-    hx::GameObject* HintWindow = nullptr;   // authored
+    hx::GameObject* HintWindow = nullptr;            // authored
     SpriteRef HintButtonInLevelOn = "icons/HintOn";  // the lit bulb of a hint run
     SpriteRef HintButtonInLevelOff = "icons/Hint";
-    SpriteRef hintbuttonImage;              // what the puzzle screen's hint button shows
+    SpriteRef hintbuttonImage;  // what the puzzle screen's hint button shows
     float lastTimeScale = 0.f;
     ShownText HintsRemaining;
-    SpriteRef UseHintButton;                // what the window's use button shows
+    SpriteRef UseHintButton;  // what the window's use button shows
     SpriteRef UseHintButtonOn = "frames/ButtonWarm";
     SpriteRef UseHintButtonOff = "frames/ButtonDisabled";
 };

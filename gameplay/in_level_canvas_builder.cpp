@@ -49,15 +49,15 @@ void buildInLevelCanvas(GameManagerCls& gm, MainSceneHud& hud) {
     AddImage(frame, "frames/Panel", {0.05f, 0.09f, 0.11f, 0.92f}, true);  // presses on it never reach the map
     gm.ButtonFrame = &Rect(frame);
 
-    gm.MenuButton = &MakeIconButton("MenuButton", frame, {0.f, 0.5f}, {110.f, 0.f}, 150.f, "icons/Levels",
-                                    [&gm] { gm.ToMenu(); })
-                         .gameObject();
-    gm.Reset = &MakeIconButton("Reset", frame, {0.f, 0.5f}, {280.f, 0.f}, 150.f, "icons/Restart",
-                               [&gm] { gm.ResetButton(); })
-                    .gameObject();
-    gm.HintButton = &MakeIconButton("HintButton", frame, {1.f, 0.5f}, {-110.f, 0.f}, 150.f, "icons/Hint",
-                                    [&gm] { gm.HintButton_(); })
-                         .gameObject();
+    gm.MenuButton = &MakeIconButton("MenuButton", frame, {0.f, 0.5f}, {110.f, 0.f}, 150.f, "icons/Levels", [&gm] {
+                         gm.ToMenu();
+                     }).gameObject();
+    gm.Reset = &MakeIconButton("Reset", frame, {0.f, 0.5f}, {280.f, 0.f}, 150.f, "icons/Restart", [&gm] {
+                    gm.ResetButton();
+                }).gameObject();
+    gm.HintButton = &MakeIconButton("HintButton", frame, {1.f, 0.5f}, {-110.f, 0.f}, 150.f, "icons/Hint", [&gm] {
+                         gm.HintButton_();
+                     }).gameObject();
     hud.HintButtonIcon = gm.HintButton->findChild("Icon")->getComponent<hx::ui::Image>();
 
     counter(frame, "Drops", -50.f, "icons/Drop", "AntiBacteriaRemaining", hud.AntiBacteriaRemaining);

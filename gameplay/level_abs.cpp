@@ -7,13 +7,13 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/massage.h"
-#include "platform/particle_system.h"
-#include "simulation/preview_birth_for_waves.h"
 #include "platform/hex_tilemap.h"
 #include "platform/log.h"
+#include "platform/particle_system.h"
 #include "platform/time.h"
 #include "progression/level_save_info.h"
 #include "simulation/grid_preview.h"
+#include "simulation/preview_birth_for_waves.h"
 #include "simulation/puzzle_observer.h"
 #include "simulation/tile_block_manager.h"
 
@@ -34,7 +34,8 @@ void LevelAbs::Init() {
     GameManager->CleanTheSlate(BlockManager->BrushCount, BlockManager->CrystalCount);
     if (HintEnableByDefalut) {
         // In memory; written with the next save of the level records.
-        if (auto record = GameManager->GetLeveLSaveInfo(GameManager->CurrentActiveLevelNumber)) record->HintEnabled = true;
+        if (auto record = GameManager->GetLeveLSaveInfo(GameManager->CurrentActiveLevelNumber))
+            record->HintEnabled = true;
     }
 }
 
@@ -73,7 +74,8 @@ void LevelAbs::ShowIncomingRotPreview() {
         if (w.StartTime == 0.f) continue;
         TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
         if (!block) continue;
-        hx::GameObject* copy = GameManager->spawnCopy(GameManager->PreviewBirthForWavesTemplate, block->WorldPosition, &gameObject());
+        hx::GameObject* copy =
+            GameManager->spawnCopy(GameManager->PreviewBirthForWavesTemplate, block->WorldPosition, &gameObject());
         if (!copy) continue;
         auto* preview = copy->getComponent<PreviewBirthForWavesCls>();
         if (!preview) continue;
@@ -150,7 +152,8 @@ void LevelAbs::ShowHints() {
         const hx::Vec3 at = block ? block->WorldPosition : hx::Vec3{};
         if (hint->HintType_ == HintType::Rot) {
             if (GameManager->HintManager)
-                tempgameobj = GameManager->spawnCopy(GameManager->HintManager->HintLocatorTemplate, at, &BlockManager->gameObject());
+                tempgameobj = GameManager->spawnCopy(GameManager->HintManager->HintLocatorTemplate, at,
+                                                     &BlockManager->gameObject());
         } else if (hint->HintType_ == HintType::Crystal && BlockManager->CurrentCrystalBrushGridPreview) {
             // A copy of the brush preview, shown where the crystal belongs.
             const GridPreviewCls& source = *BlockManager->CurrentCrystalBrushGridPreview;
@@ -204,7 +207,8 @@ void LevelAbs::checkWon() {
     float comparison = -2.f;
     const float now = hx::Time::time();
     if (now >= lasttimeCheck + PercentCheckDelay) {
-        wavesThatNotHappendYet = static_cast<int>(std::count_if(waves.begin(), waves.end(), [](const BacteriaWaves& w) { return !w.Happend; }));
+        wavesThatNotHappendYet = static_cast<int>(
+            std::count_if(waves.begin(), waves.end(), [](const BacteriaWaves& w) { return !w.Happend; }));
         // The two walks over the board matter only when nothing else already stands in the way of a win.
         if (defaultWinCondition && wavesThatNotHappendYet == 0 && !watingForDelayedWin && lasGreenCount >= 1) {
             GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
@@ -230,8 +234,8 @@ void LevelAbs::checkLose() {
     const float now = hx::Time::time();
     if (!(now >= lastAntiCount + PercentCheckDelay)) return;
     lastAntiCount = now;
-    if (GameManager->AntiBacteriaRemaining.text == "0" && !watingForDelayedWin && BlockManager->GetAntiBlocksCount() == 0 &&
-        !watingForDelayedReset) {
+    if (GameManager->AntiBacteriaRemaining.text == "0" && !watingForDelayedWin &&
+        BlockManager->GetAntiBlocksCount() == 0 && !watingForDelayedReset) {
         hx::Time::setTimeScale(2.f);
         startRoutine(delayedLose(kLoseWait));
     }
@@ -251,7 +255,8 @@ int LevelAbs::countGreen() const {
 
 int LevelAbs::plantWaveCount() const {
     const std::string& green = GameManager->GreenRot->Name;
-    return static_cast<int>(std::count_if(waves.begin(), waves.end(), [&](const BacteriaWaves& w) { return w.Cell->Name == green; }));
+    return static_cast<int>(
+        std::count_if(waves.begin(), waves.end(), [&](const BacteriaWaves& w) { return w.Cell->Name == green; }));
 }
 
 void LevelAbs::ShowLevelFinishEffects() {
@@ -261,15 +266,17 @@ void LevelAbs::ShowLevelFinishEffects() {
     std::vector<forSort> order;
     for (std::size_t i = 0; i < greens.size(); ++i)
         order.emplace_back(static_cast<int>(i), greens[i], (greens[i] - centre.xy()).length());
-    std::stable_sort(order.begin(), order.end(), [](const forSort& a, const forSort& b) { return a.Distance < b.Distance; });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const forSort& a, const forSort& b) { return a.Distance < b.Distance; });
     for (std::size_t k = 0; k < order.size(); ++k) {
-        hx::GameObject* effect =
-            GameManager->spawnCopy(GameManager->LevelFinishPlantsEffect, {order[k].Pos.x, order[k].Pos.y, 0.f}, &gameObject());
+        hx::GameObject* effect = GameManager->spawnCopy(GameManager->LevelFinishPlantsEffect,
+                                                        {order[k].Pos.x, order[k].Pos.y, 0.f}, &gameObject());
         if (!effect) continue;
         for (hx::ParticleSystem* ps : effect->getComponentsInChildren<hx::ParticleSystem>(true)) {
             ps->startDelay = ps->startDelay + dif * static_cast<float>(k);
             if (k % 4 == 0)
-                GameManager->PlayClipAndThenKillIt("GreenRingSmallClip", &gameObject(), true, false, ps->startDelay, 0.55f, 1.f);
+                GameManager->PlayClipAndThenKillIt("GreenRingSmallClip", &gameObject(), true, false, ps->startDelay,
+                                                   0.55f, 1.f);
         }
     }
     GameManager->PlayClipAndThenKillIt("GreenRingBigclip", &gameObject(), true, false, 0.f, 0.7f, 1.f);

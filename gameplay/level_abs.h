@@ -16,7 +16,6 @@
 #include "platform/routine.h"
 #include "simulation/level_state.h"
 
-
 namespace hexheal {
 
 class LevelSaveInfoCls;

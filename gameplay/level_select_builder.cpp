@@ -16,8 +16,7 @@
 
 namespace hexheal {
 
-void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud,
-                      BackKeyCls& backKey) {
+void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud, BackKeyCls& backKey) {
     auto screen = std::make_shared<LevelSelectScreen>();
     AchievmentsPanelActions pa;
     pa.PlayClip = [&gm](const std::string& clip) {

@@ -13,7 +13,6 @@ class MainSceneHud;
 // Builds both screens for the puzzles the controller has loaded (call it after the controller's creation
 // hook) and hands the controller the screen, its background and the panel's opening and closing, the
 // display the panel's hidden-block count, and the Back key the panel's visibility.
-void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud,
-                      BackKeyCls& backKey);
+void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud, BackKeyCls& backKey);
 
 }  // namespace hexheal

@@ -48,7 +48,8 @@ std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, 
             if (error) *error = sourceName + ":" + std::to_string(lineNo) + ": " + what;
             return std::nullopt;
         };
-        if (words.size() != 4) return fail("expected \"WHEN ACTION X Y\", found " + std::to_string(words.size()) + " words");
+        if (words.size() != 4)
+            return fail("expected \"WHEN ACTION X Y\", found " + std::to_string(words.size()) + " words");
 
         ScriptAction a;
         a.line = lineNo;
@@ -66,11 +67,15 @@ std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, 
             if (!readNumber(when, a.frame) || a.frame < 1)
                 return fail("bad frame " + hx::quoteForLog(when) + " (expected an integer >= 1 or @seconds)");
         }
-        if (words[1] == "tap") a.kind = ScriptAction::Kind::Tap;
-        else if (words[1] == "brush") a.kind = ScriptAction::Kind::Brush;
-        else return fail("unknown action " + hx::quoteForLog(words[1]) + " (expected tap or brush)");
+        if (words[1] == "tap")
+            a.kind = ScriptAction::Kind::Tap;
+        else if (words[1] == "brush")
+            a.kind = ScriptAction::Kind::Brush;
+        else
+            return fail("unknown action " + hx::quoteForLog(words[1]) + " (expected tap or brush)");
         if (!readNumber(words[2], a.x) || !readNumber(words[3], a.y))
-            return fail("the cell must be two integers, not " + hx::quoteForLog(std::string(words[2]) + " " + std::string(words[3])));
+            return fail("the cell must be two integers, not " +
+                        hx::quoteForLog(std::string(words[2]) + " " + std::string(words[3])));
         actions.push_back(a);
     }
     return actions;

@@ -22,12 +22,12 @@ struct ScriptAction {
     enum class When { Frame, PuzzleTime };
 
     When when = When::Frame;
-    long long frame = 0;      // for When::Frame, >= 1
-    float puzzleTime = 0.f;   // for When::PuzzleTime
+    long long frame = 0;     // for When::Frame, >= 1
+    float puzzleTime = 0.f;  // for When::PuzzleTime
     Kind kind = Kind::Tap;
     int x = 0;
     int y = 0;
-    int line = 0;             // line number in the file, for messages
+    int line = 0;  // line number in the file, for messages
 };
 
 // Parses script text. On failure returns nothing and fills `error` with "<sourceName>:<line>: <problem>".

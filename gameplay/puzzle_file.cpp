@@ -186,7 +186,8 @@ PuzzleFile parseDocument(const json& doc) {
         const auto [hbx, hby] = *hidden;
         if (hbx < 0 || hby < 0 || hbx >= p.cols || hby >= p.rows)
             throw Fail{"\"hiddenBlock\" [" + std::to_string(hbx) + ", " + std::to_string(hby) +
-                       "] lies outside the map (" + std::to_string(p.cols) + " x " + std::to_string(p.rows) + " cells)"};
+                       "] lies outside the map (" + std::to_string(p.cols) + " x " + std::to_string(p.rows) +
+                       " cells)"};
         p.hiddenBlock = {static_cast<int>(hbx), static_cast<int>(hby)};
     }
 
@@ -207,7 +208,8 @@ PuzzleFile parseDocument(const json& doc) {
         std::string label = "hint " + std::to_string(i) + " [" + num(h[0]) + ", " + num(h[1]) + ", " + num(h[2]) +
                             ", " + num(h[3]) + "]";
         auto inInt = [](float v) { return std::fabs(v) < 1e9f; };
-        if (!inInt(h[0]) || !inInt(h[1]) || !p.painted(static_cast<int>(std::trunc(h[0])), static_cast<int>(std::trunc(h[1]))))
+        if (!inInt(h[0]) || !inInt(h[1]) ||
+            !p.painted(static_cast<int>(std::trunc(h[0])), static_cast<int>(std::trunc(h[1]))))
             throw Fail{label + " names no painted cell"};
         if (!inInt(h[3])) throw Fail{label + ": the type must be 0 (rot) or 1 (crystal)"};
         const int type = static_cast<int>(std::trunc(h[3]));
@@ -245,7 +247,8 @@ const std::string& PuzzleFile::tileAt(int x, int y) const {
 
 bool PuzzleFile::painted(int x, int y) const { return !tileAt(x, y).empty(); }
 
-std::optional<PuzzleFile> parsePuzzleFile(std::string_view jsonText, const std::string& sourceName, std::string* error) {
+std::optional<PuzzleFile> parsePuzzleFile(std::string_view jsonText, const std::string& sourceName,
+                                          std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = sourceName + ": " + what;
         return std::nullopt;

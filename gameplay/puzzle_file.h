@@ -15,8 +15,8 @@
 namespace hexheal {
 
 // Limits on what a puzzle file may ask for; a file beyond them is refused like any other bad file.
-inline constexpr int kMaxPuzzleSide = 200;                       // cells, in each direction
-inline constexpr std::size_t kMaxPuzzleFileBytes = 4u << 20;    // 4 MiB
+inline constexpr int kMaxPuzzleSide = 200;                    // cells, in each direction
+inline constexpr std::size_t kMaxPuzzleFileBytes = 4u << 20;  // 4 MiB
 
 struct PuzzleStartMessage {
     std::string text;

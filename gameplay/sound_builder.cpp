@@ -11,11 +11,30 @@ namespace {
 
 // The clips of the sound manager, by field name; most are the manifest's sounds of the same name.
 const char* const kClipFields[] = {
-    "AntiNormalRotWaveClip", "AntiNormal2RotWaveClip", "AntiFastRotWaveClip", "AntiDevilRotWaveClip", "BadRotWaveClip",
-    "ButtonClickClip",       "ButtonBackClickClip",    "MassageClip",         "NewLevelOpenedClip",   "WinClip",
-    "LoseClip",              "DropHealingClip",        "LevelSelect",         "GreenRingBigclip",     "GreenRingSmallClip",
-    "LeafExplosion1Clip",    "LeafExplosion2Clip",     "LeafExplosion3Clip",  "PerfectExplosionClip", "DropCrystalClip",
-    "DropRefusedClip",       "PlantDeathClip",         "HiddenBlockFoundClip", "AchievementClip",
+    "AntiNormalRotWaveClip",
+    "AntiNormal2RotWaveClip",
+    "AntiFastRotWaveClip",
+    "AntiDevilRotWaveClip",
+    "BadRotWaveClip",
+    "ButtonClickClip",
+    "ButtonBackClickClip",
+    "MassageClip",
+    "NewLevelOpenedClip",
+    "WinClip",
+    "LoseClip",
+    "DropHealingClip",
+    "LevelSelect",
+    "GreenRingBigclip",
+    "GreenRingSmallClip",
+    "LeafExplosion1Clip",
+    "LeafExplosion2Clip",
+    "LeafExplosion3Clip",
+    "PerfectExplosionClip",
+    "DropCrystalClip",
+    "DropRefusedClip",
+    "PlantDeathClip",
+    "HiddenBlockFoundClip",
+    "AchievementClip",
 };
 
 }  // namespace

@@ -44,7 +44,8 @@ void WonCls::SetStuff(int greencount, bool hasHiddenBlock_, bool HiddenBlockFoun
     }
     if (GameManager) {
         LevelAbs* level = GameManager->currentLevel();
-        GameManager->PlayClipAndThenKillIt("WinClip", level ? &level->gameObject() : nullptr, true, false, delay, 1.f, 1.f);
+        GameManager->PlayClipAndThenKillIt("WinClip", level ? &level->gameObject() : nullptr, true, false, delay, 1.f,
+                                           1.f);
     }
 }
 

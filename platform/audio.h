@@ -27,9 +27,9 @@ struct PlayParams {
     float volume = 1.f;
     float pitch = 1.f;
     bool loop = false;
-    double delay = 0.0;       // seconds before the sound starts
-    double startTime = 0.0;   // play position to start at
-    std::string objectName;   // for the record
+    double delay = 0.0;      // seconds before the sound starts
+    double startTime = 0.0;  // play position to start at
+    std::string objectName;  // for the record
 };
 
 using VoiceId = std::uint64_t;

@@ -9,9 +9,7 @@ Component::~Component() { life_->alive = false; }
 Transform& Component::transform() const { return owner_->transform(); }
 const std::string& Component::name() const { return owner_->name(); }
 
-bool Component::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed();
-}
+bool Component::isActiveAndEnabled() const { return enabled_ && owner_ && owner_->activeInHierarchy() && !destroyed(); }
 
 void Component::setEnabled(bool enabled) {
     if (enabled_ == enabled) return;

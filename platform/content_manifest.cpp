@@ -67,7 +67,9 @@ bool ContentManifest::parse(std::string_view text, const std::string& source) {
     }
     const nlohmann::json& root = *parsed;
     if (!root.is_object()) {
-        Log::warning(source + ": the content manifest is not a JSON object; pictures and sounds fall back to plain colours and silence");
+        Log::warning(
+            source +
+            ": the content manifest is not a JSON object; pictures and sounds fall back to plain colours and silence");
         return false;
     }
     std::unordered_map<std::string, SpriteInfo> sprites;
@@ -95,8 +97,8 @@ bool ContentManifest::parse(std::string_view text, const std::string& source) {
             }
             SpriteInfo info;
             info.file = f;
-            if (auto s = v.find("size"); s != v.end() && s->is_array() && s->size() == 2 && (*s)[0].is_number() &&
-                                         (*s)[1].is_number())
+            if (auto s = v.find("size");
+                s != v.end() && s->is_array() && s->size() == 2 && (*s)[0].is_number() && (*s)[1].is_number())
                 info.pixelSize = {(*s)[0].get<float>(), (*s)[1].get<float>()};
             if (auto p = v.find("ppu"); p != v.end() && p->is_number() && p->get<float>() > 0.f)
                 info.pixelsPerUnit = p->get<float>();

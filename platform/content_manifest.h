@@ -18,10 +18,10 @@
 namespace hx {
 
 struct SpriteInfo {
-    std::string file;          // relative to the content folder; empty for a picture made in code
-    Vec2 pixelSize{};          // width and height in pixels
+    std::string file;             // relative to the content folder; empty for a picture made in code
+    Vec2 pixelSize{};             // width and height in pixels
     float pixelsPerUnit = 128.f;  // pixels of the picture per world unit (a map hexagon is 128 px wide)
-    bool tint = false;         // drawn white-on-grey, meant to be tinted by its colour
+    bool tint = false;            // drawn white-on-grey, meant to be tinted by its colour
     // Nine-slice insets in pixels (left, top, right, bottom); all 0 for a plain picture.
     std::array<float, 4> slice{0.f, 0.f, 0.f, 0.f};
 

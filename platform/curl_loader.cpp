@@ -57,22 +57,17 @@ const CurlApi& api() {
             hx::Log::warning("HTTP: libcurl cannot be loaded (" + why + "); reports are not sent");
             return;
         }
-        const bool ok = resolve(lib, "curl_global_init", a.global_init) &&
-                        resolve(lib, "curl_global_cleanup", a.global_cleanup) &&
-                        resolve(lib, "curl_multi_init", a.multi_init) &&
-                        resolve(lib, "curl_multi_cleanup", a.multi_cleanup) &&
-                        resolve(lib, "curl_multi_add_handle", a.multi_add_handle) &&
-                        resolve(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
-                        resolve(lib, "curl_multi_perform", a.multi_perform) &&
-                        resolve(lib, "curl_multi_info_read", a.multi_info_read) &&
-                        resolve(lib, "curl_multi_strerror", a.multi_strerror) &&
-                        resolve(lib, "curl_easy_init", a.easy_init) &&
-                        resolve(lib, "curl_easy_cleanup", a.easy_cleanup) &&
-                        resolve(lib, "curl_easy_setopt", a.easy_setopt) &&
-                        resolve(lib, "curl_easy_getinfo", a.easy_getinfo) &&
-                        resolve(lib, "curl_easy_strerror", a.easy_strerror) &&
-                        resolve(lib, "curl_slist_append", a.slist_append) &&
-                        resolve(lib, "curl_slist_free_all", a.slist_free_all);
+        const bool ok =
+            resolve(lib, "curl_global_init", a.global_init) && resolve(lib, "curl_global_cleanup", a.global_cleanup) &&
+            resolve(lib, "curl_multi_init", a.multi_init) && resolve(lib, "curl_multi_cleanup", a.multi_cleanup) &&
+            resolve(lib, "curl_multi_add_handle", a.multi_add_handle) &&
+            resolve(lib, "curl_multi_remove_handle", a.multi_remove_handle) &&
+            resolve(lib, "curl_multi_perform", a.multi_perform) &&
+            resolve(lib, "curl_multi_info_read", a.multi_info_read) &&
+            resolve(lib, "curl_multi_strerror", a.multi_strerror) && resolve(lib, "curl_easy_init", a.easy_init) &&
+            resolve(lib, "curl_easy_cleanup", a.easy_cleanup) && resolve(lib, "curl_easy_setopt", a.easy_setopt) &&
+            resolve(lib, "curl_easy_getinfo", a.easy_getinfo) && resolve(lib, "curl_easy_strerror", a.easy_strerror) &&
+            resolve(lib, "curl_slist_append", a.slist_append) && resolve(lib, "curl_slist_free_all", a.slist_free_all);
         if (!ok) {
             hx::Log::warning("HTTP: the libcurl found lacks a function the client needs; reports are not sent");
             a = CurlApi{};

@@ -76,14 +76,23 @@ void Engine::joinList(Component& c) {
     if (c.listed_) return;
     c.listed_ = c.kind() != Component::Kind::Plain;
     switch (c.kind()) {
-        case Component::Kind::Plain: return;
-        case Component::Kind::Camera: insertByCreation(cameras_, static_cast<Camera*>(&c)); return;
-        case Component::Kind::Collider: insertByCreation(colliders_, static_cast<BoxCollider2D*>(&c)); return;
+        case Component::Kind::Plain:
+            return;
+        case Component::Kind::Camera:
+            insertByCreation(cameras_, static_cast<Camera*>(&c));
+            return;
+        case Component::Kind::Collider:
+            insertByCreation(colliders_, static_cast<BoxCollider2D*>(&c));
+            return;
         case Component::Kind::Sprite:
         case Component::Kind::Tilemap:
         case Component::Kind::Label:
-        case Component::Kind::Particles: insertByCreation(drawables_, &c); return;
-        case Component::Kind::Canvas: canvases_.push_back(static_cast<ui::Canvas*>(&c)); return;
+        case Component::Kind::Particles:
+            insertByCreation(drawables_, &c);
+            return;
+        case Component::Kind::Canvas:
+            canvases_.push_back(static_cast<ui::Canvas*>(&c));
+            return;
     }
 }
 
@@ -91,14 +100,23 @@ void Engine::leaveList(Component& c) {
     if (!c.listed_) return;
     c.listed_ = false;
     switch (c.kind()) {
-        case Component::Kind::Plain: return;
-        case Component::Kind::Camera: std::erase(cameras_, static_cast<Camera*>(&c)); return;
-        case Component::Kind::Collider: std::erase(colliders_, static_cast<BoxCollider2D*>(&c)); return;
+        case Component::Kind::Plain:
+            return;
+        case Component::Kind::Camera:
+            std::erase(cameras_, static_cast<Camera*>(&c));
+            return;
+        case Component::Kind::Collider:
+            std::erase(colliders_, static_cast<BoxCollider2D*>(&c));
+            return;
         case Component::Kind::Sprite:
         case Component::Kind::Tilemap:
         case Component::Kind::Label:
-        case Component::Kind::Particles: std::erase(drawables_, &c); return;
-        case Component::Kind::Canvas: std::erase(canvases_, static_cast<ui::Canvas*>(&c)); return;
+        case Component::Kind::Particles:
+            std::erase(drawables_, &c);
+            return;
+        case Component::Kind::Canvas:
+            std::erase(canvases_, static_cast<ui::Canvas*>(&c));
+            return;
     }
 }
 
@@ -204,8 +222,7 @@ void Engine::destroyNow(GameObject& object) {
     }
     if (object.destroyed()) return;  // a hook destroyed it already
     tearDown(*this, object);
-    std::unique_ptr<GameObject> owned =
-        object.parent_ ? object.parent_->detachChild(object) : releaseRoot(object);
+    std::unique_ptr<GameObject> owned = object.parent_ ? object.parent_->detachChild(object) : releaseRoot(object);
     bury(std::move(owned));
 }
 
@@ -382,11 +399,11 @@ void Engine::frame(double dt) {
 
     for (auto& pump : pumps_) guarded("frame pump", pump);
     if (http_) guarded("network transfers", [&] { http_->poll(); });
-    input_->processFrame();                 // (1)
-    runStartHooks(firstNewSequence);        // (2)
-    runFrameSteps();                        // (3)
-    routines_.runDue(frame_, time_);        // (4)
-    runLateSteps(firstNewSequence);         // (5)
+    input_->processFrame();                                               // (1)
+    runStartHooks(firstNewSequence);                                      // (2)
+    runFrameSteps();                                                      // (3)
+    routines_.runDue(frame_, time_);                                      // (4)
+    runLateSteps(firstNewSequence);                                       // (5)
     if (renderer_) guarded("render", [&] { renderer_->render(*this); });  // (6)
     endOfFrameReached_ = true;
     routines_.runEndOfFrame(frame_);

@@ -207,7 +207,7 @@ private:
     void bury(std::unique_ptr<GameObject> object);
     void bury(std::unique_ptr<Component> component);
     void runStartHooks(std::uint64_t firstNewSequence);
-    void runFrameSteps();  // (3)
+    void runFrameSteps();                               // (3)
     void runLateSteps(std::uint64_t firstNewSequence);  // (5)
     void finishFrame();
     static void logHookException(const char* where, const char* what);
@@ -224,8 +224,8 @@ private:
     // Components that may be due for their first-frame hook: made, activated or enabled since.
     std::vector<Component*> startQueue_;
     std::vector<Component*> startPending_;
-    bool startScanNeeded_ = true;           // a component may be waiting for its first-frame hook
-    bool compactionNeeded_ = false;         // the lists above hold something destroyed or step-less
+    bool startScanNeeded_ = true;    // a component may be waiting for its first-frame hook
+    bool compactionNeeded_ = false;  // the lists above hold something destroyed or step-less
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;
     std::vector<std::unique_ptr<Component>> buriedComponents_;
     std::vector<GameObject*> pendingObjects_;

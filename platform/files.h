@@ -67,8 +67,8 @@ enum class ReadFailure {
 // Reads a regular file of at most `maxBytes` bytes. Never blocks on a FIFO and never reads more
 // than `maxBytes` + 1 bytes, whatever sits at the path. On failure returns nothing, sets *failure
 // and fills *error with one line naming the path and the problem.
-std::optional<std::string> readFileCapped(const std::string& path, std::size_t maxBytes,
-                                          std::string* error = nullptr, ReadFailure* failure = nullptr);
+std::optional<std::string> readFileCapped(const std::string& path, std::size_t maxBytes, std::string* error = nullptr,
+                                          ReadFailure* failure = nullptr);
 
 // The per-user folder for save files, without a trailing slash. Order: the folder set for the current
 // engine (setPersistentDataPath, --data-dir), env HEXHEAL_DATA_DIR, $XDG_DATA_HOME/hexheal,

@@ -79,8 +79,8 @@ private:
     HttpClient();
     // The platform's part of post(), for a request that passed the shared check: hands it to the network
     // (libcurl on the desktop, fetch() in the browser); `result` fills in later.
-    void send(const std::string& url, std::string body, const std::string& headerName,
-              const std::string& headerValue, const std::shared_ptr<HttpResult>& result);
+    void send(const std::string& url, std::string body, const std::string& headerName, const std::string& headerValue,
+              const std::shared_ptr<HttpResult>& result);
     // Ends `result` at once as a network error that was never sent.
     static void failUnsent(HttpResult& result, std::string why, bool dropped = false);
     struct Impl;

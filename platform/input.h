@@ -21,9 +21,9 @@ class Engine;
 class GameObject;
 
 struct PointerEvent {
-    Vec2 position;           // screen pixels, origin bottom-left
-    Vec2 pressPosition;      // where the press began, screen pixels
-    Vec3 worldPosition;      // position through the main camera
+    Vec2 position;       // screen pixels, origin bottom-left
+    Vec2 pressPosition;  // where the press began, screen pixels
+    Vec3 worldPosition;  // position through the main camera
     Vec3 pressWorldPosition;
 };
 

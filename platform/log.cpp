@@ -27,11 +27,16 @@ struct ReceiverEntry {
 
 int severityRank(LogType t) {
     switch (t) {
-        case LogType::Exception: return 0;
-        case LogType::Error: return 1;
-        case LogType::Assert: return 2;
-        case LogType::Warning: return 3;
-        case LogType::Log: return 4;
+        case LogType::Exception:
+            return 0;
+        case LogType::Error:
+            return 1;
+        case LogType::Assert:
+            return 2;
+        case LogType::Warning:
+            return 3;
+        case LogType::Log:
+            return 4;
     }
     return 4;
 }
@@ -72,11 +77,16 @@ thread_local PendingChanges* tPending = nullptr;
 
 std::string_view logTypeName(LogType type) {
     switch (type) {
-        case LogType::Error: return "Error";
-        case LogType::Assert: return "Assert";
-        case LogType::Warning: return "Warning";
-        case LogType::Log: return "Log";
-        case LogType::Exception: return "Exception";
+        case LogType::Error:
+            return "Error";
+        case LogType::Assert:
+            return "Assert";
+        case LogType::Warning:
+            return "Warning";
+        case LogType::Log:
+            return "Log";
+        case LogType::Exception:
+            return "Exception";
     }
     return "Log";
 }
@@ -116,7 +126,8 @@ void Log::write(LogType type, std::string message, std::string stackTrace) {
     if (!pending.additions.empty() || !pending.removals.empty()) {
         std::unique_lock lock(s.dispatchMutex);
         for (auto& a : pending.additions) s.receivers.push_back(std::move(a));
-        for (auto id : pending.removals) std::erase_if(s.receivers, [id](const ReceiverEntry& e) { return e.id == id; });
+        for (auto id : pending.removals)
+            std::erase_if(s.receivers, [id](const ReceiverEntry& e) { return e.id == id; });
     }
 }
 

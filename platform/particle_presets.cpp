@@ -103,7 +103,8 @@ void glow(ParticleSystem& ps, Color color, float size) {
     ps.bursts = {};
     ps.rateOverTime = 2.5f;
     ps.sizeOverLifetime = ScalarCurve::linear(0.7f, 1.1f);
-    ps.colorOverLifetime = {{{0.f, withAlpha(Color::white(), 0.f)}, {0.4f, withAlpha(Color::white(), 0.55f)},
+    ps.colorOverLifetime = {{{0.f, withAlpha(Color::white(), 0.f)},
+                             {0.4f, withAlpha(Color::white(), 0.55f)},
                              {1.f, withAlpha(Color::white(), 0.f)}}};
     ps.sprite = "portals/PortalGlow";
     ps.additive = true;

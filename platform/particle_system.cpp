@@ -97,7 +97,8 @@ void ParticleSystem::emitOne() {
             p.startColor = lerp(startColor.color, startColor.colorMax, random01());
             break;
         case MinMaxGradient::Mode::Gradient:
-            p.startColor = startColor.gradient.evaluate(duration > 0.f ? std::fmod(std::max(0.f, time_ - startDelay), duration) / duration : 0.f);
+            p.startColor = startColor.gradient.evaluate(
+                duration > 0.f ? std::fmod(std::max(0.f, time_ - startDelay), duration) / duration : 0.f);
             break;
         case MinMaxGradient::Mode::RandomFromGradient:
             p.startColor = startColor.gradient.evaluate(random01());

@@ -44,9 +44,9 @@ struct MinMaxCurve {
 // The colour a particle is born with.
 struct MinMaxGradient {
     enum class Mode {
-        Color,      // always `color`
-        TwoColors,  // a random mix between `color` and `colorMax`
-        Gradient,   // `gradient` sampled at the effect's time within its duration
+        Color,               // always `color`
+        TwoColors,           // a random mix between `color` and `colorMax`
+        Gradient,            // `gradient` sampled at the effect's time within its duration
         RandomFromGradient,  // `gradient` sampled at a random point
     };
     Mode mode = Mode::Color;
@@ -85,7 +85,7 @@ public:
     };
 
     // --- main settings ---
-    float duration = 1.f;     // length of one emission cycle, seconds
+    float duration = 1.f;  // length of one emission cycle, seconds
     bool looping = false;
     bool playOnAwake = true;  // starts when it becomes active
     float startDelay = 0.f;   // seconds before anything is emitted
@@ -95,9 +95,9 @@ public:
     MinMaxCurve startRotation{0.f};
     MinMaxCurve rotationSpeed{0.f};
     MinMaxGradient startColor;
-    Vec2 gravity{};           // world units per second squared
-    float drag = 0.f;         // fraction of speed lost per second
-    bool worldSpace = true;   // particles stay where they were emitted when the object moves
+    Vec2 gravity{};          // world units per second squared
+    float drag = 0.f;        // fraction of speed lost per second
+    bool worldSpace = true;  // particles stay where they were emitted when the object moves
     int maxParticles = 1000;
     bool destroyWhenDone = false;  // the object removes itself once the effect has ended
 

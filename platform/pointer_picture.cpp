@@ -9,6 +9,8 @@ bool setPointerPicture(const std::string& picture, Vec2i hotspot) {
     return engine && engine->pointerPictureSetter() && engine->pointerPictureSetter()(picture, hotspot);
 }
 
-void setPointerPictureSetter(PointerPictureSetter setter) { Engine::current().pointerPictureSetter() = std::move(setter); }
+void setPointerPictureSetter(PointerPictureSetter setter) {
+    Engine::current().pointerPictureSetter() = std::move(setter);
+}
 
 }  // namespace hx

@@ -23,11 +23,11 @@ struct RoutineSlot {
     Component* owner = nullptr;
     std::shared_ptr<LifeToken> ownerLife;
     WaitKind wait = WaitKind::None;
-    float target = 0.f;           // Seconds: the float time to reach
-    std::int64_t waitFrame = 0;   // frame in which the wait began
-    std::int64_t dueFrame = 0;    // EndOfFrame: the frame whose end resumes it
+    float target = 0.f;          // Seconds: the float time to reach
+    std::int64_t waitFrame = 0;  // frame in which the wait began
+    std::int64_t dueFrame = 0;   // EndOfFrame: the frame whose end resumes it
     bool running = false;
-    bool handOver = false;        // without symmetric transfer: `leaf` is to be resumed next
+    bool handOver = false;  // without symmetric transfer: `leaf` is to be resumed next
     bool stopped = false;
 };
 

@@ -37,7 +37,8 @@ std::optional<PcmSound> decodeWav(std::string_view bytes, std::string* error) {
         const char* head = bytes.data() + pos;
         const std::uint64_t size = le32(head + 4);
         const std::uint64_t body = pos + 8;
-        if (body + size > riffEnd) return fail(error, std::string("chunk \"") + std::string(head, 4) + "\" runs past the end of the file");
+        if (body + size > riffEnd)
+            return fail(error, std::string("chunk \"") + std::string(head, 4) + "\" runs past the end of the file");
         const char* data = bytes.data() + body;
         if (std::memcmp(head, "fmt ", 4) == 0) {
             if (size < 16) return fail(error, "the format chunk is too short");
@@ -47,10 +48,13 @@ std::optional<PcmSound> decodeWav(std::string_view bytes, std::string* error) {
             bits = le16(data + 14);
             const std::uint16_t blockAlign = le16(data + 12);
             if (tag != 1) return fail(error, "only plain PCM is read (format tag " + std::to_string(tag) + ")");
-            if (channels < 1 || channels > 2) return fail(error, std::to_string(channels) + " channels (1 or 2 are read)");
+            if (channels < 1 || channels > 2)
+                return fail(error, std::to_string(channels) + " channels (1 or 2 are read)");
             if (bits != 8 && bits != 16) return fail(error, std::to_string(bits) + "-bit samples (8 or 16 are read)");
-            if (rate < 1000 || rate > 192000) return fail(error, "sample rate " + std::to_string(rate) + " out of range");
-            if (blockAlign != channels * bits / 8) return fail(error, "the block size does not match the sample format");
+            if (rate < 1000 || rate > 192000)
+                return fail(error, "sample rate " + std::to_string(rate) + " out of range");
+            if (blockAlign != channels * bits / 8)
+                return fail(error, "the block size does not match the sample format");
             haveFormat = true;
         } else if (std::memcmp(head, "data", 4) == 0) {
             if (!haveFormat) return fail(error, "the data chunk comes before the format chunk");

@@ -15,19 +15,19 @@
 namespace hexheal {
 
 class AchievmentManagerCls : public hx::Component {
- public:
-  ProgressionHost* GameManager = nullptr;  // the main scene's controller (scene)
-  std::string SecretLevelSet1OpenedMassage, SecretLevelSet2OpenedMassage, SecretLevelSet3OpenedMassage;
-  std::string AchievementAchievevedMassageSprite;  // picture of every achievement message
-  bool somethingChanged = false;
-  std::vector<MassageRequest> spriteMassagesToBeShowen;
+public:
+    ProgressionHost* GameManager = nullptr;  // the main scene's controller (scene)
+    std::string SecretLevelSet1OpenedMassage, SecretLevelSet2OpenedMassage, SecretLevelSet3OpenedMassage;
+    std::string AchievementAchievevedMassageSprite;  // picture of every achievement message
+    bool somethingChanged = false;
+    std::vector<MassageRequest> spriteMassagesToBeShowen;
 
-  // Judges over GlobalManager's records at the present local time.
-  void UpdateAchievments();
-  void UpdateAchievments(DateTime now);
+    // Judges over GlobalManager's records at the present local time.
+    void UpdateAchievments();
+    void UpdateAchievments(DateTime now);
 
-  // Sets one flag of the global record, counts it when `isAchievment`, and queues its message.
-  void makeItCompleted(bool& achievment, const std::string& massage, bool isAchievment);
+    // Sets one flag of the global record, counts it when `isAchievment`, and queues its message.
+    void makeItCompleted(bool& achievment, const std::string& massage, bool isAchievment);
 };
 
 }  // namespace hexheal

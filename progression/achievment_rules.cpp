@@ -26,34 +26,48 @@ bool Perfect(const LevelSaveInfoCls& r) { return r.GreenCount == 3; }
 
 template <class Pred>
 std::int32_t CountIf(const LevelSaveInfoList& saves, Pred pred) {
-  std::int32_t n = 0;
-  for (const auto& rec : saves)
-    if (rec && pred(*rec)) ++n;
-  return n;
+    std::int32_t n = 0;
+    for (const auto& rec : saves)
+        if (rec && pred(*rec)) ++n;
+    return n;
 }
 
 bool RecordRowHolds(int row, const LevelSaveInfoCls& r) {
-  switch (row) {
-    case 0: return r.LoseCount >= 10;
-    case 1: return r.LevelNumber != 1 && Perfect(r);
-    case 2: return r.LevelNumber != 1 && r.LoseCount == 0 && r.GreenCount > 0;
-    default: return false;
-  }
+    switch (row) {
+        case 0:
+            return r.LoseCount >= 10;
+        case 1:
+            return r.LevelNumber != 1 && Perfect(r);
+        case 2:
+            return r.LevelNumber != 1 && r.LoseCount == 0 && r.GreenCount > 0;
+        default:
+            return false;
+    }
 }
 
 bool ListRowHolds(int row, const AchievmentSaveCls& save, const LevelSaveInfoList& saves, DateTime now) {
-  switch (row) {
-    case 3: return PerfectRecordCount(saves) >= 50;
-    case 4: return ExtraDropWinCount(saves) >= 10;
-    case 5: return WinsWithinOneDay(saves, now) >= 20;
-    case 6: return save.CleanedBlocksCountInwinningGames >= 25000;
-    case 7: return save.CleanedBlocksCountInwinningGames >= 50000;
-    case 8: return PerfectRecordCount(saves) >= 70;
-    case 9: return isOneWorldAllPerfect(saves);
-    case 10: return HiddenBlocksFoundInWins(saves) >= 24;
-    case 11: return PerfectRecordCount(saves, "s1") >= 2 && PerfectRecordCount(saves, "s2") >= 2;
-    default: return false;
-  }
+    switch (row) {
+        case 3:
+            return PerfectRecordCount(saves) >= 50;
+        case 4:
+            return ExtraDropWinCount(saves) >= 10;
+        case 5:
+            return WinsWithinOneDay(saves, now) >= 20;
+        case 6:
+            return save.CleanedBlocksCountInwinningGames >= 25000;
+        case 7:
+            return save.CleanedBlocksCountInwinningGames >= 50000;
+        case 8:
+            return PerfectRecordCount(saves) >= 70;
+        case 9:
+            return isOneWorldAllPerfect(saves);
+        case 10:
+            return HiddenBlocksFoundInWins(saves) >= 24;
+        case 11:
+            return PerfectRecordCount(saves, "s1") >= 2 && PerfectRecordCount(saves, "s2") >= 2;
+        default:
+            return false;
+    }
 }
 
 }  // namespace
@@ -61,62 +75,59 @@ bool ListRowHolds(int row, const AchievmentSaveCls& save, const LevelSaveInfoLis
 std::int32_t PerfectRecordCount(const LevelSaveInfoList& saves) { return CountIf(saves, Perfect); }
 
 std::int32_t PerfectRecordCount(const LevelSaveInfoList& saves, std::string_view world) {
-  return CountIf(saves, [&](const LevelSaveInfoCls& r) { return r.WorldName == world && Perfect(r); });
+    return CountIf(saves, [&](const LevelSaveInfoCls& r) { return r.WorldName == world && Perfect(r); });
 }
 
 std::int32_t ExtraDropWinCount(const LevelSaveInfoList& saves) {
-  return CountIf(saves, [](const LevelSaveInfoCls& r) { return r.MostDropsRemainingWhenWinning > 0; });
+    return CountIf(saves, [](const LevelSaveInfoCls& r) { return r.MostDropsRemainingWhenWinning > 0; });
 }
 
 std::int32_t WinsWithinOneDay(const LevelSaveInfoList& saves, DateTime now) {
-  const std::int64_t since = now.ticks() - DateTime::kTicksPerSecond * 86400;
-  return CountIf(saves, [&](const LevelSaveInfoCls& r) {
-    return r.LastWinDate.ticks() != 0 && r.LastWinDate.ticks() > since;
-  });
+    const std::int64_t since = now.ticks() - DateTime::kTicksPerSecond * 86400;
+    return CountIf(
+        saves, [&](const LevelSaveInfoCls& r) { return r.LastWinDate.ticks() != 0 && r.LastWinDate.ticks() > since; });
 }
 
 std::int32_t HiddenBlocksFoundInWins(const LevelSaveInfoList& saves) {
-  return CountIf(saves, [](const LevelSaveInfoCls& r) { return r.GreenCount > 0 && r.HiddenBlockFound; });
+    return CountIf(saves, [](const LevelSaveInfoCls& r) { return r.GreenCount > 0 && r.HiddenBlockFound; });
 }
 
 std::int32_t HiddenBlocksFound(const LevelSaveInfoList& saves) {
-  return CountIf(saves, [](const LevelSaveInfoCls& r) { return r.HiddenBlockFound; });
+    return CountIf(saves, [](const LevelSaveInfoCls& r) { return r.HiddenBlockFound; });
 }
 
 bool isOneWorldAllPerfect(const LevelSaveInfoList& saves) {
-  // An absent world name is a group of its own, like any other name.
-  std::vector<std::optional<std::string>> order;
-  std::map<std::optional<std::string>, std::pair<int, int>> groups;  // perfect, all
-  for (const auto& rec : saves) {
-    if (!rec) continue;
-    auto [it, fresh] = groups.try_emplace(rec->WorldName, 0, 0);
-    if (fresh) order.push_back(rec->WorldName);
-    it->second.first += Perfect(*rec) ? 1 : 0;
-    it->second.second += 1;
-  }
-  return std::any_of(order.begin(), order.end(), [&](const auto& name) {
-    auto [perfect, all] = groups[name];
-    return perfect == all;
-  });
+    // An absent world name is a group of its own, like any other name.
+    std::vector<std::optional<std::string>> order;
+    std::map<std::optional<std::string>, std::pair<int, int>> groups;  // perfect, all
+    for (const auto& rec : saves) {
+        if (!rec) continue;
+        auto [it, fresh] = groups.try_emplace(rec->WorldName, 0, 0);
+        if (fresh) order.push_back(rec->WorldName);
+        it->second.first += Perfect(*rec) ? 1 : 0;
+        it->second.second += 1;
+    }
+    return std::any_of(order.begin(), order.end(), [&](const auto& name) {
+        auto [perfect, all] = groups[name];
+        return perfect == all;
+    });
 }
 
-std::vector<std::string> JudgeAchievments(AchievmentSaveCls& save, const LevelSaveInfoList& saves,
-                                          DateTime now) {
-  std::vector<std::string> completed;
-  auto complete = [&](const AchievmentRow& row) {
-    save.*row.flag = true;
-    save.CompletedAchievmentsAcount += 1;
-    completed.emplace_back(row.massage);
-  };
-  for (const auto& rec : saves) {
-    if (!rec) continue;
-    for (int row = 0; row < 3; ++row)
-      if (!(save.*kAchievmentRows[row].flag) && RecordRowHolds(row, *rec)) complete(kAchievmentRows[row]);
-  }
-  for (int row = 3; row < 12; ++row)
-    if (!(save.*kAchievmentRows[row].flag) && ListRowHolds(row, save, saves, now))
-      complete(kAchievmentRows[row]);
-  return completed;
+std::vector<std::string> JudgeAchievments(AchievmentSaveCls& save, const LevelSaveInfoList& saves, DateTime now) {
+    std::vector<std::string> completed;
+    auto complete = [&](const AchievmentRow& row) {
+        save.*row.flag = true;
+        save.CompletedAchievmentsAcount += 1;
+        completed.emplace_back(row.massage);
+    };
+    for (const auto& rec : saves) {
+        if (!rec) continue;
+        for (int row = 0; row < 3; ++row)
+            if (!(save.*kAchievmentRows[row].flag) && RecordRowHolds(row, *rec)) complete(kAchievmentRows[row]);
+    }
+    for (int row = 3; row < 12; ++row)
+        if (!(save.*kAchievmentRows[row].flag) && ListRowHolds(row, save, saves, now)) complete(kAchievmentRows[row]);
+    return completed;
 }
 
 }  // namespace hexheal

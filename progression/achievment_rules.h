@@ -16,8 +16,8 @@ namespace hexheal {
 
 // One achievement: its flag in the global record and the text announcing it.
 struct AchievmentRow {
-  bool AchievmentSaveCls::*flag;
-  const char* massage;
+    bool AchievmentSaveCls::*flag;
+    const char* massage;
 };
 
 // In evaluation order (rows 1 to 3 are judged record by record, then 4 to 12 over the whole list).
@@ -37,7 +37,6 @@ bool isOneWorldAllPerfect(const LevelSaveInfoList& saves);
 
 // Completes every achievement not yet completed whose condition now holds: sets its flag, adds one
 // to CompletedAchievmentsAcount and returns its text, in evaluation order. Nothing completed: empty.
-std::vector<std::string> JudgeAchievments(AchievmentSaveCls& save, const LevelSaveInfoList& saves,
-                                          DateTime now);
+std::vector<std::string> JudgeAchievments(AchievmentSaveCls& save, const LevelSaveInfoList& saves, DateTime now);
 
 }  // namespace hexheal

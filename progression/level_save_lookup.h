@@ -16,15 +16,14 @@ namespace hexheal {
 // What the lookup needs of a puzzle template: its object name (the puzzle's number in decimal)
 // and its WorldName.
 struct LevelTemplateInfo {
-  std::string objectName;
-  std::optional<std::string> WorldName;
+    std::string objectName;
+    std::optional<std::string> WorldName;
 };
 
 // The first record with this number; else a new record for the first puzzle whose object name is
 // the number's decimal text, appended to `saves`. Nothing is written to disk. A number that
 // matches neither gives nullptr and one error in the log.
-std::shared_ptr<LevelSaveInfoCls> GetLeveLSaveInfo(LevelSaveInfoList& saves,
-                                                   std::span<const LevelTemplateInfo> levels,
+std::shared_ptr<LevelSaveInfoCls> GetLeveLSaveInfo(LevelSaveInfoList& saves, std::span<const LevelTemplateInfo> levels,
                                                    std::int32_t levelNumber);
 
 // GetLeveLSaveInfo for every puzzle in list order. A puzzle whose object name is not a decimal

@@ -22,24 +22,24 @@ std::optional<float> LevelSelectOrthographicSize(float aspectRatio);
 // The global record is changed here; `SaveAchievmentInfo` says it must be written (before the
 // window is shown).
 struct LevelSelectReturn {
-  bool SaveAchievmentInfo = false;
-  std::optional<std::int32_t> OpenStoryViewAtPage;
-  bool ShowRateWindow = false;
+    bool SaveAchievmentInfo = false;
+    std::optional<std::int32_t> OpenStoryViewAtPage;
+    bool ShowRateWindow = false;
 };
 LevelSelectReturn StoryAndRateTriggers(AchievmentSaveCls& save, const LevelSaveInfoList& saves,
                                        std::int32_t CurrentActiveLevelNumber);
 
 // Whether a tap on a level button starts its puzzle. Times are game-clock seconds.
 struct LevelTapContext {
-  bool inLevelSelect = false;     // the scene controller's GameState is LevelSelect
-  float now = 0.f;
-  float startTime = 0.f;          // when the button was set up
-  bool IsEnabled = false;
-  bool massageWindowActive = false;
-  bool rateWindowActive = false;
-  float lasttimeRatewindowWasOpen = 0.f;
-  bool storyViewActive = false;
-  float maxPositionDiff = 0.f;    // how far the button moved in x during the press (a swipe)
+    bool inLevelSelect = false;  // the scene controller's GameState is LevelSelect
+    float now = 0.f;
+    float startTime = 0.f;  // when the button was set up
+    bool IsEnabled = false;
+    bool massageWindowActive = false;
+    bool rateWindowActive = false;
+    float lasttimeRatewindowWasOpen = 0.f;
+    bool storyViewActive = false;
+    float maxPositionDiff = 0.f;  // how far the button moved in x during the press (a swipe)
 };
 bool LevelTapOpensPuzzle(const LevelTapContext& c);
 
@@ -47,9 +47,9 @@ bool LevelTapOpensPuzzle(const LevelTapContext& c);
 // interstitial every 2 openings (above 104, or 17 to 99) or every 3. Returns true when this opening
 // is the one that shows it (the counter then starts again).
 struct InterstitialPacing {
-  std::int32_t InterstitialAd_ShowAdPerOpens = 3;
-  std::int32_t InterstitialAd_LevelOpenedCounter = 0;
-  bool CountOpening(std::int32_t levelNumber);
+    std::int32_t InterstitialAd_ShowAdPerOpens = 3;
+    std::int32_t InterstitialAd_LevelOpenedCounter = 0;
+    bool CountOpening(std::int32_t levelNumber);
 };
 
 }  // namespace hexheal

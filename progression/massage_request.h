@@ -8,11 +8,11 @@
 namespace hexheal {
 
 struct MassageRequest {
-  std::string picture;
-  std::string text;
-  bool ShowAfterReStart = false;
+    std::string picture;
+    std::string text;
+    bool ShowAfterReStart = false;
 
-  friend bool operator==(const MassageRequest&, const MassageRequest&) = default;
+    friend bool operator==(const MassageRequest&, const MassageRequest&) = default;
 };
 
 }  // namespace hexheal

@@ -10,17 +10,17 @@
 namespace hexheal {
 
 class ProgressionHost {
- public:
-  virtual ~ProgressionHost() = default;
-  // The message window is open (every window and button of the scene waits while it is).
-  virtual bool IsMassageWindowActive() const = 0;
-  // Shows one list of messages through the message window.
-  virtual void ShowMassage(std::vector<MassageRequest> massages) = 0;
-  virtual void SaveAchievmentInfo() = 0;
-  // Opens the worlds whose condition now holds, shows their messages, saves and refreshes.
-  virtual void OpenNewWorld() = 0;
-  // An achievement was just completed: its fanfare (a scene without sound plays nothing).
-  virtual void PlayAchievementSound() {}
+public:
+    virtual ~ProgressionHost() = default;
+    // The message window is open (every window and button of the scene waits while it is).
+    virtual bool IsMassageWindowActive() const = 0;
+    // Shows one list of messages through the message window.
+    virtual void ShowMassage(std::vector<MassageRequest> massages) = 0;
+    virtual void SaveAchievmentInfo() = 0;
+    // Opens the worlds whose condition now holds, shows their messages, saves and refreshes.
+    virtual void OpenNewWorld() = 0;
+    // An achievement was just completed: its fanfare (a scene without sound plays nothing).
+    virtual void PlayAchievementSound() {}
 };
 
 }  // namespace hexheal

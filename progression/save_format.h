@@ -26,8 +26,8 @@ inline constexpr std::string_view kLibraryName =
 // (absent is a null), date-time DateTime.
 template <class R>
 struct Field {
-  const char* name;
-  std::variant<bool R::*, std::int32_t R::*, float R::*, std::optional<std::string> R::*, DateTime R::*> member;
+    const char* name;
+    std::variant<bool R::*, std::int32_t R::*, float R::*, std::optional<std::string> R::*, DateTime R::*> member;
 };
 
 // Each record's fields in file order. These tables are the only list of the records' fields: the
@@ -40,8 +40,7 @@ std::span<const Field<LevelSaveInfoCls>> levelFields();
 // member of the field's type.
 template <class R, class F>
 void forEachField(R& record, std::span<const Field<std::remove_const_t<R>>> fields, F&& visit) {
-  for (const auto& f : fields)
-    std::visit([&](auto member) { visit(f, record.*member); }, f.member);
+    for (const auto& f : fields) std::visit([&](auto member) { visit(f, record.*member); }, f.member);
 }
 
 std::string encodeAchievments(const AchievmentSaveCls& save);

@@ -33,21 +33,21 @@
 namespace hexheal {
 
 class SaveLoadCls : public hx::Component {
- public:
-  std::string levelinfoFilename = "/OruLevelsInfoSave173.dat";
-  std::string achievmentFilename = "/OruAchievmentSave173.dat";
+public:
+    std::string levelinfoFilename = "/OruLevelsInfoSave173.dat";
+    std::string achievmentFilename = "/OruAchievmentSave173.dat";
 
-  // Replace GlobalManager's LevelsSaveInfo / AchievmentsSave by what the file holds.
-  void LoadLevelInfo();
-  void LoadAchievmentInfo();
-  // Write GlobalManager's records (the other record too, as a pair, when it has been loaded or
-  // saved in this run); false (and one error in the log) when the asked-for file was not written,
-  // in which case the old files and the records in memory stay as they were.
-  bool SaveLevelInfo();
-  bool SaveAchievmentInfo();
+    // Replace GlobalManager's LevelsSaveInfo / AchievmentsSave by what the file holds.
+    void LoadLevelInfo();
+    void LoadAchievmentInfo();
+    // Write GlobalManager's records (the other record too, as a pair, when it has been loaded or
+    // saved in this run); false (and one error in the log) when the asked-for file was not written,
+    // in which case the old files and the records in memory stay as they were.
+    bool SaveLevelInfo();
+    bool SaveAchievmentInfo();
 
-  std::string levelInfoPath() const;
-  std::string achievmentPath() const;
+    std::string levelInfoPath() const;
+    std::string achievmentPath() const;
 };
 
 // The same reads and writes without the component, for tools and tests. `partner` names the other
@@ -57,8 +57,8 @@ AchievmentSaveCls loadAchievmentsFile(const std::string& path, const std::string
 bool saveLevelSavesFile(const std::string& path, const LevelSaveInfoList& list);
 bool saveAchievmentsFile(const std::string& path, const AchievmentSaveCls& save);
 // Both files as a pair; a null record leaves its file alone.
-bool saveSaveFiles(const std::string& levelsPath, const LevelSaveInfoList* levels,
-                   const std::string& achievmentsPath, const AchievmentSaveCls* achievments);
+bool saveSaveFiles(const std::string& levelsPath, const LevelSaveInfoList* levels, const std::string& achievmentsPath,
+                   const AchievmentSaveCls* achievments);
 // Already encoded bytes of either file (the save tool), with its check file and previous generation.
 bool saveSaveFileBytes(const std::string& path, const std::string& bytes);
 

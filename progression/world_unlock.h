@@ -40,21 +40,21 @@ std::optional<std::int32_t> NeededPlantFor(const LevelSaveInfoList& saves, std::
 // One world opening: the world, the message text, the scene's picture field for the message and
 // the extra puzzle it opens besides the world's lowest-numbered one.
 struct WorldOpening {
-  std::string worldname;
-  std::string massage;
-  std::string massagesprite;
-  std::int32_t NewLevelToOpen = 0;
+    std::string worldname;
+    std::string massage;
+    std::string massagesprite;
+    std::int32_t NewLevelToOpen = 0;
 
-  MassageRequest Massage() const { return {massagesprite, massage, false}; }
-  friend bool operator==(const WorldOpening&, const WorldOpening&) = default;
+    MassageRequest Massage() const { return {massagesprite, massage, false}; }
+    friend bool operator==(const WorldOpening&, const WorldOpening&) = default;
 };
 
 // Opens one world in the records: appends it to the opened-world list, opens the lowest-numbered
 // puzzle of the world and the puzzle NewLevelToOpen (found or created through GetLeveLSaveInfo); a
 // secret world also sets its SecretLevelSet1Opened..3 flag (the achievement panel's marker).
 // Shows nothing and saves nothing.
-void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves,
-                    std::span<const LevelTemplateInfo> levels, const WorldOpening& opening);
+void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves, std::span<const LevelTemplateInfo> levels,
+                    const WorldOpening& opening);
 
 // Every world whose condition now holds and that is not opened yet, in the fixed order "2", "3",
 // "4", "c1", "c2", "c3", "c4", "s1", "s2", "s3", each opened through WorldOpensutff before the next
@@ -67,20 +67,19 @@ std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoLis
 // What the level-select screen shows for the page on screen: the closed-world overlay and the two
 // plant counters of the canvas. Text fields left empty mean "leave the label as it is".
 struct ClosedWorldView {
-  bool ThisWorldIsClosed = false;  // the overlay is shown
-  bool PlantShown = false;         // PlantIcon and PlantText
-  bool AchievementShown = false;   // AchievementIcon and AchievementText
-  bool CrystalC1Shown = false;
-  std::optional<std::string> PlantText;
-  std::optional<std::string> AchievementText;
-  std::int32_t currentPlant = 0;
-  std::int32_t totalPlant = 0;
-  std::string PlantSavedText;
-  std::string PlantSavedTotalText;
+    bool ThisWorldIsClosed = false;  // the overlay is shown
+    bool PlantShown = false;         // PlantIcon and PlantText
+    bool AchievementShown = false;   // AchievementIcon and AchievementText
+    bool CrystalC1Shown = false;
+    std::optional<std::string> PlantText;
+    std::optional<std::string> AchievementText;
+    std::int32_t currentPlant = 0;
+    std::int32_t totalPlant = 0;
+    std::string PlantSavedText;
+    std::string PlantSavedTotalText;
 };
 
-ClosedWorldView plantSave_ThisWorldIsClosedStuff(const AchievmentSaveCls& save,
-                                                 const LevelSaveInfoList& saves,
+ClosedWorldView plantSave_ThisWorldIsClosedStuff(const AchievmentSaveCls& save, const LevelSaveInfoList& saves,
                                                  GlobalManager::Campaign campaign,
                                                  std::string_view currentPageWorldName);
 

@@ -32,7 +32,8 @@ struct ErrorReportHook::State {
         try {
             hx::Component* o = owner.get();
             MyAnalyticsCls* c = client.get();
-            if (o && c) o->startRoutine(c->postWebRequest(eventName, info1 ? info1() : std::string(), logString, stackTrace));
+            if (o && c)
+                o->startRoutine(c->postWebRequest(eventName, info1 ? info1() : std::string(), logString, stackTrace));
         } catch (...) {
             // A report that cannot start is dropped; the echo line below still tells us about the error.
         }

@@ -74,8 +74,9 @@ hx::Routine MyAnalyticsCls::postWebRequest(std::string EventName, std::string In
     const GameSettings settings = GameSettings::current();
     if (!settings.reportingEnabled()) {
         if (!std::exchange(reportingRun().reportingOffNoticeWritten, true)) {
-            hx::Log::info("Reports are not sent: no reporting service address is set (\"reportingBaseUrl\" in "
-                          "settings.json, or HEXHEAL_REPORTING_URL)");
+            hx::Log::info(
+                "Reports are not sent: no reporting service address is set (\"reportingBaseUrl\" in "
+                "settings.json, or HEXHEAL_REPORTING_URL)");
         }
         co_return;
     }

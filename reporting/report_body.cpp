@@ -59,13 +59,27 @@ void appendReportValue(std::string& out, std::string_view value) {
             continue;
         }
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20) {
                     out += "\\u00";
@@ -81,8 +95,8 @@ void appendReportValue(std::string& out, std::string_view value) {
 
 std::string buildReportBody(const ReportFields& f) {
     std::string out;
-    out.reserve(96 + f.EventName.size() + f.ClientID.size() + f.DeviceType.size() + f.Info1.size() +
-                f.Info2.size() + f.Info3.size() + f.EEE.size());
+    out.reserve(96 + f.EventName.size() + f.ClientID.size() + f.DeviceType.size() + f.Info1.size() + f.Info2.size() +
+                f.Info3.size() + f.EEE.size());
     out += '{';
     appendMember(out, "EventName", f.EventName, true);
     appendMember(out, "ClientID", f.ClientID, false);

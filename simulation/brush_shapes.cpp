@@ -14,14 +14,22 @@ namespace hexheal {
 
 std::string_view gridPreviewName(AllGridPreviewNames shape) {
     switch (shape) {
-        case AllGridPreviewNames::GridPreviewCircle1: return "GridPreviewCircle1";
-        case AllGridPreviewNames::GridPreview6BlockPath: return "GridPreview6BlockPath";
-        case AllGridPreviewNames::GridPreview3RowRight: return "GridPreview3RowRight";
-        case AllGridPreviewNames::GridPreview3Pyramid: return "GridPreview3Pyramid";
-        case AllGridPreviewNames::GridPreview4Daimond: return "GridPreview4Daimond";
-        case AllGridPreviewNames::GridPreview6LineRight: return "GridPreview6LineRight";
-        case AllGridPreviewNames::GridPreviewBigCover: return "GridPreviewBigCover";
-        case AllGridPreviewNames::GridPreview4X: return "GridPreview4X";
+        case AllGridPreviewNames::GridPreviewCircle1:
+            return "GridPreviewCircle1";
+        case AllGridPreviewNames::GridPreview6BlockPath:
+            return "GridPreview6BlockPath";
+        case AllGridPreviewNames::GridPreview3RowRight:
+            return "GridPreview3RowRight";
+        case AllGridPreviewNames::GridPreview3Pyramid:
+            return "GridPreview3Pyramid";
+        case AllGridPreviewNames::GridPreview4Daimond:
+            return "GridPreview4Daimond";
+        case AllGridPreviewNames::GridPreview6LineRight:
+            return "GridPreview6LineRight";
+        case AllGridPreviewNames::GridPreviewBigCover:
+            return "GridPreviewBigCover";
+        case AllGridPreviewNames::GridPreview4X:
+            return "GridPreview4X";
     }
     return {};
 }
@@ -48,7 +56,8 @@ std::optional<BrushShapeTable> parseBrushShapes(std::string_view jsonText, const
         auto shape = parseGridPreviewName(it.key());
         if (!shape) return fail("unknown brush shape " + hx::quoteForLog(it.key()));
         const nlohmann::json& cells = it.value();
-        if (!cells.is_array() || cells.empty()) return fail("shape " + it.key() + " must be a non-empty array of [x, y]");
+        if (!cells.is_array() || cells.empty())
+            return fail("shape " + it.key() + " must be a non-empty array of [x, y]");
         std::vector<hx::Vec2i> list;
         std::set<std::pair<int, int>> seen;
         for (const nlohmann::json& c : cells) {

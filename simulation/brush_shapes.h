@@ -24,10 +24,10 @@ enum class AllGridPreviewNames {
 };
 
 inline constexpr std::array<AllGridPreviewNames, 8> kAllGridPreviewNames = {
-    AllGridPreviewNames::GridPreviewCircle1,  AllGridPreviewNames::GridPreview6BlockPath,
+    AllGridPreviewNames::GridPreviewCircle1,   AllGridPreviewNames::GridPreview6BlockPath,
     AllGridPreviewNames::GridPreview3RowRight, AllGridPreviewNames::GridPreview3Pyramid,
-    AllGridPreviewNames::GridPreview4Daimond, AllGridPreviewNames::GridPreview6LineRight,
-    AllGridPreviewNames::GridPreviewBigCover, AllGridPreviewNames::GridPreview4X,
+    AllGridPreviewNames::GridPreview4Daimond,  AllGridPreviewNames::GridPreview6LineRight,
+    AllGridPreviewNames::GridPreviewBigCover,  AllGridPreviewNames::GridPreview4X,
 };
 
 // The enumerator's own name, which is also the object name of the shape's brush preview.

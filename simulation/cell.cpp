@@ -7,9 +7,9 @@ namespace hexheal {
 
 namespace {
 constexpr std::array<std::string_view, 16> kKindNames = {
-    "DefaultRot",    "GreenRot",    "FastRot",      "NormalRot",    "StoneRot",       "StoneRot2",
-    "StoneRot3",     "DevilRot",    "Normal2Rot",   "AntiNormalRot", "AntiFastRot",   "AntiStoneRot",
-    "AntiDevilRot",  "AntiNormal2Rot", "CrystalRot", "AntiAntiDevilRot",
+    "DefaultRot",   "GreenRot",       "FastRot",    "NormalRot",        "StoneRot",    "StoneRot2",
+    "StoneRot3",    "DevilRot",       "Normal2Rot", "AntiNormalRot",    "AntiFastRot", "AntiStoneRot",
+    "AntiDevilRot", "AntiNormal2Rot", "CrystalRot", "AntiAntiDevilRot",
 };
 }  // namespace
 

@@ -17,8 +17,22 @@ namespace hexheal {
 
 // The sixteen kinds, in the catalogue's order, and Other for any name outside them.
 enum class CellKind : std::uint8_t {
-    DefaultRot, GreenRot, FastRot, NormalRot, StoneRot, StoneRot2, StoneRot3, DevilRot, Normal2Rot,
-    AntiNormalRot, AntiFastRot, AntiStoneRot, AntiDevilRot, AntiNormal2Rot, CrystalRot, AntiAntiDevilRot,
+    DefaultRot,
+    GreenRot,
+    FastRot,
+    NormalRot,
+    StoneRot,
+    StoneRot2,
+    StoneRot3,
+    DevilRot,
+    Normal2Rot,
+    AntiNormalRot,
+    AntiFastRot,
+    AntiStoneRot,
+    AntiDevilRot,
+    AntiNormal2Rot,
+    CrystalRot,
+    AntiAntiDevilRot,
     Other
 };
 
@@ -36,7 +50,8 @@ public:
     bool CanPreyOn(std::string_view cellName) const;
     // The same answer for a cell record, without comparing names when both kinds are known.
     bool CanPreyOn(const CellCls& cell) const {
-        if (cell.Kind != CellKind::Other && !preysOutsideKinds_) return (PreyMask >> static_cast<unsigned>(cell.Kind)) & 1u;
+        if (cell.Kind != CellKind::Other && !preysOutsideKinds_)
+            return (PreyMask >> static_cast<unsigned>(cell.Kind)) & 1u;
         return CanPreyOn(cell.Name);
     }
     // True when the two records are of the same kind (their names are equal).

@@ -52,9 +52,9 @@ void CellCatalogue::InitCellTypes() {
     AntiNormal2Rot->SetPreys(preysOf({&Normal2Rot}));
     AntiAntiDevilRot->SetPreys(preysOf({&AntiDevilRot}));
 
-    AllCellTypes = {DefaultRot,     GreenRot,      FastRot,     NormalRot,    StoneRot,       StoneRot2,
-                    StoneRot3,      DevilRot,      Normal2Rot,  AntiNormalRot, AntiFastRot,   AntiStoneRot,
-                    AntiDevilRot,   AntiNormal2Rot, CrystalRot, AntiAntiDevilRot};
+    AllCellTypes = {DefaultRot,   GreenRot,       FastRot,    NormalRot,       StoneRot,    StoneRot2,
+                    StoneRot3,    DevilRot,       Normal2Rot, AntiNormalRot,   AntiFastRot, AntiStoneRot,
+                    AntiDevilRot, AntiNormal2Rot, CrystalRot, AntiAntiDevilRot};
 
     // The mobile sprites replace the pictures of some tiles; the records keep the ones read above.
     auto replace = [](const SourceTile& t, const SpriteRef& s) {
@@ -69,11 +69,14 @@ void CellCatalogue::InitCellTypes() {
 
 void CellCatalogue::SetRotsColors() {
     const std::pair<CellPtr*, SourceTile*> pairs[] = {
-        {&DefaultRot, &DefaultRotColor},   {&GreenRot, &GreenRotColor},         {&FastRot, &FastRotColor},
-        {&NormalRot, &NormalRotColor},     {&StoneRot, &StoneRotColor},         {&StoneRot2, &StoneRot2Color},
-        {&StoneRot3, &StoneRot3Color},     {&DevilRot, &DevilRotColor},         {&Normal2Rot, &Normal2RotColor},
-        {&AntiNormalRot, &AntiNormalRotColor}, {&AntiFastRot, &AntiFastRotColor}, {&AntiStoneRot, &AntiStoneRotColor},
-        {&AntiDevilRot, &AntiDevilRotColor}, {&AntiNormal2Rot, &AntiNormal2RotColor}, {&CrystalRot, &CrystalRotColor},
+        {&DefaultRot, &DefaultRotColor},     {&GreenRot, &GreenRotColor},
+        {&FastRot, &FastRotColor},           {&NormalRot, &NormalRotColor},
+        {&StoneRot, &StoneRotColor},         {&StoneRot2, &StoneRot2Color},
+        {&StoneRot3, &StoneRot3Color},       {&DevilRot, &DevilRotColor},
+        {&Normal2Rot, &Normal2RotColor},     {&AntiNormalRot, &AntiNormalRotColor},
+        {&AntiFastRot, &AntiFastRotColor},   {&AntiStoneRot, &AntiStoneRotColor},
+        {&AntiDevilRot, &AntiDevilRotColor}, {&AntiNormal2Rot, &AntiNormal2RotColor},
+        {&CrystalRot, &CrystalRotColor},
     };
     for (auto [cell, source] : pairs)
         if (*cell && *source) (*cell)->Color_ = (*source)->color;
@@ -127,10 +130,10 @@ void CellCatalogue::useDefaultArt() {
     GreenRotMobileSprite = "sprites/GreenRotMobileSprite";
     StoneRotMobileSprite = "sprites/StoneRotMobileSprite";
     CrystalMobileSprite = "sprites/CrystalMobileSprite";
-    AllTileBases = {DefaultRotColor,   GreenRotColor,      FastRotColor,         NormalRotColor,
-                    StoneRotColor,     StoneRot2Color,     StoneRot3Color,       DevilRotColor,
-                    Normal2RotColor,   AntiNormalRotColor, AntiFastRotColor,     AntiStoneRotColor,
-                    AntiDevilRotColor, AntiNormal2RotColor, CrystalRotColor,     AntiAntiDevilRotColor,
+    AllTileBases = {DefaultRotColor,       GreenRotColor,       FastRotColor,     NormalRotColor,
+                    StoneRotColor,         StoneRot2Color,      StoneRot3Color,   DevilRotColor,
+                    Normal2RotColor,       AntiNormalRotColor,  AntiFastRotColor, AntiStoneRotColor,
+                    AntiDevilRotColor,     AntiNormal2RotColor, CrystalRotColor,  AntiAntiDevilRotColor,
                     AntiDevilRotDeathColor};
 }
 

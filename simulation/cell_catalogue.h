@@ -37,9 +37,9 @@ public:
 
     // --- the tiles colours and sprites are read from ---
     SourceTile DefaultRotColor, NormalRotColor, AntiNormalRotColor, AntiAntiDevilRotColor, GreenRotColor,
-        AntiFastRotColor, FastRotColor, StoneRotColor, StoneRot2Color, StoneRot3Color, AntiStoneRotColor,
-        DevilRotColor, AntiDevilRotColor, AntiDevilRotDeathColor, Normal2RotColor, AntiNormal2RotColor,
-        CrystalRotColor, GridPreviewDropNotPossibleColor, GridPreviewDropossibleColor;
+        AntiFastRotColor, FastRotColor, StoneRotColor, StoneRot2Color, StoneRot3Color, AntiStoneRotColor, DevilRotColor,
+        AntiDevilRotColor, AntiDevilRotDeathColor, Normal2RotColor, AntiNormal2RotColor, CrystalRotColor,
+        GridPreviewDropNotPossibleColor, GridPreviewDropossibleColor;
 
     // The tiles the grid paints, found by name.
     std::vector<hx::TileRef> AllTileBases;

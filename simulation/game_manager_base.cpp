@@ -6,7 +6,8 @@
 
 namespace hexheal {
 
-hx::GameObject* GameManagerBase::spawnCopy(const hx::ObjectTemplate& t, hx::Vec3 position, hx::GameObject* parent) const {
+hx::GameObject* GameManagerBase::spawnCopy(const hx::ObjectTemplate& t, hx::Vec3 position,
+                                           hx::GameObject* parent) const {
     if (!t) return nullptr;
     return &t.instantiate(position, 0.f, parent);
 }
@@ -17,13 +18,17 @@ PreviewAbs* GameManagerBase::PopPreviewBirth() { return Pool ? Pool->Pop(Preview
 PreviewAbs* GameManagerBase::PopPreviewDeath() { return Pool ? Pool->Pop(PreviewDeathTemplate.name()) : nullptr; }
 
 void GameManagerBase::PushPreviewBirth(PreviewAbs& p) {
-    if (Pool) Pool->Push(PreviewBirthTemplate.name(), p);
-    else p.gameObject().setActive(false);
+    if (Pool)
+        Pool->Push(PreviewBirthTemplate.name(), p);
+    else
+        p.gameObject().setActive(false);
 }
 
 void GameManagerBase::PushPreviewDeath(PreviewAbs& p) {
-    if (Pool) Pool->Push(PreviewDeathTemplate.name(), p);
-    else p.gameObject().setActive(false);
+    if (Pool)
+        Pool->Push(PreviewDeathTemplate.name(), p);
+    else
+        p.gameObject().setActive(false);
 }
 
 hx::Vec3 GameManagerBase::PreviewBirthTemplateScale() const {

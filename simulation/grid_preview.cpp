@@ -27,7 +27,8 @@ void GridPreviewCls::ChangeDropState(bool possible) {
     const hx::Vec3i lo = bounds.position, hi = bounds.max();
     for (int x = lo.x; x < hi.x; ++x)
         for (int y = lo.y; y < hi.y; ++y)
-            if (tileMap_->hasTile({x, y, 0})) tileMap_->setTile({x, y, 0}, possible ? DropPossibleTile : DropNotPossibleTile);
+            if (tileMap_->hasTile({x, y, 0}))
+                tileMap_->setTile({x, y, 0}, possible ? DropPossibleTile : DropNotPossibleTile);
 }
 
 void GridPreviewParentCls::onStart() {

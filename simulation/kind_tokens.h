@@ -10,8 +10,8 @@ namespace hexheal {
 
 // The sixteen kind names, in catalogue order.
 inline constexpr std::array<std::string_view, 16> kAllKindNames = {
-    "DefaultRot", "GreenRot",   "FastRot",      "NormalRot",      "StoneRot",   "StoneRot2",
-    "StoneRot3",  "DevilRot",   "Normal2Rot",   "AntiNormalRot",  "AntiFastRot", "AntiStoneRot",
+    "DefaultRot",   "GreenRot",       "FastRot",    "NormalRot",        "StoneRot",    "StoneRot2",
+    "StoneRot3",    "DevilRot",       "Normal2Rot", "AntiNormalRot",    "AntiFastRot", "AntiStoneRot",
     "AntiDevilRot", "AntiNormal2Rot", "CrystalRot", "AntiAntiDevilRot",
 };
 

@@ -80,12 +80,14 @@ int PoolCls::ObjectPoolCount(const std::string& Name_) const {
            (u == unmade_.end() ? 0 : static_cast<int>(u->second.names.size() - u->second.next));
 }
 
-void PoolCls::PutAllTheAwayPoolObjectsBackInPoolBirth(const std::vector<PreviewBirthCls*>& p, const std::string& name_) {
+void PoolCls::PutAllTheAwayPoolObjectsBackInPoolBirth(const std::vector<PreviewBirthCls*>& p,
+                                                      const std::string& name_) {
     for (PreviewBirthCls* e : p)
         if (e) Push(name_, *e);
 }
 
-void PoolCls::PutAllTheAwayPoolObjectsBackInPoolDeath(const std::vector<PreviewDeathCls*>& p, const std::string& name_) {
+void PoolCls::PutAllTheAwayPoolObjectsBackInPoolDeath(const std::vector<PreviewDeathCls*>& p,
+                                                      const std::string& name_) {
     for (PreviewDeathCls* e : p)
         if (e) Push(name_, *e);
 }

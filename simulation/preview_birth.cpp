@@ -24,8 +24,10 @@ void showPicture(hx::Component& preview, hx::SpriteRenderer*& sp, const SpriteRe
     const float turn = sprite.empty() ? 0.f : 90.f;
     preview.transform().setLocalRotationZ(turn);
     if (!sp) return;
-    if (!sprite.empty() && hx::ContentManifest::shared().sprite(sprite)) sp->sprite = sprite;
-    else if (!fallback.empty()) sp->sprite = fallback;
+    if (!sprite.empty() && hx::ContentManifest::shared().sprite(sprite))
+        sp->sprite = sprite;
+    else if (!fallback.empty())
+        sp->sprite = fallback;
     sp->color = tint;
     if (&sp->gameObject() != &preview.gameObject()) sp->transform().setLocalRotationZ(-turn);
 }
@@ -41,8 +43,8 @@ void PreviewBirthCls::Init() {
     life.start();
     PreMatureDeath = false;
     const hx::Vec3 target = GameManager ? GameManager->PreviewBirthTemplateScale() : hx::Vec3{1.f, 1.f, 1.f};
-    const PreviewStart s = growthStart(transform().localScale(), target, transform().position(),
-                                       PositionOfBlockThatGotThisBlockInfected);
+    const PreviewStart s =
+        growthStart(transform().localScale(), target, transform().position(), PositionOfBlockThatGotThisBlockInfected);
     scaleDif = s.scaleDif;
     showPicture(*this, sp, Sprite_, CellToBe ? "previews/" + CellToBe->Name : std::string(),
                 CellToBe ? CellToBe->Color_ : hx::Color::white());
@@ -58,8 +60,10 @@ void PreviewBirthCls::update() {
         transform().setPosition(transform().position() + divided(positionDif, LifeTime) * dt);
         return;
     }
-    if (GameManager) GameManager->PushPreviewBirth(*this);
-    else gameObject().setActive(false);
+    if (GameManager)
+        GameManager->PushPreviewBirth(*this);
+    else
+        gameObject().setActive(false);
 }
 
 }  // namespace hexheal

@@ -27,8 +27,10 @@ void PreviewDeathCls::update() {
         transform().setPosition(transform().position() + divided(positionDif, LifeTime) * dt * 0.7f);
         return;
     }
-    if (GameManager) GameManager->PushPreviewDeath(*this);
-    else gameObject().setActive(false);
+    if (GameManager)
+        GameManager->PushPreviewDeath(*this);
+    else
+        gameObject().setActive(false);
 }
 
 }  // namespace hexheal

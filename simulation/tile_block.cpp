@@ -164,7 +164,8 @@ void TileBlockCls::Update_(float now) {
         forgetInactivePreview(PreviewDeath);
         return;
     }
-    if (CurrentCell->Is(CellKind::AntiDevilRot) && now >= lastChangeTime + kAntiDevilRotSpentAfter && !isAntiDevilRotDeath) {
+    if (CurrentCell->Is(CellKind::AntiDevilRot) && now >= lastChangeTime + kAntiDevilRotSpentAfter &&
+        !isAntiDevilRotDeath) {
         paint("AntiDevilRotDeath");
         CurrentCell->IsAnti = false;  // our own copy only
         isAntiDevilRotDeath = true;
@@ -175,7 +176,8 @@ void TileBlockCls::Update_(float now) {
 
     if (!CellToBe->SameKindAs(*CurrentCell)) {
         if (now >= TimeForCellToChange) SetCurrentCellTo(CellToBe, now);
-    } else if (now >= CurrentCell->SpreadDelay + lastInternalCheckForNeigbours && !CurrentCell->Is(CellKind::DefaultRot)) {
+    } else if (now >= CurrentCell->SpreadDelay + lastInternalCheckForNeigbours &&
+               !CurrentCell->Is(CellKind::DefaultRot)) {
         lastInternalCheckForNeigbours = now;
         if (canClaim(*CellToBe)) ChangeNiegboursCell(CellToBe, now);
     }

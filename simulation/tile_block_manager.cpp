@@ -65,7 +65,8 @@ std::string floatText(float v) {
 }  // namespace
 
 void TileBlockManagerCls::Init() {
-    if (hx::GameObject* gmObject = hx::GameObject::find("GameManager")) GameManager = gmObject->getComponent<GameManagerBase>();
+    if (hx::GameObject* gmObject = hx::GameObject::find("GameManager"))
+        GameManager = gmObject->getComponent<GameManagerBase>();
     TileMap_ = gameObject().getComponentInChildren<hx::HexTilemap>(true);
     Grid_ = gameObject().getComponent<hx::HexGridLayout>();
     CurrentLevel = gameObject().getComponentInParent<LevelStateBase>();
@@ -101,8 +102,8 @@ void TileBlockManagerCls::Init() {
             if (!startsWith(t->name, "Portal") && t->name != "DefaultRot") {
                 const CellPtr& kind = GameManager->kindNamed(t->name);
                 if (!kind) {
-                    hx::Log::error("grid Init: tile \"" + t->name + "\" at " + std::to_string(x) + "," + std::to_string(y) +
-                                   " is no cell kind");
+                    hx::Log::error("grid Init: tile \"" + t->name + "\" at " + std::to_string(x) + "," +
+                                   std::to_string(y) + " is no cell kind");
                     continue;
                 }
                 float start = 0.f;
@@ -200,7 +201,8 @@ void TileBlockManagerCls::update() {
     tickNow_ = now;
     ++ticks_;
     tickTimes_.push_back(now);
-    const TileBlockCls* hidden = HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
+    const TileBlockCls* hidden =
+        HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
     inTick_ = true;
     // Most frames nothing is due on most blocks, so the due times are looked at a group at a time; the
     // array is padded to whole groups with times that never come.
@@ -255,7 +257,8 @@ void TileBlockManagerCls::buildScan() {
 
 float TileBlockManagerCls::lastClaimPassTime(const TileBlockCls& block) const {
     using Rest = TileBlockCls::Rest;
-    if (block.rest_ != Rest::TracksClock && block.rest_ != Rest::TracksPasses) return block.lastInternalCheckForNeigbours;
+    if (block.rest_ != Rest::TracksClock && block.rest_ != Rest::TracksPasses)
+        return block.lastInternalCheckForNeigbours;
     // The ticks after the one that last stepped the block, up to the last one that has passed over it.
     const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
     const std::uint64_t lastTick = ticks_ - (notYetThisTick ? 1u : 0u);
@@ -291,7 +294,7 @@ void TileBlockManagerCls::forEachGridNeighbour(int x, int y, F&& f) const {
     auto at = [&](int nx, int ny) {
         if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) f(*n);
     };
-    const bool right = x < Cols - 1, left = x > 0, up = y < Rows - 1, down = y > 0;
+    const bool right = x<Cols - 1, left = x> 0, up = y<Rows - 1, down = y> 0;
     if (right) at(x + 1, y);
     if (left) at(x - 1, y);
     if (up) at(x, y + 1);
@@ -347,7 +350,8 @@ void TileBlockManagerCls::hiddenBlockCheck(TileBlockCls& block) {
     GameManager->spawnCopy(GameManager->HiddenBlockTemplate, block.WorldPosition, &gameObject());
     GameManager->spawnCopy(GameManager->HiddenBlockEffect, block.WorldPosition, nullptr);
     if (CurrentLevel)
-        GameManager->PlayClipAndThenKillIt("HiddenBlockFoundClip", &CurrentLevel->gameObject(), true, false, 0.f, 1.f, 1.f);
+        GameManager->PlayClipAndThenKillIt("HiddenBlockFoundClip", &CurrentLevel->gameObject(), true, false, 0.f, 1.f,
+                                           1.f);
     justFoundHiddenBlock = true;
     GameManager->hiddenBlockUncovered();
 }
@@ -398,9 +402,14 @@ int TileBlockManagerCls::GetGoodBlockExceptAntiCount() const {
             case CellKind::StoneRot:
             case CellKind::StoneRot2:
             case CellKind::StoneRot3:
-            case CellKind::CrystalRot: ++n; break;
-            case CellKind::AntiDevilRot: n += c.IsAnti ? 0 : 1; break;
-            default: break;
+            case CellKind::CrystalRot:
+                ++n;
+                break;
+            case CellKind::AntiDevilRot:
+                n += c.IsAnti ? 0 : 1;
+                break;
+            default:
+                break;
         }
     }
     return n;
@@ -446,7 +455,8 @@ void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
     for (hx::Vec2i p : portalInfo.BlockGridPositions) {
         TileBlockCls* blk = blockAt(p.x, p.y);
         if (!blk) continue;
-        hx::GameObject* marker = GameManager->spawnCopy(GameManager->PortalVisualTemplate, blk->WorldPosition, &gameObject());
+        hx::GameObject* marker =
+            GameManager->spawnCopy(GameManager->PortalVisualTemplate, blk->WorldPosition, &gameObject());
         blk->PortalVisual = marker;
         if (marker)
             if (auto* v = marker->getComponent<PortalVisualCls>()) v->BaseColor = portalInfo.BaseColor;
@@ -541,7 +551,8 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
 
 void TileBlockManagerCls::onPointerDrag(const hx::PointerEvent&) {
     if (GameManager && GameManager->Observer) GameManager->Observer->onGridDrag();
-    if (!GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing() || CrystalCount < 1) return;
+    if (!GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing() || CrystalCount < 1)
+        return;
     if (!blocksMade_) return;
     setGridPreviewYOffset();
     if (!CurrentCrystalBrushGridPreview) return;
@@ -556,7 +567,8 @@ void TileBlockManagerCls::onPointerDrag(const hx::PointerEvent&) {
 }
 
 void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
-    if (CrystalCount == 0 || !GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing()) return;
+    if (CrystalCount == 0 || !GameManager || GameManager->massageWindowShowing() || GameManager->hintWindowShowing())
+        return;
     if (!blocksMade_) return;
     if (CurrentCrystalBrushGridPreview) {
         const hx::Vec3i c = TileMap_->worldToCell(CurrentCrystalBrushGridPreview->transform().position());
@@ -571,8 +583,8 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
                     blk->TimeForCellToChange = 0.f;
                 }
                 CurrentLevel->CurrentHint.reset();
-                GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f, 0.6f,
-                                                   1.f);
+                GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f,
+                                                   0.6f, 1.f);
             } else {
                 answerRefusal(brushCells(c));
             }

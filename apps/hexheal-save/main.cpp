@@ -21,75 +21,75 @@ using namespace hexheal;
 namespace {
 
 int usage() {
-  std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON\n";
-  return 1;
+    std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON\n";
+    return 1;
 }
 
 // The first error the save path logs, to say it on standard error instead.
 struct ErrorLines {
-  std::string text;
-  hx::Log::ReceiverId id;
-  ErrorLines() {
-    id = hx::Log::addReceiver([this](const hx::LogMessage& m) {
-      if (m.type == hx::LogType::Error && text.empty()) text = m.message;
-    });
-  }
-  ~ErrorLines() { hx::Log::removeReceiver(id); }
+    std::string text;
+    hx::Log::ReceiverId id;
+    ErrorLines() {
+        id = hx::Log::addReceiver([this](const hx::LogMessage& m) {
+            if (m.type == hx::LogType::Error && text.empty()) text = m.message;
+        });
+    }
+    ~ErrorLines() { hx::Log::removeReceiver(id); }
 };
 
 int failure(const std::string& file, const std::string& problem) {
-  std::cerr << "hexheal-save: " << file << ": " << problem << "\n";
-  return 2;
+    std::cerr << "hexheal-save: " << file << ": " << problem << "\n";
+    return 2;
 }
 
 }  // namespace
 
 static int run(int argc, char** argv) {
-  if (argc < 3) return usage();
-  hx::Log::setEchoEnabled(false);  // problems are said once, by failure()
-  std::string command = argv[1];
-  std::string file = argv[2];
-  if (command == "dump" && argc == 3) {
-    std::string error;
-    auto bytes = hx::readFileCapped(file, hx::kSaveFileLimit, &error);
-    if (!bytes) return failure(file, error);
-    auto text = saveFileToJson(*bytes, &error);
-    if (!text) return failure(file, error);
-    std::cout << *text;
-    return 0;
-  }
-  if (command == "write" && argc == 4) {
-    std::string source = argv[3];
-    std::string text;
-    std::size_t first = source.find_first_not_of(" \t\r\n");
-    if (first != std::string::npos && source[first] == '{') {
-      text = source;
-    } else if (source == "-") {
-      text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
-      std::string error;
-      auto content = hx::readWholeFile(source, &error);
-      if (!content) return failure(source, error);
-      text = *content;
+    if (argc < 3) return usage();
+    hx::Log::setEchoEnabled(false);  // problems are said once, by failure()
+    std::string command = argv[1];
+    std::string file = argv[2];
+    if (command == "dump" && argc == 3) {
+        std::string error;
+        auto bytes = hx::readFileCapped(file, hx::kSaveFileLimit, &error);
+        if (!bytes) return failure(file, error);
+        auto text = saveFileToJson(*bytes, &error);
+        if (!text) return failure(file, error);
+        std::cout << *text;
+        return 0;
     }
-    std::string error;
-    auto bytes = jsonToSaveFile(text, &error);
-    if (!bytes) return failure(source == text ? "JSON" : source, error);
-    // Through the game's own save path, so that the check file and the previous generation follow.
-    ErrorLines lines;
-    if (!saveSaveFileBytes(file, *bytes)) return failure(file, lines.text.empty() ? "not written" : lines.text);
-    return 0;
-  }
-  return usage();
+    if (command == "write" && argc == 4) {
+        std::string source = argv[3];
+        std::string text;
+        std::size_t first = source.find_first_not_of(" \t\r\n");
+        if (first != std::string::npos && source[first] == '{') {
+            text = source;
+        } else if (source == "-") {
+            text.assign(std::istreambuf_iterator<char>(std::cin), {});
+        } else {
+            std::string error;
+            auto content = hx::readWholeFile(source, &error);
+            if (!content) return failure(source, error);
+            text = *content;
+        }
+        std::string error;
+        auto bytes = jsonToSaveFile(text, &error);
+        if (!bytes) return failure(source == text ? "JSON" : source, error);
+        // Through the game's own save path, so that the check file and the previous generation follow.
+        ErrorLines lines;
+        if (!saveSaveFileBytes(file, *bytes)) return failure(file, lines.text.empty() ? "not written" : lines.text);
+        return 0;
+    }
+    return usage();
 }
 
 int main(int argc, char** argv) {
-  // Nothing a file holds may abort the tool: whatever escapes is one line and exit 2.
-  try {
-    return run(argc, argv);
-  } catch (const std::bad_alloc&) {
-    return failure(argc > 2 ? argv[2] : "hexheal-save", "not enough memory");
-  } catch (const std::exception& e) {
-    return failure(argc > 2 ? argv[2] : "hexheal-save", e.what());
-  }
+    // Nothing a file holds may abort the tool: whatever escapes is one line and exit 2.
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        return failure(argc > 2 ? argv[2] : "hexheal-save", "not enough memory");
+    } catch (const std::exception& e) {
+        return failure(argc > 2 ? argv[2] : "hexheal-save", e.what());
+    }
 }

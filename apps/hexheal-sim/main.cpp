@@ -64,10 +64,14 @@ int main(int argc, char** argv) {
         } else if (a == "--puzzle" || a == "--script" || a == "--trace" || a == "--data-dir" || a == "--fps" ||
                    a == "--seconds" || a == "--max-frames") {
             if (!value(v)) return usage(a + " needs a value");
-            if (a == "--puzzle") puzzlePath = v;
-            else if (a == "--script") scriptPath = v;
-            else if (a == "--trace") tracePath = v;
-            else if (a == "--data-dir") opt.dataDir = v;
+            if (a == "--puzzle")
+                puzzlePath = v;
+            else if (a == "--script")
+                scriptPath = v;
+            else if (a == "--trace")
+                tracePath = v;
+            else if (a == "--data-dir")
+                opt.dataDir = v;
             else if (a == "--fps") {
                 auto n = number(v);
                 if (!n || *n <= 0) return usage("--fps must be a number above 0, not " + hx::quoteForLog(v));
@@ -78,7 +82,8 @@ int main(int argc, char** argv) {
                 opt.seconds = *n;
             } else {
                 auto n = integer(v);
-                if (!n || *n < 1) return usage("--max-frames must be an integer of at least 1, not " + hx::quoteForLog(v));
+                if (!n || *n < 1)
+                    return usage("--max-frames must be an integer of at least 1, not " + hx::quoteForLog(v));
                 opt.maxFrames = *n;
             }
         } else {

@@ -22,19 +22,19 @@
 #include "gameplay/main_scene.h"
 #include "platform/ads.h"
 #include "platform/camera.h"
-#include "platform/game_object.h"
-#include "platform/hex_tilemap.h"
-#include "platform/ui/rect_transform.h"
-#include "progression/global_manager.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
-#include "platform/input.h"
 #include "platform/files.h"
+#include "platform/game_object.h"
+#include "platform/hex_tilemap.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/openal/openal_audio_backend.h"
 #include "platform/scene_manager.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/web/web_app.h"
 #include "platform/web/web_storage.h"
+#include "progression/global_manager.h"
 
 namespace {
 
@@ -65,7 +65,8 @@ void startGame(int puzzle) {
     gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     if (puzzle > 0) {
         hx::setPersistentDataPath(kScratchFolder);
-        hx::Log::info("puzzle " + std::to_string(puzzle) + " from the address: saves go to a scratch folder for this visit");
+        hx::Log::info("puzzle " + std::to_string(puzzle) +
+                      " from the address: saves go to a scratch folder for this visit");
     } else {
         hx::setPersistentDataPath(kSaveFolder);
         hx::setAfterAtomicWrite([](const std::string& path) {
@@ -141,7 +142,8 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_element_rect(const char* name) {
     } else {
         return out;
     }
-    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.min.x, r.min.y, r.size.x, r.size.y);
+    std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.min.x, r.min.y, r.size.x,
+                  r.size.y);
     return out;
 }
 

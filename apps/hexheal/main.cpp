@@ -14,8 +14,8 @@
 //                  in a scratch folder removed at exit, so the player's own records stay untouched),
 //                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors)
 
-#include <cstdio>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -35,9 +35,9 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/log_quote.h"
+#include "platform/openal/openal_audio_backend.h"
 #include "platform/scene_manager.h"
 #include "platform/scratch_folder.h"
-#include "platform/openal/openal_audio_backend.h"
 #include "platform/sdl/sdl_app.h"
 
 namespace {
@@ -62,10 +62,11 @@ struct Options {
 int usage(const std::string& problem) {
     FILE* out = problem.empty() ? stdout : stderr;
     if (!problem.empty()) std::fprintf(stderr, "hexheal: %s\n", problem.c_str());
-    std::fprintf(out,
-                 "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
-                 "       hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]\n"
-                 "               [--cells FILE]\n");
+    std::fprintf(
+        out,
+        "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
+        "       hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]\n"
+        "               [--cells FILE]\n");
     return problem.empty() ? 0 : 2;
 }
 
@@ -198,7 +199,7 @@ int main(int argc, char** argv) {
     // puzzles: unless a save folder is named, it plays on scratch saves.
     const bool onePuzzle = offscreen || opt.puzzleGiven || opt.screenGiven || !script.empty();
     hx::ScratchFolder scratch;  // outlives the engine, so every save of the run lands before it goes
-    hx::Engine engine;      // the data folder and the content manifest belong to the engine's run
+    hx::Engine engine;          // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
     if (!opt.dataDir.empty()) {
         hx::setPersistentDataPath(opt.dataDir);
@@ -209,8 +210,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         hx::setPersistentDataPath(scratch.path());
-        const std::string what = hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle)
-                                                                          : "screen " + opt.screen;
+        const std::string what =
+            hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle) : "screen " + opt.screen;
         hx::Log::info(what + " plays on scratch saves in " + scratch.path() +
                       " (removed at exit); --data-dir DIR plays on the saves in DIR");
     }
@@ -254,8 +255,8 @@ int main(int argc, char** argv) {
     hexheal::ScreenRun run;
     run.screen = opt.screen;
     run.window = wo;
-    run.window.title = "Hexheal - " + (hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle)
-                                                                            : opt.screen);
+    run.window.title =
+        "Hexheal - " + (hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle) : opt.screen);
     run.frames = opt.frames;
     run.puzzle = opt.puzzle;
     run.script = std::move(script);
@@ -264,12 +265,12 @@ int main(int argc, char** argv) {
     run.scene.debugOverlay = opt.debugOverlay;
     std::string error;
     switch (hexheal::runScreen(engine, run, &error)) {
-    case hexheal::ScreenRunStatus::Done:
-        return 0;
-    case hexheal::ScreenRunStatus::BadRequest:
-        return usage(error);
-    case hexheal::ScreenRunStatus::Failed:
-        break;
+        case hexheal::ScreenRunStatus::Done:
+            return 0;
+        case hexheal::ScreenRunStatus::BadRequest:
+            return usage(error);
+        case hexheal::ScreenRunStatus::Failed:
+            break;
     }
     std::fprintf(stderr, "hexheal: %s\n", error.c_str());
     return 1;

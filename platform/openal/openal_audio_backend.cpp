@@ -80,7 +80,8 @@ ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
     clip->sampleRate = info.samplerate;
     clip->channels = info.channels;
     clip->samples = std::move(pcm->samples);
-    clip->length = static_cast<double>(clip->samples.size() / static_cast<std::size_t>(info.channels)) / info.samplerate;
+    clip->length =
+        static_cast<double>(clip->samples.size() / static_cast<std::size_t>(info.channels)) / info.samplerate;
 #else
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);

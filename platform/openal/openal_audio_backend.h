@@ -9,7 +9,6 @@
 
 #include "platform/audio.h"
 
-
 namespace hx {
 
 class OpenAlAudioBackend : public AudioBackend {

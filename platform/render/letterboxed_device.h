@@ -15,9 +15,7 @@ class LetterboxedRenderDevice : public RenderDevice {
 public:
     const Viewport& viewport() const { return viewport_; }
     Vec2i outputSize() const { return {outputW_, outputH_}; }
-    Vec2 viewportSize() const override {
-        return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)};
-    }
+    Vec2 viewportSize() const override { return {static_cast<float>(viewport_.w), static_cast<float>(viewport_.h)}; }
 
 protected:
     // The output is now `width` x `height` pixels (less than 0 counts as 0); places the viewport in it.

@@ -30,7 +30,9 @@ struct RenderVertex {
 enum class BlendMode { Alpha, Additive };
 
 // A colour channel (0 to 1) as the byte a back end draws with.
-inline std::uint8_t colorByte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); }
+inline std::uint8_t colorByte(float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f));
+}
 
 // A picture drawn nine-slice into a screen rectangle: its corners keep their size, its edges and middle
 // stretch. Insets are left, top, right, bottom; `insets` in viewport pixels, `pictureInsets` in pixels of

@@ -55,7 +55,8 @@ std::vector<std::string> splitLines(const std::string& text) {
 
 }  // namespace
 
-void SceneRenderer::drawQuad(TextureId tex, BlendMode blend, const Vec2 corners[4], Color color, Vec2 uvMin, Vec2 uvMax) {
+void SceneRenderer::drawQuad(TextureId tex, BlendMode blend, const Vec2 corners[4], Color color, Vec2 uvMin,
+                             Vec2 uvMax) {
     RenderVertex v[4] = {
         {corners[0], color, {uvMin.x, uvMax.y}},
         {corners[1], color, {uvMax.x, uvMax.y}},
@@ -93,7 +94,8 @@ void SceneRenderer::render(Engine& engine) {
                     if (auto* p = static_cast<ParticleSystem*>(c); !p->particles().empty())
                         items.push_back({p->sortingOrder, z, i, c});
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         std::stable_sort(items.begin(), items.end(), [](const WorldItem& a, const WorldItem& b) {
@@ -105,11 +107,20 @@ void SceneRenderer::render(Engine& engine) {
         for (auto& it : items) {
             Component* c = it.component;
             switch (c->kind()) {
-                case Component::Kind::Sprite: drawSprite(*cam, *static_cast<SpriteRenderer*>(c)); break;
-                case Component::Kind::Tilemap: drawTilemap(*cam, *static_cast<HexTilemap*>(c), first); break;
-                case Component::Kind::Label: drawLabel(*cam, *static_cast<TextLabel*>(c)); break;
-                case Component::Kind::Particles: drawParticles(*cam, *static_cast<ParticleSystem*>(c)); break;
-                default: break;
+                case Component::Kind::Sprite:
+                    drawSprite(*cam, *static_cast<SpriteRenderer*>(c));
+                    break;
+                case Component::Kind::Tilemap:
+                    drawTilemap(*cam, *static_cast<HexTilemap*>(c), first);
+                    break;
+                case Component::Kind::Label:
+                    drawLabel(*cam, *static_cast<TextLabel*>(c));
+                    break;
+                case Component::Kind::Particles:
+                    drawParticles(*cam, *static_cast<ParticleSystem*>(c));
+                    break;
+                default:
+                    break;
             }
             first = false;
         }
@@ -219,7 +230,9 @@ void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map, bool o
         d.tile = tile.get();
         d.texture = tex;
         if (tex) {
-            const Vec3 local[4] = {{c.x - rx, c.y - ry, 0.f}, {c.x + rx, c.y - ry, 0.f}, {c.x + rx, c.y + ry, 0.f},
+            const Vec3 local[4] = {{c.x - rx, c.y - ry, 0.f},
+                                   {c.x + rx, c.y - ry, 0.f},
+                                   {c.x + rx, c.y + ry, 0.f},
                                    {c.x - rx, c.y + ry, 0.f}};
             const Vec2 uv[4] = {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}};
             d.corners = 4;
@@ -227,9 +240,11 @@ void SceneRenderer::drawTilemap(const Camera& cam, const HexTilemap& map, bool o
         } else {
             d.corners = 7;
             d.v[0] = {cam.worldToScreen(t.transformPoint(c)), color, {}};
-            const Vec2 corner[6] = {{0.f, ry}, {rx, ry * 0.5f}, {rx, -ry * 0.5f}, {0.f, -ry}, {-rx, -ry * 0.5f}, {-rx, ry * 0.5f}};
+            const Vec2 corner[6] = {{0.f, ry},  {rx, ry * 0.5f},   {rx, -ry * 0.5f},
+                                    {0.f, -ry}, {-rx, -ry * 0.5f}, {-rx, ry * 0.5f}};
             for (int i = 0; i < 6; ++i)
-                d.v[i + 1] = {cam.worldToScreen(t.transformPoint({c.x + corner[i].x, c.y + corner[i].y, 0.f})), color, {}};
+                d.v[i + 1] = {
+                    cam.worldToScreen(t.transformPoint({c.x + corner[i].x, c.y + corner[i].y, 0.f})), color, {}};
         }
         d.x0 = d.x1 = d.v[0].position.x;
         d.y0 = d.y1 = d.v[0].position.y;
@@ -352,9 +367,9 @@ void SceneRenderer::drawLabel(const Camera& cam, const TextLabel& label) {
         Vec2 size;
         TextureId tex = device_.textTexture(lines[i], px, &size);
         if (!tex) continue;
-        float x0 = label.alignment == TextAlignment::Left ? 0.f
+        float x0 = label.alignment == TextAlignment::Left    ? 0.f
                    : label.alignment == TextAlignment::Right ? -size.x
-                                                              : -size.x * 0.5f;
+                                                             : -size.x * 0.5f;
         float y1 = top - lineH * static_cast<float>(i);
         float y0 = y1 - size.y;
         const Vec2 local[4] = {{x0, y0}, {x0 + size.x, y0}, {x0 + size.x, y1}, {x0, y1}};
@@ -387,7 +402,8 @@ void SceneRenderer::drawParticles(const Camera& cam, const ParticleSystem& ps) {
             const Vec2 local[4] = {{-1.f, -1.f}, {1.f, -1.f}, {1.f, 1.f}, {-1.f, 1.f}};
             const Vec2 uv[4] = {{0.f, 1.f}, {1.f, 1.f}, {1.f, 0.f}, {0.f, 0.f}};
             for (int k = 0; k < 4; ++k)
-                v.push_back({{c.x + local[k].x * ca - local[k].y * sa, c.y + local[k].x * sa + local[k].y * ca}, color, uv[k]});
+                v.push_back(
+                    {{c.x + local[k].x * ca - local[k].y * sa, c.y + local[k].x * sa + local[k].y * ca}, color, uv[k]});
             for (int i : kQuadIndices) idx.push_back(base + i);
         } else {
             // Without a picture: a soft disc, full colour in the middle fading out at the rim.
@@ -411,8 +427,10 @@ void SceneRenderer::drawInterface(GameObject& object) {
     if (!object.activeInHierarchy()) return;
     for (auto& c : object.components()) {
         if (c->destroyed() || !c->isActiveAndEnabled()) continue;
-        if (auto* img = dynamic_cast<ui::Image*>(c.get())) drawImage(*img);
-        else if (auto* txt = dynamic_cast<ui::Text*>(c.get())) drawText(*txt);
+        if (auto* img = dynamic_cast<ui::Image*>(c.get()))
+            drawImage(*img);
+        else if (auto* txt = dynamic_cast<ui::Text*>(c.get()))
+            drawText(*txt);
     }
     for (std::size_t i = 0; i < object.childCount(); ++i) {
         GameObject* child = object.child(i);
@@ -438,7 +456,8 @@ void SceneRenderer::drawImage(const ui::Image& image) {
     }
     if (image.type == ui::Image::Type::Filled) {
         float f = std::clamp(image.fillAmount, 0.f, 1.f);
-        Vec2 q[4] = {r.min, {r.min.x + r.size.x * f, r.min.y}, {r.min.x + r.size.x * f, r.max().y}, {r.min.x, r.max().y}};
+        Vec2 q[4] = {
+            r.min, {r.min.x + r.size.x * f, r.min.y}, {r.min.x + r.size.x * f, r.max().y}, {r.min.x, r.max().y}};
         drawQuad(tex, BlendMode::Alpha, q, color, {0.f, 0.f}, {f, 1.f});
         return;
     }
@@ -450,7 +469,10 @@ void SceneRenderer::drawImage(const ui::Image& image) {
         float l = info->slice[0] * k, tp = info->slice[1] * k, rr = info->slice[2] * k, b = info->slice[3] * k;
         float fx = (l + rr) > r.size.x ? r.size.x / (l + rr) : 1.f;
         float fy = (tp + b) > r.size.y ? r.size.y / (tp + b) : 1.f;
-        l *= fx; rr *= fx; tp *= fy; b *= fy;
+        l *= fx;
+        rr *= fx;
+        tp *= fy;
+        b *= fy;
         NineSlice nine{r.min, r.size, {l, tp, rr, b}, {info->slice[0], info->slice[1], info->slice[2], info->slice[3]}};
         device_.drawNineSlice(tex, nine, color);
         return;

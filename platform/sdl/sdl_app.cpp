@@ -62,7 +62,8 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
     Uint32 rflags = (options_.offscreen || options_.software) ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED;
     if (options_.vsync && !options_.offscreen) rflags |= SDL_RENDERER_PRESENTVSYNC;
     renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-    if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE)) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ && !(rflags & SDL_RENDERER_SOFTWARE))
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
         error_ = std::string("cannot create a renderer: ") + SDL_GetError();
         SDL_DestroyWindow(window_);
@@ -206,16 +207,19 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_) break;
             mouseHeld_ = true;
-            input.pushScreen(PointerPhase::Down, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            input.pushScreen(PointerPhase::Down,
+                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
-            input.pushScreen(PointerPhase::Move, windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+            input.pushScreen(PointerPhase::Move,
+                             windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
             mouseHeld_ = false;
-            input.pushScreen(PointerPhase::Up, windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            input.pushScreen(PointerPhase::Up,
+                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;  // a held key is one press

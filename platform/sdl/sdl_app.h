@@ -34,7 +34,7 @@ struct SdlAppOptions {
     bool offscreen = false;  // SDL's offscreen video driver with the software renderer (no display needed)
     bool software = false;   // the software renderer in a real window
     bool vsync = true;
-    std::string fontPath;    // TrueType font for all text
+    std::string fontPath;  // TrueType font for all text
 };
 
 class SdlApp {
@@ -52,7 +52,8 @@ public:
     // every frame advances by that many seconds, else by the real time between frames. `beforeFrame`
     // runs before each frame (scripted input); `afterDraw` after drawing and before presenting (reading
     // pixels). Returns the number of frames run.
-    std::int64_t run(std::int64_t maxFrames, double fixedStep = 0.0, const std::function<void(std::int64_t)>& beforeFrame = {},
+    std::int64_t run(std::int64_t maxFrames, double fixedStep = 0.0,
+                     const std::function<void(std::int64_t)>& beforeFrame = {},
                      const std::function<void(std::int64_t)>& afterDraw = {});
 
     // Delivers pending window and input events to the engine. Returns false once quit was asked for.

@@ -203,7 +203,8 @@ TTF_Font* SdlRenderDevice::fontFor(int pixelHeight) {
         // Point sizes are chosen so that a line is as high as asked, whatever the font's own spacing.
         TTF_Font* probe = TTF_OpenFont(fontPath_.c_str(), 100);
         if (!probe) {
-            if (!fontMissingLogged_) Log::warning(fontPath_ + ": cannot open the font; text is not drawn: " + TTF_GetError());
+            if (!fontMissingLogged_)
+                Log::warning(fontPath_ + ": cannot open the font; text is not drawn: " + TTF_GetError());
             fontMissingLogged_ = true;
             fontPath_.clear();
             return nullptr;
@@ -318,7 +319,8 @@ bool SdlRenderDevice::drawUprightQuads(TextureId id, const Texture& texture, SDL
             last = c;
         }
         // A fully opaque picture drawn at full alpha over anything gives its own pixels: no blending needed.
-        const SDL_BlendMode want = texture.opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : mode;
+        const SDL_BlendMode want =
+            texture.opaque && c.a == 255 && mode == SDL_BLENDMODE_BLEND ? SDL_BLENDMODE_NONE : mode;
         if (want != lastMode) {
             SDL_SetTextureBlendMode(tex, want);
             lastMode = want;
@@ -376,10 +378,18 @@ void SdlRenderDevice::drawNineSlice(TextureId texture, const NineSlice& s, Color
     if (t->source && w > 0 && h > 0) {
         const SDL_Color c = toColor(color);
         auto px = [](float v) { return static_cast<int>(std::lround(v)); };
-        const NineKey key{static_cast<int>(texture),  w, h,
+        const NineKey key{static_cast<int>(texture),
+                          w,
+                          h,
                           static_cast<int>(packRgba(c)),
-                          px(s.insets[0]), px(s.insets[1]), px(s.insets[2]), px(s.insets[3]),
-                          px(s.pictureInsets[0]), px(s.pictureInsets[1]), px(s.pictureInsets[2]), px(s.pictureInsets[3])};
+                          px(s.insets[0]),
+                          px(s.insets[1]),
+                          px(s.insets[2]),
+                          px(s.insets[3]),
+                          px(s.pictureInsets[0]),
+                          px(s.pictureInsets[1]),
+                          px(s.pictureInsets[2]),
+                          px(s.pictureInsets[3])};
         if (SDL_Texture* made = preparedNineSlice(texture, key)) {
             SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
             const SDL_FRect at{dst.x, dst.y, static_cast<float>(w), static_cast<float>(h)};
@@ -428,7 +438,8 @@ void SdlRenderDevice::beginLayer(LayerId id, const PixelRect* area, Color fill) 
     if (!l.texture || l.w != outputW_ || l.h != outputH_) {
         // Made at the output's size, so that drawing into it uses the same coordinates as the screen.
         if (l.texture) SDL_DestroyTexture(l.texture);
-        l.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputW_, outputH_);
+        l.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outputW_, outputH_);
         l.w = outputW_;
         l.h = outputH_;
         if (!l.texture) return;

@@ -53,7 +53,7 @@ private:
     struct Texture {
         SDL_Texture* texture = nullptr;
         Vec2 size;
-        bool opaque = false;  // every pixel of the picture has full alpha
+        bool opaque = false;            // every pixel of the picture has full alpha
         SDL_Surface* source = nullptr;  // the picture's pixels, kept for pre-scaled copies (software only)
     };
     // Draws the batch as copies when it is made only of whole-picture quads standing upright on the

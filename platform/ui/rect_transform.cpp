@@ -31,7 +31,8 @@ RectTransform::Layout RectTransform::layout() const {
     Vec2 aMin{parentRect.min.x + anchorMin.x * parentRect.size.x, parentRect.min.y + anchorMin.y * parentRect.size.y};
     Vec2 span{(anchorMax.x - anchorMin.x) * parentRect.size.x, (anchorMax.y - anchorMin.y) * parentRect.size.y};
     Vec2 ownSize{span.x + sizeDelta.x * sx, span.y + sizeDelta.y * sy};
-    Vec2 pivotAt{aMin.x + span.x * pivot.x + anchoredPosition.x * sx, aMin.y + span.y * pivot.y + anchoredPosition.y * sy};
+    Vec2 pivotAt{aMin.x + span.x * pivot.x + anchoredPosition.x * sx,
+                 aMin.y + span.y * pivot.y + anchoredPosition.y * sy};
     Vec3 ls = transform().localScale();
     Vec2 size{ownSize.x * ls.x, ownSize.y * ls.y};
     Rect r{{pivotAt.x - size.x * pivot.x, pivotAt.y - size.y * pivot.y}, size};

@@ -37,7 +37,8 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
-        fromUser(user)->pointer(phase, static_cast<double>(t.clientX), static_cast<double>(t.clientY), true, t.identifier);
+        fromUser(user)->pointer(phase, static_cast<double>(t.clientX), static_cast<double>(t.clientY), true,
+                                t.identifier);
     }
     return EM_TRUE;  // no scrolling, zooming or made-up mouse events from this touch
 }
@@ -103,12 +104,14 @@ WebApp::WebApp(Engine& engine, WebAppOptions options) : engine_(engine), options
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onKey);
     // Addresses (the store page, credits) open in a new tab of the browser.
     setAddressOpener([](const std::string& url, std::string* error) {
+        // clang-format off
         const int opened = EM_ASM_INT({
             var w = window.open(UTF8ToString($0), "_blank");
             if (!w) return 0;
             w.opener = null;  // the new tab gets no hold on the game's page
             return 1;
         }, url.c_str());
+        // clang-format on
         if (opened) return true;
         if (error) *error = "the browser refused to open a window";
         return false;

@@ -23,9 +23,9 @@ class SceneRenderer;
 class WebGlRenderDevice;
 
 struct WebAppOptions {
-    std::string canvas = "#canvas";  // CSS selector of the canvas
-    std::string fontPath;            // TrueType font for all text
-    std::function<void()> onBack;    // Escape or the browser's Back
+    std::string canvas = "#canvas";                       // CSS selector of the canvas
+    std::string fontPath;                                 // TrueType font for all text
+    std::function<void()> onBack;                         // Escape or the browser's Back
     std::function<void(std::int64_t frame)> beforeFrame;  // runs before each frame, with its number
 };
 

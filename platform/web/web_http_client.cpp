@@ -62,7 +62,8 @@ void HttpClient::send(const std::string& url, std::string body, const std::strin
                       const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
     const int id = gNextRequestId++;
     impl_->waiting.emplace(id, result);
-    hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(), headerValue.c_str());
+    hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(),
+                  headerValue.c_str());
 }
 
 void HttpClient::poll() {

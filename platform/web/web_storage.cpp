@@ -7,9 +7,9 @@
 namespace {
 
 std::function<void(bool)> gReady;
-bool gSyncing = false;   // a copy is scheduled or running
-bool gAgain = false;     // another save came while it ran: copy once more when it ends
-bool gRetried = false;   // the copy that failed has been tried once more
+bool gSyncing = false;  // a copy is scheduled or running
+bool gAgain = false;    // another save came while it ran: copy once more when it ends
+bool gRetried = false;  // the copy that failed has been tried once more
 bool gFailing = false;  // the last copy failed: the next failure is not logged again
 
 // clang-format off
@@ -72,7 +72,9 @@ EMSCRIPTEN_KEEPALIVE void hexheal_storage_synced(int ok, const char* error) {
         return;
     }
     gRetried = false;
-    if (!ok && !gFailing) hx::Log::warning(std::string("browser storage: progress not kept by the browser (") + error + "); the game plays on");
+    if (!ok && !gFailing)
+        hx::Log::warning(std::string("browser storage: progress not kept by the browser (") + error +
+                         "); the game plays on");
     gFailing = !ok;
     if (gAgain) {
         gAgain = false;

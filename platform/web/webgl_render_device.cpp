@@ -140,7 +140,8 @@ void WebGlRenderDevice::beginFrame(Color background) {
     glClearColor(background.r, background.g, background.b, 1.f);
     glClear(GL_COLOR_BUFFER_BIT);
     glUseProgram(program_);
-    glUniform2f(viewportUniform_, static_cast<float>(std::max(1, viewport_.w)), static_cast<float>(std::max(1, viewport_.h)));
+    glUniform2f(viewportUniform_, static_cast<float>(std::max(1, viewport_.w)),
+                static_cast<float>(std::max(1, viewport_.h)));
     glBindVertexArray(vao_);
 }
 
@@ -284,8 +285,10 @@ TextureId WebGlRenderDevice::textTexture(std::string_view text, int pixelHeight,
                 for (int x = 0; x < gw; ++x) {
                     const int tx = ox + x;
                     if (tx < 0 || tx >= w) continue;
-                    unsigned char& dst = coverage[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) + static_cast<std::size_t>(tx)];
-                    dst = std::max(dst, glyphPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(gw) + static_cast<std::size_t>(x)]);
+                    unsigned char& dst = coverage[static_cast<std::size_t>(ty) * static_cast<std::size_t>(w) +
+                                                  static_cast<std::size_t>(tx)];
+                    dst = std::max(dst, glyphPixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(gw) +
+                                                    static_cast<std::size_t>(x)]);
                 }
             }
         }
@@ -315,8 +318,8 @@ void WebGlRenderDevice::drawTriangles(TextureId texture, BlendMode blend, std::s
     }
     const auto base = static_cast<std::uint32_t>(batchVertices_.size());
     for (const RenderVertex& v : vertices)
-        batchVertices_.push_back({v.position.x, v.position.y, colorByte(v.color.r), colorByte(v.color.g), colorByte(v.color.b),
-                                  colorByte(v.color.a), v.uv.x, v.uv.y});
+        batchVertices_.push_back({v.position.x, v.position.y, colorByte(v.color.r), colorByte(v.color.g),
+                                  colorByte(v.color.b), colorByte(v.color.a), v.uv.x, v.uv.y});
     for (int i : indices) {
         // An index outside the vertices given would read another draw's vertices: it is dropped with its
         // triangle's other corners by clamping it onto the first vertex.
@@ -337,8 +340,8 @@ void WebGlRenderDevice::flush() {
     else
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices_.size() * sizeof(Vertex)), batchVertices_.data(),
-                 GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchVertices_.size() * sizeof(Vertex)),
+                 batchVertices_.data(), GL_STREAM_DRAW);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchIndices_.size() * sizeof(std::uint32_t)),
                  batchIndices_.data(), GL_STREAM_DRAW);

@@ -89,78 +89,118 @@ INSTANTIATE_TEST_SUITE_P(
     Puzzles, Mechanics,
     ::testing::Values(
         // Every plant saved with the one drop: the message costs a frame, not time.
-        MechanicCase{"WinWithAllPlantsSaved", kFirstDrop, "@0.2 tap 1 1", false, HeadlessRunResult::Outcome::Won,
+        MechanicCase{"WinWithAllPlantsSaved",
+                     kFirstDrop,
+                     "@0.2 tap 1 1",
+                     false,
+                     HeadlessRunResult::Outcome::Won,
                      {R"({"ev":"drop","f":13,"t":0.200000003,"x":1,"y":1,"ok":true})",
                       R"({"ev":"win","f":182,"t":3.01666665,"alive":4,"plants":4})",
                       R"({"ev":"won","f":284,"t":4.7166667,"rating":3})",
                       R"("result":"won","drops":0,"crystals":0,"cleaned":10,"blocks":14,"good":14,"anti":0,"alive":4)"},
                      {"G _ _ _ G", "_ _ _ _ .", "G _ _ _ G"}},
         // One drop for two walled patches: once the healing cells are gone the drops are used up.
-        MechanicCase{"LossByDropsUsedUp", R"({"number": 5, "world": "1", "brushCount": 1,
+        MechanicCase{"LossByDropsUsedUp",
+                     R"({"number": 5, "world": "1", "brushCount": 1,
                          "rows": ["G S N S N", "G S N S N"]})",
-                     "@0.5 tap 2 0", false, HeadlessRunResult::Outcome::Lost,
+                     "@0.5 tap 2 0",
+                     false,
+                     HeadlessRunResult::Outcome::Lost,
                      {R"({"ev":"lose","f":181,"t":3.01666665,"alive":2,"plants":2})",
                       R"({"ev":"end","f":332,"t":8.05000019,"result":"lost","drops":0)"},
                      {"G S _ S N", "G S _ S N"}},
         // The plant is taken at once; the loss comes at the 3 s mark and the restart 5 s of double-speed time later.
-        MechanicCase{"LossWhenAllPlantsDie", R"({"number": 6, "world": "1", "brushCount": 1, "rows": ["G N"]})", "",
-                     false, HeadlessRunResult::Outcome::Lost,
+        MechanicCase{"LossWhenAllPlantsDie",
+                     R"({"number": 6, "world": "1", "brushCount": 1, "rows": ["G N"]})",
+                     "",
+                     false,
+                     HeadlessRunResult::Outcome::Lost,
                      {R"({"ev":"cell","f":2,"t":0.0333333351,"x":0,"y":0,"from":"GreenRot","to":"NormalRot"})",
                       R"({"ev":"lose","f":181,"t":3.01666665,"alive":0,"plants":1})",
                       R"({"ev":"end","f":332,"t":8.05000019,"result":"lost","drops":1)"},
                      {"N N"}},
-        MechanicCase{"NoPlantWaveIsLostAtThreeSeconds", R"({"number": 6, "world": "1", "brushCount": 1, "rows": ["N _"]})",
-                     "", false, HeadlessRunResult::Outcome::Lost, {R"({"ev":"lose","f":181,)"}, {}},
+        MechanicCase{"NoPlantWaveIsLostAtThreeSeconds",
+                     R"({"number": 6, "world": "1", "brushCount": 1, "rows": ["N _"]})",
+                     "",
+                     false,
+                     HeadlessRunResult::Outcome::Lost,
+                     {R"({"ev":"lose","f":181,)"},
+                     {}},
         // A clean board with a wave still to come is not won; without drops it is lost.
         MechanicCase{"CleanBoardWithAWaveToComeIsNotWon",
-                     R"({"number": 6, "world": "1", "brushCount": 0, "rows": ["G S N"], "waves": [[2, 0, 10]]})", "",
-                     false, HeadlessRunResult::Outcome::Lost, {R"({"ev":"lose","f":181,"t":3.01666665,"alive":1,"plants":1})"},
+                     R"({"number": 6, "world": "1", "brushCount": 0, "rows": ["G S N"], "waves": [[2, 0, 10]]})",
+                     "",
+                     false,
+                     HeadlessRunResult::Outcome::Lost,
+                     {R"({"ev":"lose","f":181,"t":3.01666665,"alive":1,"plants":1})"},
                      {"G S _"}},
         // The rot crosses the portal from (0, 2) to (2, 0) with its usual delay.
-        MechanicCase{"PortalsCarryRot", R"({"number": 7, "world": "1", "brushCount": 1,
+        MechanicCase{"PortalsCarryRot",
+                     R"({"number": 7, "world": "1", "brushCount": 1,
                          "rows": ["P1 S _ _ G", "N S S S S", "_ S P1 _ _"]})",
-                     "", false, HeadlessRunResult::Outcome::Running,
+                     "",
+                     false,
+                     HeadlessRunResult::Outcome::Running,
                      {R"({"ev":"cell","f":49,"t":0.816666663,"x":0,"y":2,"from":"DefaultRot","to":"NormalRot"})",
                       R"({"ev":"cell","f":97,"t":1.61666667,"x":2,"y":0,"from":"DefaultRot","to":"NormalRot"})"},
                      {"N S _ _ G", "N S S S S", "N S N N N"}},
         // FastRot takes NormalRot; a press on a block that is still ground is refused.
-        MechanicCase{"FastRotOverNormalRot", R"({"number": 8, "world": "1", "brushCount": 1, "rows": ["G S F N N S G"]})",
-                     "@0.1 tap 3 0", false, HeadlessRunResult::Outcome::Running,
+        MechanicCase{"FastRotOverNormalRot",
+                     R"({"number": 8, "world": "1", "brushCount": 1, "rows": ["G S F N N S G"]})",
+                     "@0.1 tap 3 0",
+                     false,
+                     HeadlessRunResult::Outcome::Running,
                      {R"({"ev":"drop","f":6,"t":0.100000001,"x":3,"y":0,"ok":false})",
                       R"({"ev":"cell","f":55,"t":0.916666687,"x":4,"y":0,"from":"NormalRot","to":"FastRot"})"},
                      {"G S F F F S G"}},
         // AntiDevilRot eats the DevilRot and is spent; a later AntiAntiDevilRot clears the spent blocks.
-        MechanicCase{"DevilRotAntiDevilRotAndAntiAntiDevilRot",
-                     R"({"number": 9, "world": "1", "brushCount": 1,
+        MechanicCase{
+            "DevilRotAntiDevilRotAndAntiAntiDevilRot",
+            R"({"number": 9, "world": "1", "brushCount": 1,
                          "rows": ["G S V V AntiAntiDevilRot"], "waves": [[4, 0, 1.5]]})",
-                     "@0.3 tap 2 0", false, HeadlessRunResult::Outcome::Won,
-                     {R"({"ev":"cell","f":18,"t":0.300000012,"x":2,"y":0,"from":"DevilRot","to":"AntiDevilRot"})",
-                      R"({"ev":"spent","f":43,"t":0.716666639,"x":2,"y":0})",
-                      R"({"ev":"cell","f":99,"t":1.64999998,"x":3,"y":0,"from":"AntiDevilRot","to":"AntiAntiDevilRot"})",
-                      R"({"ev":"cell","f":126,"t":2.0999999,"x":2,"y":0,"from":"AntiAntiDevilRot","to":"DefaultRot"})",
-                      R"("result":"won","drops":0,"crystals":0,"cleaned":6)"},
-                     {"G S _ _ _"}},
+            "@0.3 tap 2 0",
+            false,
+            HeadlessRunResult::Outcome::Won,
+            {R"({"ev":"cell","f":18,"t":0.300000012,"x":2,"y":0,"from":"DevilRot","to":"AntiDevilRot"})",
+             R"({"ev":"spent","f":43,"t":0.716666639,"x":2,"y":0})",
+             R"({"ev":"cell","f":99,"t":1.64999998,"x":3,"y":0,"from":"AntiDevilRot","to":"AntiAntiDevilRot"})",
+             R"({"ev":"cell","f":126,"t":2.0999999,"x":2,"y":0,"from":"AntiAntiDevilRot","to":"DefaultRot"})",
+             R"("result":"won","drops":0,"crystals":0,"cleaned":6)"},
+            {"G S _ _ _"}},
         // The frozen crystal phase: a press in frame 1 reaches nothing, the brush walls the plants off.
         MechanicCase{"CrystalPuzzleWithABrush",
                      R"({"number": 10, "world": "c1", "brushCount": 1, "crystalCount": 1,
                          "crystalBrush": "GridPreview3RowRight", "rows": ["G G _ _ _ _ N"]})",
-                     "1 tap 0 0\n2 brush 2 0\n@0.5 tap 6 0", false, HeadlessRunResult::Outcome::Won,
+                     "1 tap 0 0\n2 brush 2 0\n@0.5 tap 6 0",
+                     false,
+                     HeadlessRunResult::Outcome::Won,
                      {R"({"ev":"crystal","f":4,"t":0,"x":2,"y":0,"ok":true})",
                       R"({"ev":"drop","f":34,"t":0.5,"x":6,"y":0,"ok":true})"},
                      {"G G C C C _ _"}},
         MechanicCase{"CrystalNextToPendingRotIsRefused",
                      R"({"number": 10, "world": "c1", "brushCount": 1, "crystalCount": 1,
                          "crystalBrush": "GridPreview3RowRight", "rows": ["G G _ _ _ _ N"]})",
-                     "2 brush 3 0", false, HeadlessRunResult::Outcome::Running,
-                     {R"({"ev":"crystal","f":4,"t":0,"x":3,"y":0,"ok":false})", R"("crystals":1)"}, {}},
-        MechanicCase{"HintRunWins", kFirstDrop, "", true, HeadlessRunResult::Outcome::Won,
-                     {R"({"ev":"drop","f":32,"t":0.5,"x":1,"y":1,"ok":true})", R"({"ev":"won",)"}, {}},
+                     "2 brush 3 0",
+                     false,
+                     HeadlessRunResult::Outcome::Running,
+                     {R"({"ev":"crystal","f":4,"t":0,"x":3,"y":0,"ok":false})", R"("crystals":1)"},
+                     {}},
+        MechanicCase{"HintRunWins",
+                     kFirstDrop,
+                     "",
+                     true,
+                     HeadlessRunResult::Outcome::Won,
+                     {R"({"ev":"drop","f":32,"t":0.5,"x":1,"y":1,"ok":true})", R"({"ev":"won",)"},
+                     {}},
         MechanicCase{"CrystalHintRunWins",
                      R"({"number": 10, "world": "c1", "brushCount": 1, "crystalCount": 1,
                          "crystalBrush": "GridPreview3RowRight", "rows": ["G G _ _ _ _ N"],
                          "hints": [[2, 0, 0, 1], [6, 0, 0.5, 0]]})",
-                     "", true, HeadlessRunResult::Outcome::Won,
-                     {R"({"ev":"crystal","f":4,"t":0,"x":2,"y":0,"ok":true})", R"({"ev":"drop","f":35,"t":0.5,"x":6,"y":0,"ok":true})"},
+                     "",
+                     true,
+                     HeadlessRunResult::Outcome::Won,
+                     {R"({"ev":"crystal","f":4,"t":0,"x":2,"y":0,"ok":true})",
+                      R"({"ev":"drop","f":35,"t":0.5,"x":6,"y":0,"ok":true})"},
                      {"G G C C C _ _"}}),
     [](const auto& info) { return info.param.name; });
 
@@ -316,7 +356,8 @@ TEST(HexhealSim, BadArgumentsScriptsAndPuzzlesExitWithOneLine) {
 
 TEST(HexhealSim, WritesTheTraceAndExitsZero) {
     hexheal::test::TempFolder dir("hexheal-sim-files");
-    const std::string good = writeIn(dir, "good.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G N"]})");
+    const std::string good =
+        writeIn(dir, "good.json", R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G N"]})");
     Exit e = runSim("--puzzle " + good + " --seconds 20");
     EXPECT_EQ(e.status, 0) << e.err;
     EXPECT_NE(e.out.find(R"({"ev":"lose","f":181,)"), std::string::npos) << e.out;
@@ -331,7 +372,8 @@ namespace {
 
 // The first tutorial puzzles are won, all plants saved, with its solution script.
 TEST(TutorialPuzzles, AreWonWithTheirSolutions) {
-    const std::string source = std::getenv("HEXHEAL_SOURCE_DIR") ? std::getenv("HEXHEAL_SOURCE_DIR") : HEXHEAL_SOURCE_DIR;
+    const std::string source =
+        std::getenv("HEXHEAL_SOURCE_DIR") ? std::getenv("HEXHEAL_SOURCE_DIR") : HEXHEAL_SOURCE_DIR;
     for (int n = 1; n <= 4; ++n) {
         std::string error;
         auto puzzle = loadPuzzleFile(source + "/tests/gameplay/puzzles/" + std::to_string(n) + ".json", &error);

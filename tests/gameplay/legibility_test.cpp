@@ -10,8 +10,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -23,11 +23,11 @@
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
 #include "frontend/saved_state.h"
+#include "frontend/story_page.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
 #include "gameplay/won.h"
-#include "frontend/story_page.h"
 #include "platform/camera.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
@@ -38,12 +38,12 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_render_device.h"
 #include "platform/text_label.h"
-#include "tests/support/temp_folder.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "progression/global_manager.h"
 #include "progression/level_save_info.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -122,9 +122,9 @@ protected:
             for (std::string line; std::getline(lines, line); ++n)
                 w = std::max(w, app->device().measureText(line, static_cast<int>(std::lround(*px))).x);
             const hx::Vec2 at = cam->worldToScreen(l->transform().position());
-            const float left = l->alignment == hx::TextAlignment::Left ? 0.f
+            const float left = l->alignment == hx::TextAlignment::Left    ? 0.f
                                : l->alignment == hx::TextAlignment::Right ? -w
-                                                                         : -w * 0.5f;
+                                                                          : -w * 0.5f;
             const float half = *px * static_cast<float>(n) * 0.5f + 2.f;
             b = {static_cast<int>(at.x + left - 2.f), static_cast<int>(kHeight - at.y - half),
                  static_cast<int>(at.x + left + w + 2.f), static_cast<int>(kHeight - at.y + half)};

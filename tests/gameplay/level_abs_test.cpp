@@ -38,7 +38,8 @@ protected:
         ASSERT_TRUE(p);
         auto puzzle = std::make_shared<const PuzzleFile>(*p);
         auto& o = hx::GameObject::create("GameManager");
-        gm = &o.addComponent<GameManagerCls>([puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; });
+        gm = &o.addComponent<GameManagerCls>(
+            [puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; });
         frame();
         gm->SetLevel(puzzle->number, std::to_string(puzzle->number));
         level = gm->currentLevel();
@@ -73,9 +74,9 @@ TEST_F(PuzzleComponent, WavesDueInTheSameFrameActInListOrder) {
     start(R"({"number": 1, "world": "1", "brushCount": 0, "rows": ["G _ _ _ _"]})");
     const float t = elapsed();
     // Released one frame apart in time order, but listed the other way round.
-    level->waves.emplace_back(t + 0.30f, *gm->NormalRot, 2, 0);   // later in time, earlier in the list
-    level->waves.emplace_back(t + 0.005f, *gm->StoneRot, 4, 0);   // due next frame on its own
-    level->waves.emplace_back(t + 0.29f, *gm->FastRot, 2, 0);     // due with the first: listed last, so it wins
+    level->waves.emplace_back(t + 0.30f, *gm->NormalRot, 2, 0);  // later in time, earlier in the list
+    level->waves.emplace_back(t + 0.005f, *gm->StoneRot, 4, 0);  // due next frame on its own
+    level->waves.emplace_back(t + 0.29f, *gm->FastRot, 2, 0);    // due with the first: listed last, so it wins
     level->waves.emplace_back(std::numeric_limits<float>::quiet_NaN(), *gm->NormalRot, 3, 0);  // never comes
     const std::size_t n = level->waves.size();
     BacteriaWaves& first = level->waves[n - 4];

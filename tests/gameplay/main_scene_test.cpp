@@ -10,9 +10,9 @@
 #include <optional>
 #include <thread>
 
-#include "frontend/menu_scene.h"
 #include "frontend/level_button.h"
 #include "frontend/level_button_manager.h"
+#include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
 #include "gameplay/audio_manager.h"
@@ -43,8 +43,8 @@
 #include "simulation/preview_birth_for_waves.h"
 #include "simulation/preview_death.h"
 #include "simulation/tile_block_manager.h"
-#include "tests/support/temp_folder.h"
 #include "tests/support/puzzle_scene_options.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -226,8 +226,8 @@ TEST(WavePreview, CountsDownInWholeSeconds) {
         float left;
         const char* text;
     };
-    for (const Case& c : {Case{3.6f, "4"}, Case{0.2f, ""}, Case{0.25f, "0"}, Case{2.5f, "2"}, Case{3.5f, "4"},
-                          Case{-1.f, ""}})
+    for (const Case& c :
+         {Case{3.6f, "4"}, Case{0.2f, ""}, Case{0.25f, "0"}, Case{2.5f, "2"}, Case{3.5f, "4"}, Case{-1.f, ""}})
         EXPECT_EQ(PreviewBirthForWavesCls::countdownText(c.left), c.text) << c.left;
 }
 
@@ -270,7 +270,7 @@ TEST_F(MainSceneTest, AWinKeepsTheBestRatingAndIsWrittenToBothFiles) {
     frame();
     gm->AntiBacteriaRemaining.text = "1";
     gm->Won(1, 3);
-    EXPECT_EQ(record->GreenCount, 2);                   // the best rating stays
+    EXPECT_EQ(record->GreenCount, 2);                     // the best rating stays
     EXPECT_EQ(record->MostDropsRemainingWhenWinning, 2);  // and the most drops left
     EXPECT_GE(record->LastWinDate.raw(), firstDate);
 
@@ -344,7 +344,7 @@ TEST_F(MainSceneTest, AHiddenBlockFoundInThisPlayDelaysTheWholeTimelineByASecond
     EXPECT_TRUE(gm->GetLeveLSaveInfo(7)->HiddenBlockFound);
     frame();
     closeMessages();  // the first-try achievement
-    frames(61);  // 1 s: nothing yet but the hidden-block icon (step 0 at 0.5 s) with its burst
+    frames(61);       // 1 s: nothing yet but the hidden-block icon (step 0 at 0.5 s) with its burst
     EXPECT_EQ(won.HiddenBlock->color.a, 1.f);
     EXPECT_EQ(won.Plant1->color.a, 0.3f);
     frames(60);  // 2 s
@@ -878,7 +878,8 @@ TEST_F(CameraFitting, AWideScreenIsFittedByTheHeightAndThePreviousCameraDoesNotM
 }
 
 TEST_F(MainSceneTest, StartingAPuzzleFitsTheCameraToItsGrid) {
-    start({R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ _ _ N", "G _ _ _ N", "G _ _ _ N", "G _ _ _ N"]})"});
+    start(
+        {R"({"number": 5, "world": "1", "brushCount": 1, "rows": ["G _ _ _ N", "G _ _ _ N", "G _ _ _ N", "G _ _ _ N"]})"});
     gm->SetLevel(5, "5");
     hx::Camera* cam = hx::Camera::main();
     ASSERT_NE(cam, nullptr);
@@ -906,7 +907,8 @@ TEST(Scenes, MenuToMainSceneAndBack) {
         registerMenuScene(engine);
         MainSceneOptions o;
         o.levels = [] {
-            auto p = parsePuzzleFile(R"({"number": 101, "world": "c1", "brushCount": 1, "rows": ["G _ N"]})", "t.json", nullptr);
+            auto p = parsePuzzleFile(R"({"number": 101, "world": "c1", "brushCount": 1, "rows": ["G _ N"]})", "t.json",
+                                     nullptr);
             return std::vector<LevelTemplate>{makePuzzleTemplate(std::make_shared<const PuzzleFile>(*p))};
         };
         registerMainScene(engine, o);

@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "frontend/level_button.h"
+#include "frontend/level_button_manager.h"
+#include "frontend/page_swiper.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
@@ -25,19 +28,16 @@
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
 #include "platform/files.h"
-#include "platform/hex_tilemap.h"
 #include "platform/game_object.h"
-#include "frontend/level_button.h"
-#include "frontend/level_button_manager.h"
-#include "frontend/page_swiper.h"
+#include "platform/hex_tilemap.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_render_device.h"
-#include "progression/global_manager.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
-#include "tests/support/temp_folder.h"
+#include "progression/global_manager.h"
 #include "simulation/grid_preview.h"
 #include "simulation/tile_block_manager.h"
+#include "tests/support/temp_folder.h"
 
 namespace hexheal {
 namespace {
@@ -108,7 +108,11 @@ protected:
         for (const LevelTemplate& t : gm->Levels) {
             if (!t.file) continue;
             const std::string& w = t.WorldName;
-            const std::string campaign = w.empty() ? "" : w[0] == 'c' ? "Crystal" : w[0] == 's' ? "Secret" : w[0] == 'b' ? "Bonus" : "Main";
+            const std::string campaign = w.empty()     ? ""
+                                         : w[0] == 'c' ? "Crystal"
+                                         : w[0] == 's' ? "Secret"
+                                         : w[0] == 'b' ? "Bonus"
+                                                       : "Main";
             int cells = 0;
             for (const std::string& tile : t.file->tiles) cells += !tile.empty();
             auto& b = best[campaign];
@@ -131,7 +135,8 @@ protected:
         double sum = 0.0;
         long n = 0;
         const int x0 = std::max(0, static_cast<int>(r.min.x)), x1 = std::min(ca->w, static_cast<int>(r.max().x));
-        const int y0 = std::max(0, ca->h - static_cast<int>(r.max().y)), y1 = std::min(ca->h, ca->h - static_cast<int>(r.min.y));
+        const int y0 = std::max(0, ca->h - static_cast<int>(r.max().y)),
+                  y1 = std::min(ca->h, ca->h - static_cast<int>(r.min.y));
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x) {
                 const Uint8* pa = static_cast<const Uint8*>(ca->pixels) + y * ca->pitch + 4 * x;
@@ -323,7 +328,8 @@ TEST_F(MainSceneWindow, LevelSelectLaysItselfOutAgainAfterAResize) {
         manager->PageSwiper_->NextButton();  // the player turns to page 2 at the new size
         frames(60);                          // the turn is over
         for (hx::GameObject* b : manager->LevelButtonGroups[1]->gameObject().children())
-            if (b->getComponent<LevelButtonCls>()) look.buttons.push_back(scene->camera->worldToScreen(b->transform().position()));
+            if (b->getComponent<LevelButtonCls>())
+                look.buttons.push_back(scene->camera->worldToScreen(b->transform().position()));
         look.picture = drawFrame();
         return look;
     };

@@ -29,13 +29,18 @@ TEST(PlayScript, ErrorsNameTheLine) {
         const char* part;
     };
     const Case cases[] = {
-        {"0 tap 1 1", "s.txt:1: bad frame"},    {"x tap 1 1", "bad frame"},
-        {"\n@ tap 1 1", "s.txt:2: bad time"},  {"@-1 tap 1 1", "bad time"},
-        {"@1s tap 1 1", "bad time"},            {"3 drop 1 1", "unknown action \"drop\""},
-        {"3 tap 1", "expected \"WHEN ACTION X Y\""}, {"3 tap 1 1 1", "found 5 words"},
+        {"0 tap 1 1", "s.txt:1: bad frame"},
+        {"x tap 1 1", "bad frame"},
+        {"\n@ tap 1 1", "s.txt:2: bad time"},
+        {"@-1 tap 1 1", "bad time"},
+        {"@1s tap 1 1", "bad time"},
+        {"3 drop 1 1", "unknown action \"drop\""},
+        {"3 tap 1", "expected \"WHEN ACTION X Y\""},
+        {"3 tap 1 1 1", "found 5 words"},
         {"3 tap 1.5 1", "two integers"},
         // Words of the script echoed in the message are quoted: no control byte reaches the log.
-        {"3 t\x1b[2Jap 1 1", R"(unknown action "t\x1B[2Jap")"}, {"3 tap \xff 1", R"(not "\xFF 1")"},
+        {"3 t\x1b[2Jap 1 1", R"(unknown action "t\x1B[2Jap")"},
+        {"3 tap \xff 1", R"(not "\xFF 1")"},
     };
     for (const Case& c : cases) {
         std::string error;

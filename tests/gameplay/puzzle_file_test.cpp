@@ -118,16 +118,17 @@ std::string withRows(const std::string& rows, const std::string& extra = "") {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PuzzleFileErrors,
     ::testing::Values(
-        BadCase{"NotJson", "{", "not valid JSON"},
-        BadCase{"NotAnObject", "[1]", "one JSON object"},
-        BadCase{"MissingNumber", R"({"world": "1", "brushCount": 1, "rows": ["N"]})", "missing required key \"number\""},
+        BadCase{"NotJson", "{", "not valid JSON"}, BadCase{"NotAnObject", "[1]", "one JSON object"},
+        BadCase{"MissingNumber", R"({"world": "1", "brushCount": 1, "rows": ["N"]})",
+                "missing required key \"number\""},
         BadCase{"MissingWorld", R"({"number": 1, "brushCount": 1, "rows": ["N"]})", "\"world\""},
         BadCase{"MissingBrushCount", R"({"number": 1, "world": "1", "rows": ["N"]})", "\"brushCount\""},
         BadCase{"MissingRows", R"({"number": 1, "world": "1", "brushCount": 1})", "\"rows\""},
         BadCase{"NumberZero", R"({"number": 0, "world": "1", "brushCount": 1, "rows": ["N"]})", "\"number\""},
         BadCase{"NumberFractional", R"({"number": 1.5, "world": "1", "brushCount": 1, "rows": ["N"]})", "integer"},
         BadCase{"NegativeBrushes", R"({"number": 1, "world": "1", "brushCount": -1, "rows": ["N"]})", "\"brushCount\""},
-        BadCase{"WorldNotString", R"({"number": 1, "world": 1, "brushCount": 1, "rows": ["N"]})", "\"world\" must be a string"},
+        BadCase{"WorldNotString", R"({"number": 1, "world": 1, "brushCount": 1, "rows": ["N"]})",
+                "\"world\" must be a string"},
         BadCase{"BadComponent", withRows(R"(["N"])", R"(, "component": "LevelX")"), "\"component\""},
         BadCase{"BadBrush", withRows(R"(["N"])", R"(, "crystalBrush": "Circle")"), "\"crystalBrush\""},
         BadCase{"BadHiddenBlock", withRows(R"(["N"])", R"(, "hiddenBlock": [1])"), "\"hiddenBlock\""},
@@ -142,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"NoPaintedCell", withRows(R"([". ."])"), "paints no cell"},
         BadCase{"NotReachingRow0", withRows(R"(["N", "."])"), "row 0"},
         BadCase{"NotReachingColumn0", withRows(R"([". N"])"), "column 0"},
-        BadCase{"WaveOnUnpainted", withRows(R"(["N ."])", R"(, "waves": [[1, 0, 2]])"), "wave 0 [1, 0, 2] names no painted cell"},
+        BadCase{"WaveOnUnpainted", withRows(R"(["N ."])", R"(, "waves": [[1, 0, 2]])"),
+                "wave 0 [1, 0, 2] names no painted cell"},
         BadCase{"WaveOutside", withRows(R"(["N"])", R"(, "waves": [[0, -1, 2]])"), "names no painted cell"},
         BadCase{"WaveFractionalCell", withRows(R"(["N N"])", R"(, "waves": [[0.5, 0, 2]])"), "names no painted cell"},
         BadCase{"WaveShape", withRows(R"(["N"])", R"(, "waves": [[0, 0]])"), "[x, y, t]"},
@@ -150,12 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HintOnUnpainted", withRows(R"(["N ."])", R"(, "hints": [[1.5, 0, 2, 0]])"), "names no painted cell"},
         BadCase{"HintType2", withRows(R"(["N"])", R"(, "hints": [[0, 0, 2, 2]])"), "type must be 0"},
         BadCase{"HintTypeNegative", withRows(R"(["N"])", R"(, "hints": [[0, 0, 2, -1]])"), "type must be 0"},
-        BadCase{"CrystalHintWithoutCrystals", withRows(R"(["N"])", R"(, "hints": [[0, 0, 2, 1.5]])"), "without crystals"},
-        BadCase{"MessageWithoutText", withRows(R"(["N"])", R"(, "startMessages": [{"sprite": "a"}])"), "\"startMessages\" entry 0"},
-        BadCase{"MessageFlagType", withRows(R"(["N"])", R"(, "startMessages": [{"text": "a", "showAfterRestart": 1}])"), "showAfterRestart"},
+        BadCase{"CrystalHintWithoutCrystals", withRows(R"(["N"])", R"(, "hints": [[0, 0, 2, 1.5]])"),
+                "without crystals"},
+        BadCase{"MessageWithoutText", withRows(R"(["N"])", R"(, "startMessages": [{"sprite": "a"}])"),
+                "\"startMessages\" entry 0"},
+        BadCase{"MessageFlagType", withRows(R"(["N"])", R"(, "startMessages": [{"text": "a", "showAfterRestart": 1}])"),
+                "showAfterRestart"},
         // Hostile and careless files: limits, wrapping numbers, casts and duplicates.
-        BadCase{"TooWide", withRows("[\"N" + repeat(" .", 199) + " N\"]"), "paints column 200; a map may be at most 200 cells wide"},
-        BadCase{"TooHigh", withRows("[\"N\"" + repeat(", \"\"", 199) + ", \"N\"]"), "paints row y = 200; a map may be at most 200 cells high"},
+        BadCase{"TooWide", withRows("[\"N" + repeat(" .", 199) + " N\"]"),
+                "paints column 200; a map may be at most 200 cells wide"},
+        BadCase{"TooHigh", withRows("[\"N\"" + repeat(", \"\"", 199) + ", \"N\"]"),
+                "paints row y = 200; a map may be at most 200 cells high"},
         BadCase{"HugeSparseMap", withRows("[\"" + repeat(". ", 99999) + "N\"" + repeat(", \"\"", 99998) + ", \"N\"]"),
                 "a map may be at most 200 cells wide"},
         BadCase{"HiddenBlockWraps", withRows(R"(["N N"])", R"(, "hiddenBlock": [18446744073709551615, 0])"),
@@ -163,8 +170,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HiddenBlockNegative", withRows(R"(["N N"])", R"(, "hiddenBlock": [-1, 0])"), "lies outside the map"},
         BadCase{"HiddenBlockBeyondMap", withRows(R"(["N N"])", R"(, "hiddenBlock": [1, 1])"), "lies outside the map"},
         BadCase{"WaveCellBeyondInt", withRows(R"(["N"])", R"(, "waves": [[3e30, 0, 2]])"), "names no painted cell"},
-        BadCase{"WaveCellBeyondFloat", withRows(R"(["N"])", R"(, "waves": [[0, 1e300, 2]])"), "\"waves\" entry 0 holds 1e+300"},
-        BadCase{"HintTimeBeyondFloat", withRows(R"(["N"])", R"(, "hints": [[0, 0, -1e300, 0]])"), "\"hints\" entry 0 holds"},
+        BadCase{"WaveCellBeyondFloat", withRows(R"(["N"])", R"(, "waves": [[0, 1e300, 2]])"),
+                "\"waves\" entry 0 holds 1e+300"},
+        BadCase{"HintTimeBeyondFloat", withRows(R"(["N"])", R"(, "hints": [[0, 0, -1e300, 0]])"),
+                "\"hints\" entry 0 holds"},
         BadCase{"DuplicateKey", withRows(R"(["N"])", R"(, "brushCount": 5)"), "the key \"brushCount\" appears twice"},
         BadCase{"DuplicateNestedKey", withRows(R"(["N"])", R"(, "startMessages": [{"text": "a", "text": "b"}])"),
                 "the key \"text\" appears twice"},
@@ -182,7 +191,8 @@ TEST(PuzzleFile, HintTypesTruncateTowardZero) {
 
 TEST(PuzzleFile, TheLargestMapLoads) {
     std::string rows = "[";
-    for (int y = 0; y < kMaxPuzzleSide; ++y) rows += std::string(y ? ", " : "") + "\"" + repeat("_ ", kMaxPuzzleSide) + "\"";
+    for (int y = 0; y < kMaxPuzzleSide; ++y)
+        rows += std::string(y ? ", " : "") + "\"" + repeat("_ ", kMaxPuzzleSide) + "\"";
     rows += "]";
     std::string error;
     auto p = parse(withRows(rows, R"(, "hiddenBlock": [199, 199], "waves": [[199, 199, 1]])"), &error);
@@ -221,7 +231,8 @@ TEST_F(PuzzleFileOnDisk, HostileFilesAreRefusedWithOneLine) {
     { std::ofstream(big) << withRows(R"(["N"])"); }
     std::filesystem::resize_file(big, kMaxPuzzleFileBytes + 1);
     // 100000 x 100000 cells in a file of a few hundred kilobytes.
-    const std::string huge = write("6.json", withRows("[\"" + repeat(". ", 99999) + "N\"" + repeat(", \"\"", 99998) + ", \"N\"]"));
+    const std::string huge =
+        write("6.json", withRows("[\"" + repeat(". ", 99999) + "N\"" + repeat(", \"\"", 99998) + ", \"N\"]"));
 
     struct Case {
         std::string path, part;

@@ -24,8 +24,10 @@ TEST(WinRating, FromPlantsSaved) {
     struct Case {
         int alive, plants, rating;
     };
-    const Case cases[] = {{3, 3, 3}, {2, 3, 2}, {1, 3, 1}, {4, 4, 3}, {2, 4, 2}, {3, 4, 2}, {1, 4, 1}, {1, 1, 3}, {0, 2, 0}};
-    for (const Case& c : cases) EXPECT_EQ(GameManagerCls::winRating(c.alive, c.plants), c.rating) << c.alive << "/" << c.plants;
+    const Case cases[] = {{3, 3, 3}, {2, 3, 2}, {1, 3, 1}, {4, 4, 3}, {2, 4, 2},
+                          {3, 4, 2}, {1, 4, 1}, {1, 1, 3}, {0, 2, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GameManagerCls::winRating(c.alive, c.plants), c.rating) << c.alive << "/" << c.plants;
 }
 
 class Scene : public ::testing::Test {

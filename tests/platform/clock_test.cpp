@@ -92,9 +92,9 @@ TEST(FrameOrder, HooksRunInTheDocumentedOrderAndNewObjectsStartNextFrame) {
     trace.clear();
 
     engine.frame(0.1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"parent.start", "child.start", "r.start", "parent.update",
-                                               "child.update", "r.update", "routine", "parent.late", "child.late", "r.late",
-                                               "endOfFrame"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"parent.start", "child.start", "r.start", "parent.update", "child.update",
+                                        "r.update", "routine", "parent.late", "child.late", "r.late", "endOfFrame"}));
     trace.clear();
 
     struct Spawner : hx::Component {
@@ -117,7 +117,9 @@ TEST(FrameOrder, HooksRunInTheDocumentedOrderAndNewObjectsStartNextFrame) {
 struct Late : hx::Component {
     std::vector<std::string>& out;
     std::string tag;
-    Late(std::vector<std::string>& o, std::string t, hx::LateStep place) : out(o), tag(std::move(t)) { setLateStep(place); }
+    Late(std::vector<std::string>& o, std::string t, hx::LateStep place) : out(o), tag(std::move(t)) {
+        setLateStep(place);
+    }
     void lateUpdate() override { out.push_back(tag); }
 };
 
@@ -166,9 +168,9 @@ TEST(FrameOrder, AnObjectSwitchedOnDuringTheFrameStepsHasItsLateStepInThatFrame)
         engine.frame(0.1);  // frame 1: off
         engine.frame(0.1);  // frame 2: switched on during step 3
         engine.frame(0.1);
-        const std::vector<std::string> expected =
-            startedBefore ? std::vector<std::string>{"late2", "update3", "late3"}
-                          : std::vector<std::string>{"start2", "late2", "update3", "late3"};
+        const std::vector<std::string> expected = startedBefore
+                                                      ? std::vector<std::string>{"late2", "update3", "late3"}
+                                                      : std::vector<std::string>{"start2", "late2", "update3", "late3"};
         EXPECT_EQ(out, expected) << (startedBefore ? "started before" : "never started");
     }
 }
@@ -266,14 +268,25 @@ TEST(FrameOrder, ObjectsSwitchedDuringTheStepAreSteppedAsCreationOrderSays) {
         std::vector<std::string> steps;  // per-frame and late steps of the two recorders in that frame
     };
     const Case cases[] = {
-        {"both switched on: the later one steps in this frame, the earlier one from the next", false, false,
-         [&] { earlyObject.setActive(true), lateObject.setActive(true); }, {"late.update", "early.late", "late.late"}},
-        {"switched off before its turn", true, true, [&] { lateObject.setActive(false); },
+        {"both switched on: the later one steps in this frame, the earlier one from the next",
+         false,
+         false,
+         [&] { earlyObject.setActive(true), lateObject.setActive(true); },
+         {"late.update", "early.late", "late.late"}},
+        {"switched off before its turn",
+         true,
+         true,
+         [&] { lateObject.setActive(false); },
          {"early.update", "early.late"}},
-        {"switched off and on again before its turn: stepped once", true, true,
+        {"switched off and on again before its turn: stepped once",
+         true,
+         true,
          [&] { lateObject.setActive(false), lateObject.setActive(true); },
          {"early.update", "late.update", "early.late", "late.late"}},
-        {"switched off after its turn", true, true, [&] { earlyObject.setActive(false); },
+        {"switched off after its turn",
+         true,
+         true,
+         [&] { earlyObject.setActive(false); },
          {"early.update", "late.update", "late.late"}},
     };
     for (const Case& c : cases) {

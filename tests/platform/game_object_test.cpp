@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-
 #include <string>
 #include <vector>
 
@@ -103,8 +102,8 @@ TEST(GameObject, DestroyNowRemovesTheTreeAtOnceAndLeavesRefsEmpty) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(childRef);
     EXPECT_EQ(GameObject::find("kid", true), nullptr);
-    EXPECT_EQ(out, (std::vector<std::string>{"root.enable", "kid.enable", "root.disable", "root.destroy",
-                                             "kid.disable", "kid.destroy"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"root.enable", "kid.enable", "root.disable", "root.destroy", "kid.disable",
+                                             "kid.destroy"}));
 }
 
 struct Counter : hx::Component {

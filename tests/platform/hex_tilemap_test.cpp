@@ -56,7 +56,7 @@ TEST(HexTilemap, PicksByTheHexagonNearItsSlantedEdges) {
     EXPECT_EQ(m.map.worldToCell(mid + dir * 0.01f), (Vec3i{0, 1, 0}));
     // Just below the top corner of (0,0) is inside; a square test would be wrong at the corner's sides.
     EXPECT_EQ(m.map.worldToCell({0.f, R - 0.01f, 0.f}), (Vec3i{0, 0, 0}));
-    EXPECT_EQ(m.map.worldToCell({0.45f, 0.45f, 0.f}), (Vec3i{0, 1, 0}));   // outside (0,0)'s slanted edge
+    EXPECT_EQ(m.map.worldToCell({0.45f, 0.45f, 0.f}), (Vec3i{0, 1, 0}));  // outside (0,0)'s slanted edge
     EXPECT_EQ(m.map.worldToCell({-0.45f, 0.45f, 0.f}), (Vec3i{-1, 1, 0}));
     EXPECT_EQ(m.map.worldToCell({0.49f, 0.f, 0.f}), (Vec3i{0, 0, 0}));
     EXPECT_EQ(m.map.worldToCell({0.51f, 0.f, 0.f}), (Vec3i{1, 0, 0}));

@@ -59,7 +59,7 @@ TEST(Input, ThePressPositionAndFrameCanBeReadByAnyone) {
     input.pushWorld(PointerPhase::Down, {2.f, 3.f, 0.f});
     input.pushWorld(PointerPhase::Up, {4.f, 3.f, 0.f});
     engine.frame(0.1);
-    EXPECT_TRUE(input.pressedThisFrame());  // even when pressed and released within the frame
+    EXPECT_TRUE(input.pressedThisFrame());                         // even when pressed and released within the frame
     EXPECT_EQ(input.pressScreenPosition(), (hx::Vec2{2.f, 3.f}));  // no camera: screen is world
     engine.frame(0.1);
     EXPECT_FALSE(input.pressedThisFrame());

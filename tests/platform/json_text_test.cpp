@@ -38,15 +38,20 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, JsonTextErrors,
     ::testing::Values(
         BadJson{"DuplicateKey", R"({"a": 1, "b": 2, "a": 3})", R"(the key "a" appears twice in one object)"},
-        BadJson{"DuplicateNestedKey", R"({"a": {"x\ny": 1, "x\ny": 2}})", R"(the key "x\ny" appears twice in one object)"},
+        BadJson{"DuplicateNestedKey", R"({"a": {"x\ny": 1, "x\ny": 2}})",
+                R"(the key "x\ny" appears twice in one object)"},
         BadJson{"TooDeep", nested(kMaxJsonDepth + 1), "arrays and objects nest more than 64 levels deep"},
-        BadJson{"TooDeepObjects", R"({"a": )" + nested(kMaxJsonDepth) + "}", "arrays and objects nest more than 64 levels deep"},
-        BadJson{"Truncated", "{\"a\": ",
-                R"(not valid JSON: "parse error at line 1, column 7: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal")"},
-        BadJson{"BrokenUtf8", "[\"\xc3(\"]",
-                R"(not valid JSON: "parse error at line 1, column 4: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\xC3('")"},
-        BadJson{"CommentsOnlyWhenAsked", "// note\n{}",
-                R"(not valid JSON: "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'")"}),
+        BadJson{"TooDeepObjects", R"({"a": )" + nested(kMaxJsonDepth) + "}",
+                "arrays and objects nest more than 64 levels deep"},
+        BadJson{
+            "Truncated", "{\"a\": ",
+            R"(not valid JSON: "parse error at line 1, column 7: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal")"},
+        BadJson{
+            "BrokenUtf8", "[\"\xc3(\"]",
+            R"(not valid JSON: "parse error at line 1, column 4: syntax error while parsing value - invalid string: ill-formed UTF-8 byte; last read: '\"\xC3('")"},
+        BadJson{
+            "CommentsOnlyWhenAsked", "// note\n{}",
+            R"(not valid JSON: "parse error at line 1, column 1: syntax error while parsing value - invalid literal; last read: '/'")"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -40,8 +40,8 @@ TEST(Log, StackTracesComeWithEverythingButPlainMessages) {
         std::lock_guard lock(m);
         seen.push_back(msg);
     });
-    for (hx::LogType t : {hx::LogType::Error, hx::LogType::Assert, hx::LogType::Warning, hx::LogType::Log,
-                          hx::LogType::Exception})
+    for (hx::LogType t :
+         {hx::LogType::Error, hx::LogType::Assert, hx::LogType::Warning, hx::LogType::Log, hx::LogType::Exception})
         hx::Log::write(t, "typed");
     hx::Log::info("plain");
     hx::Log::write(hx::LogType::Log, "plain with its own", "given trace");

@@ -19,13 +19,22 @@ TEST(Utf8, DecodesEveryLengthAndReplacesWhatIsMalformed) {
         {"two bytes", "\xC3\xA9", {0xE9}},
         {"three bytes", "\xE2\x80\x94", {0x2014}},
         {"four bytes", "\xF0\x9F\x8C\xB1", {0x1F331}},
-        {"stray continuation byte", "a\x80" "b", {'a', R, 'b'}},
+        {"stray continuation byte",
+         "a\x80"
+         "b",
+         {'a', R, 'b'}},
         {"cut at the end", "a\xE2\x80", {'a', R, R}},
-        {"cut by ascii", "\xC3" "a", {R, 'a'}},
+        {"cut by ascii",
+         "\xC3"
+         "a",
+         {R, 'a'}},
         {"overlong slash", "\xC0\xAF", {R, R}},
         {"surrogate", "\xED\xA0\x80", {R, R, R}},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", {R, R, R, R}},
-        {"invalid lead byte", "\xFF" "x", {R, 'x'}},
+        {"invalid lead byte",
+         "\xFF"
+         "x",
+         {R, 'x'}},
         {"empty", "", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(hx::decodeUtf8(c.text), c.expected) << c.what;

@@ -20,12 +20,12 @@ void put32(std::string& s, unsigned v) {
 
 struct WavParts {
     unsigned tag = 1, channels = 1, rate = 22050, bits = 16;
-    int blockAlign = -1;                 // -1: the right one
+    int blockAlign = -1;  // -1: the right one
     std::string samples = std::string("\x01\x00\xff\x7f\x00\x80", 6);
-    long dataSizeDelta = 0;              // what the data chunk claims beyond its bytes
+    long dataSizeDelta = 0;  // what the data chunk claims beyond its bytes
     long riffSizeDelta = 0;
     bool formatFirst = true;
-    std::string extraChunk;              // an unknown chunk before the data, e.g. "LIST" with odd size
+    std::string extraChunk;  // an unknown chunk before the data, e.g. "LIST" with odd size
 };
 
 std::string makeWav(const WavParts& p) {
@@ -66,7 +66,11 @@ TEST(WavReader, ReadsSixteenAndEightBitPcm) {
 
 TEST(WavReader, SkipsUnknownChunksWithTheirPadding) {
     WavParts p;
-    p.extraChunk = std::string("LIST\x03\x00\x00\x00" "abc" "\x00", 12);  // odd size, one pad byte
+    p.extraChunk = std::string(
+        "LIST\x03\x00\x00\x00"
+        "abc"
+        "\x00",
+        12);  // odd size, one pad byte
     std::string error;
     auto s = hx::decodeWav(makeWav(p), &error);
     ASSERT_TRUE(s) << error;
@@ -85,16 +89,31 @@ TEST(WavReader, RefusesWhatItCannotTrust) {
         change(p);
         cases.push_back({what, p, reason});
     };
-    add("data chunk claims more than the file", [](WavParts& p) { p.dataSizeDelta = 1000; }, "runs past the end");
-    add("data size near 4 GiB", [](WavParts& p) { p.dataSizeDelta = 0xfffffff0L; }, "runs past the end");
-    add("RIFF size beyond the file", [](WavParts& p) { p.riffSizeDelta = 64; }, "shorter than its RIFF header");
-    add("compressed format", [](WavParts& p) { p.tag = 3; }, "only plain PCM");
-    add("three channels", [](WavParts& p) { p.channels = 3; }, "channels");
-    add("24-bit samples", [](WavParts& p) { p.bits = 24; p.samples = std::string(6, '\0'); }, "24-bit");
-    add("zero sample rate", [](WavParts& p) { p.rate = 0; }, "sample rate");
-    add("block size that lies", [](WavParts& p) { p.blockAlign = 7; }, "block size");
-    add("data before format", [](WavParts& p) { p.formatFirst = false; }, "before the format");
-    add("no samples", [](WavParts& p) { p.samples.clear(); }, "no samples");
+    add(
+        "data chunk claims more than the file", [](WavParts& p) { p.dataSizeDelta = 1000; }, "runs past the end");
+    add(
+        "data size near 4 GiB", [](WavParts& p) { p.dataSizeDelta = 0xfffffff0L; }, "runs past the end");
+    add(
+        "RIFF size beyond the file", [](WavParts& p) { p.riffSizeDelta = 64; }, "shorter than its RIFF header");
+    add(
+        "compressed format", [](WavParts& p) { p.tag = 3; }, "only plain PCM");
+    add(
+        "three channels", [](WavParts& p) { p.channels = 3; }, "channels");
+    add(
+        "24-bit samples",
+        [](WavParts& p) {
+            p.bits = 24;
+            p.samples = std::string(6, '\0');
+        },
+        "24-bit");
+    add(
+        "zero sample rate", [](WavParts& p) { p.rate = 0; }, "sample rate");
+    add(
+        "block size that lies", [](WavParts& p) { p.blockAlign = 7; }, "block size");
+    add(
+        "data before format", [](WavParts& p) { p.formatFirst = false; }, "before the format");
+    add(
+        "no samples", [](WavParts& p) { p.samples.clear(); }, "no samples");
     for (const auto& c : cases) {
         std::string error;
         EXPECT_FALSE(hx::decodeWav(makeWav(c.parts), &error)) << c.what;

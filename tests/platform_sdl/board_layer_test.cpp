@@ -97,24 +97,41 @@ TEST_F(BoardLayer, ChangedTilesLookAsIfTheWholeMapWereDrawnAgain) {
     };
     const Step steps[] = {
         {"nothing changed", [](hx::HexTilemap&, hx::Camera&) {}},
-        {"one tile recoloured", [](hx::HexTilemap& m, hx::Camera&) { m.setTile({5, 5, 0}, tile(1)); }},
-        {"neighbours of different kinds", [](hx::HexTilemap& m, hx::Camera&) {
+        {"one tile recoloured",
+         [](hx::HexTilemap& m, hx::Camera&) {
+             m.setTile({5, 5, 0}, tile(1));
+         }},
+        {"neighbours of different kinds",
+         [](hx::HexTilemap& m, hx::Camera&) {
              m.setTile({5, 6, 0}, tile(3));
              m.setTile({6, 6, 0}, tile(4));
              m.setTile({4, 5, 0}, tile(2));
          }},
-        {"a tile taken away", [](hx::HexTilemap& m, hx::Camera&) { m.setTile({3, 3, 0}, nullptr); }},
-        {"a tile added outside the old map", [](hx::HexTilemap& m, hx::Camera&) { m.setTile({13, 4, 0}, tile(1)); }},
-        {"the edge tile taken away again", [](hx::HexTilemap& m, hx::Camera&) { m.setTile({13, 4, 0}, nullptr); }},
-        {"the camera moved", [](hx::HexTilemap&, hx::Camera& c) {
+        {"a tile taken away",
+         [](hx::HexTilemap& m, hx::Camera&) {
+             m.setTile({3, 3, 0}, nullptr);
+         }},
+        {"a tile added outside the old map",
+         [](hx::HexTilemap& m, hx::Camera&) {
+             m.setTile({13, 4, 0}, tile(1));
+         }},
+        {"the edge tile taken away again",
+         [](hx::HexTilemap& m, hx::Camera&) {
+             m.setTile({13, 4, 0}, nullptr);
+         }},
+        {"the camera moved",
+         [](hx::HexTilemap&, hx::Camera& c) {
              c.transform().setPosition({5.5f, 4.75f, -10.f});
          }},
-        {"the background colour changed", [](hx::HexTilemap&, hx::Camera& c) { c.backgroundColor = Color::rgb(0x302018); }},
-        {"many tiles at once", [](hx::HexTilemap& m, hx::Camera&) {
+        {"the background colour changed",
+         [](hx::HexTilemap&, hx::Camera& c) { c.backgroundColor = Color::rgb(0x302018); }},
+        {"many tiles at once",
+         [](hx::HexTilemap& m, hx::Camera&) {
              for (int y = 0; y < 12; ++y)
                  for (int x = 0; x < 12; x += 2) m.setTile({x, y, 0}, tile((x + y) % 5));
          }},
-        {"a corner tile changed after the whole redraw", [](hx::HexTilemap& m, hx::Camera&) {
+        {"a corner tile changed after the whole redraw",
+         [](hx::HexTilemap& m, hx::Camera&) {
              m.setTile({0, 0, 0}, tile(4));
          }},
     };

@@ -284,11 +284,8 @@ TEST(Letterbox, KeepsPhoneProportionsOnWideOutputs) {
         hx::Viewport expected;
     };
     const Case cases[] = {
-        {540, 960, {0, 0, 540, 960}},
-        {1080, 2340, {0, 0, 1080, 2340}},  // taller than a phone: all of it
-        {1200, 700, {403, 0, 394, 700}},
-        {1920, 1080, {656, 0, 608, 1080}},
-        {0, 0, {0, 0, 0, 0}},
+        {540, 960, {0, 0, 540, 960}},    {1080, 2340, {0, 0, 1080, 2340}},  // taller than a phone: all of it
+        {1200, 700, {403, 0, 394, 700}}, {1920, 1080, {656, 0, 608, 1080}}, {0, 0, {0, 0, 0, 0}},
     };
     for (const auto& c : cases) EXPECT_EQ(hx::letterbox(c.w, c.h), c.expected) << c.w << "x" << c.h;
     hx::Viewport vp{403, 0, 394, 700};
@@ -305,7 +302,8 @@ TEST(ContentManifest, ReadsPicturesAndSoundsByNameAndSection) {
     std::fputs(R"({"art": {"tiles": {"NormalRot": {"file": "art/tile_NormalRot.png", "size": [128, 148], "tint": true}},
                           "frames": {"Window": {"file": "art/w.png", "size": [300, 200], "slice": [40, 30, 40, 30]},
                                      "NormalRot": {"file": "art/other.png", "size": [10, 10]}}},
-                  "sound": {"DropHealingClip": {"file": "sound/drop_healing.wav", "loop": false}}})", f);
+                  "sound": {"DropHealingClip": {"file": "sound/drop_healing.wav", "loop": false}}})",
+               f);
     std::fclose(f);
     hx::ContentManifest m;
     ASSERT_TRUE(m.load(path));

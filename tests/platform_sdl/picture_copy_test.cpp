@@ -61,8 +61,8 @@ protected:
     Shot drawSliced(hx::TextureId sliced, float x, float y, float w, float h, float inset, float pictureInset,
                     Color tint) {
         device->beginFrame(Color::rgb(0x203040));
-        hx::NineSlice nine{{x, y}, {w, h}, {inset, inset, inset, inset},
-                           {pictureInset, pictureInset, pictureInset, pictureInset}};
+        hx::NineSlice nine{
+            {x, y}, {w, h}, {inset, inset, inset, inset}, {pictureInset, pictureInset, pictureInset, pictureInset}};
         device->drawNineSlice(sliced, nine, tint);
         Shot shot = grab(device->readPixels());
         device->endFrame();
@@ -72,8 +72,8 @@ protected:
     // One frame with an untextured quad (x0, y0)-(x1, y1).
     Shot drawFlat(float x0, float y0, float x1, float y1, Color color) {
         device->beginFrame(Color::rgb(0x203040));
-        const RenderVertex v[4] = {{{x0, y0}, color, {0, 1}}, {{x1, y0}, color, {1, 1}}, {{x1, y1}, color, {1, 0}},
-                                   {{x0, y1}, color, {0, 0}}};
+        const RenderVertex v[4] = {
+            {{x0, y0}, color, {0, 1}}, {{x1, y0}, color, {1, 1}}, {{x1, y1}, color, {1, 0}}, {{x0, y1}, color, {0, 0}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         device->drawTriangles(0, hx::BlendMode::Alpha, v, idx);
         Shot shot = grab(device->readPixels());
@@ -111,11 +111,11 @@ protected:
 };
 
 struct Comparison {
-    int pixels = 0;        // pixels where either picture differs from the background
-    int apart = 0;         // of those, pixels where some channel differs by more than 2
+    int pixels = 0;          // pixels where either picture differs from the background
+    int apart = 0;           // of those, pixels where some channel differs by more than 2
     double meanOff[4] = {};  // mean signed difference per channel over those pixels
-    bool sameBox = true;   // both pictures cover the same bounding box
-    int boxOff = 0;        // how far apart the edges of their bounding boxes lie, in pixels
+    bool sameBox = true;     // both pictures cover the same bounding box
+    int boxOff = 0;          // how far apart the edges of their bounding boxes lie, in pixels
 };
 
 struct Box {
@@ -241,7 +241,8 @@ TEST_F(PictureCopies, UprightFlatQuadsCoverTheirPixelsInTheirColour) {
         for (int x = 0; x < shot.w; ++x) {
             const int fromBottom = shot.h - 1 - y;
             const bool in = x >= 100 && x < 300 && fromBottom >= 200 && fromBottom < 260;
-            const bool changed = shot.channel(x, y, 0) != 0x20 || shot.channel(x, y, 1) != 0x30 || shot.channel(x, y, 2) != 0x40;
+            const bool changed =
+                shot.channel(x, y, 0) != 0x20 || shot.channel(x, y, 1) != 0x30 || shot.channel(x, y, 2) != 0x40;
             if (in) {
                 ++inside;
                 for (int k = 0; k < 3; ++k) wrongColour += std::abs(shot.channel(x, y, k) - expect[k]) > 2;

@@ -6,8 +6,8 @@
 #include <array>
 #include <cmath>
 #include <fstream>
-#include <vector>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -51,7 +51,8 @@ Rgba pixel(SDL_Surface* s, int x, int y) {
 ::testing::AssertionResult near(Rgba p, Color c, int tol = 3) {
     int r = static_cast<int>(c.r * 255.f + 0.5f), g = static_cast<int>(c.g * 255.f + 0.5f),
         b = static_cast<int>(c.b * 255.f + 0.5f);
-    if (std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol) return ::testing::AssertionSuccess();
+    if (std::abs(p.r - r) <= tol && std::abs(p.g - g) <= tol && std::abs(p.b - b) <= tol)
+        return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "pixel (" << p.r << ", " << p.g << ", " << p.b << ") is not (" << r << ", "
                                          << g << ", " << b << ")";
 }
@@ -175,7 +176,6 @@ TEST_F(Offscreen, ResizedWideWindowIsLetterboxed) {
     EXPECT_EQ(p, (hx::Vec2{0.f, 700.f}));
     SDL_FreeSurface(shot);
 }
-
 
 // Window events reach the engine: touches and mouse presses as the one pointer (in the engine's
 // bottom-left pixel coordinates), going to the background pauses, closing the window quits.

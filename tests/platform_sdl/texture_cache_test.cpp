@@ -173,11 +173,10 @@ TEST(GrayscaleRgba, LuminanceInEveryChannelAlphaAndRowPaddingKept) {
         std::uint8_t grey;
     };
     const Case cases[] = {
-        {{255, 0, 0, 255}, 76},     // 0.299 x 255 = 76.2
-        {{0, 255, 0, 128}, 150},    // 0.587 x 255 = 149.7
-        {{0, 0, 255, 0}, 29},       // 0.114 x 255 = 29.1
-        {{255, 255, 255, 7}, 255},
-        {{10, 20, 30, 200}, 18},    // 2.99 + 11.74 + 3.42 = 18.15
+        {{255, 0, 0, 255}, 76},                              // 0.299 x 255 = 76.2
+        {{0, 255, 0, 128}, 150},                             // 0.587 x 255 = 149.7
+        {{0, 0, 255, 0}, 29},                                // 0.114 x 255 = 29.1
+        {{255, 255, 255, 7}, 255}, {{10, 20, 30, 200}, 18},  // 2.99 + 11.74 + 3.42 = 18.15
     };
     // Two rows of the cases' pixels with 3 bytes of padding after each row.
     constexpr int w = static_cast<int>(std::size(cases)), pitch = w * 4 + 3;

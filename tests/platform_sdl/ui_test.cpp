@@ -52,16 +52,17 @@ TEST_F(UiFixture, ScaleFactorFollowsTheReferenceSize) {
         float expected;
     };
     const Case cases[] = {
-        {{540.f, 960.f}, 0.f, 0.5f},     // half the reference phone
-        {{1080.f, 1920.f}, 0.f, 1.f},    // the reference itself
+        {{540.f, 960.f}, 0.f, 0.5f},               // half the reference phone
+        {{1080.f, 1920.f}, 0.f, 1.f},              // the reference itself
         {{1080.f, 2340.f}, 1.f, 2340.f / 1920.f},  // a tall phone matched by height
-        {{1080.f, 2340.f}, 0.f, 1.f},    // ... and by width
+        {{1080.f, 2340.f}, 0.f, 1.f},              // ... and by width
         {{1000.f, 1000.f}, 0.5f, 0.6944444f},      // geometric mean of 1000/1080 and 1000/1920
     };
     for (const auto& c : cases) {
         engine.setScreenSize(c.screen);
         canvas->matchWidthOrHeight = c.match;
-        EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-4f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(canvas->scaleFactor(), c.expected, 1e-4f)
+            << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
     canvas->scaleMode = ui::Canvas::ScaleMode::ConstantPixelSize;
     canvas->constantScaleFactor = 1.f;

@@ -55,7 +55,8 @@ protected:
         return reqs.empty() ? nlohmann::json() : nlohmann::json::parse(reqs[0].body);
     }
     bool waitForRequests(std::size_t n) {
-        bool ok = runFramesUntil([&] { return server.requestCount() >= n && hx::HttpClient::instance().inFlight() == 0; });
+        bool ok =
+            runFramesUntil([&] { return server.requestCount() >= n && hx::HttpClient::instance().inFlight() == 0; });
         runFrames(3);
         return ok;
     }
@@ -68,7 +69,7 @@ TEST_F(ErrorHook, OnlyErrorsAssertionsAndExceptionsAreReported) {
         bool reported;
     };
     const Case cases[] = {
-        {hx::LogType::Error, true}, {hx::LogType::Assert, true}, {hx::LogType::Exception, true},
+        {hx::LogType::Error, true},    {hx::LogType::Assert, true}, {hx::LogType::Exception, true},
         {hx::LogType::Warning, false}, {hx::LogType::Log, false},
     };
     addSceneController();
@@ -95,7 +96,8 @@ TEST_F(ErrorHook, SceneControllerReportsErrorWithPuzzleNumberAndEchoesOnce) {
     EXPECT_EQ(body["Info2"], "NullReference in GridCls");
     EXPECT_EQ(body["Info3"], "GridCls.Update ()\nEngine.Frame ()\n");
 
-    const std::string line = "ERROR:NullReference in GridCls \r\n---------\r\n  StackTrace:GridCls.Update ()\nEngine.Frame ()\n";
+    const std::string line =
+        "ERROR:NullReference in GridCls \r\n---------\r\n  StackTrace:GridCls.Update ()\nEngine.Frame ()\n";
     EXPECT_EQ(ErrorReportHook::echoLine("NullReference in GridCls", "GridCls.Update ()\nEngine.Frame ()\n"), line);
     EXPECT_NE(echoed.find("[Log] " + line), std::string::npos) << echoed;
     EXPECT_EQ(echoed.find("[Log] ERROR:"), echoed.rfind("[Log] ERROR:")) << "echoed exactly once";

@@ -65,15 +65,15 @@ TEST(GameSettingsChecks, ServiceAddress) {
 
 TEST(GameSettingsChecks, PackageIdentifier) {
     const CheckCase cases[] = {
-        {"org.hexheal.game", true}, {"com.Maker_Games.Hex2", true}, {"", false},
-        {"org.hexheal game", false}, {"org/hexheal", false}, {"org-hexheal", false},
+        {"org.hexheal.game", true},  {"com.Maker_Games.Hex2", true}, {"", false},
+        {"org.hexheal game", false}, {"org/hexheal", false},         {"org-hexheal", false},
     };
     for (const auto& c : cases) EXPECT_EQ(checkPackageIdentifier(c.value).empty(), c.ok) << c.value;
 }
 
 TEST(GameSettingsChecks, AnalyticsAppId) {
     const CheckCase cases[] = {
-        {"abcdefghijklmno", true}, {"abc123def456ghi", true}, {"abcdefghijklmn", false},
+        {"abcdefghijklmno", true},   {"abc123def456ghi", true},  {"abcdefghijklmn", false},
         {"abcdefghijklmnop", false}, {"Abcdefghijklmno", false}, {"abcdefg-ijklmno", false},
     };
     for (const auto& c : cases) EXPECT_EQ(checkAnalyticsAppId(c.value).empty(), c.ok) << c.value;
@@ -86,7 +86,8 @@ TEST(GameSettingsJson, ReadsEveryMemberAndDropsTrailingSlash) {
         "applicationTag": "Hexheal test build",
         "storePackageId": "org.example.hex",
         "analyticsAppId": "zzzzzzzzzzzzzzz"
-    })", "settings.json"));
+    })",
+                                        "settings.json"));
     EXPECT_EQ(s.reportingBaseUrl, "http://127.0.0.1:9000");
     EXPECT_EQ(s.reportingEndpoint(), "http://127.0.0.1:9000/api/values");
     EXPECT_EQ(s.applicationTag, "Hexheal test build");
@@ -100,8 +101,10 @@ TEST(GameSettingsJson, BadValueGivesOneLineNamingFileAndThatDefault) {
     GameSettings s = GameSettings::defaults();
     s.storePackageId = "org.earlier.value";
     s.storeWebPage = "https://earlier.example.org/page";
-    ASSERT_TRUE(GameSettings::applyJson(s, R"({"reportingBaseUrl": "ftp://x", "storePackageId": "bad id!", "analyticsAppId": 7,
-        "applicationTag": "kept", "storeWebPage": "market://details"})", "/data/settings.json"));
+    ASSERT_TRUE(
+        GameSettings::applyJson(s, R"({"reportingBaseUrl": "ftp://x", "storePackageId": "bad id!", "analyticsAppId": 7,
+        "applicationTag": "kept", "storeWebPage": "market://details"})",
+                                "/data/settings.json"));
     const GameSettings d = GameSettings::defaults();
     EXPECT_EQ(s.reportingBaseUrl, d.reportingBaseUrl);
     EXPECT_EQ(s.storePackageId, d.storePackageId);
@@ -130,7 +133,8 @@ TEST(GameSettingsJson, DamagedFileChangesNothing) {
     EXPECT_FALSE(GameSettings::applyJson(s, R"(["http://other"])", "settings.json"));
     EXPECT_EQ(s.reportingBaseUrl, "http://kept");
     ASSERT_EQ(log.lines().size(), 2u);
-    EXPECT_EQ(log.messages()[0].rfind("settings.json: not valid JSON: \"parse error at line 1", 0), 0u) << log.messages()[0];
+    EXPECT_EQ(log.messages()[0].rfind("settings.json: not valid JSON: \"parse error at line 1", 0), 0u)
+        << log.messages()[0];
     EXPECT_EQ(log.messages()[1], "settings.json: not a JSON object; its settings are ignored");
 }
 
@@ -141,7 +145,9 @@ TEST(GameSettingsJson, HostileFilesSayWhatIsWrongInOneLine) {
         std::string text, part;
     };
     const Case cases[] = {
-        {"InvalidUtf8", "{\"applicationTag\": \"a\xff\"}", "not valid JSON: \"parse error at line 1, column 22: syntax error while parsing value - invalid string: ill-formed UTF-8 byte"},
+        {"InvalidUtf8", "{\"applicationTag\": \"a\xff\"}",
+         "not valid JSON: \"parse error at line 1, column 22: syntax error while parsing value - invalid string: "
+         "ill-formed UTF-8 byte"},
         {"DuplicateKey", R"({"reportingBaseUrl": "http://a", "reportingBaseUrl": "http://b"})",
          R"(settings.json: the key "reportingBaseUrl" appears twice in one object; its settings are ignored)"},
         {"NulInText", std::string("{\"applicationTag\": \"a\0b\"}", 24), "not valid JSON: "},
@@ -225,8 +231,9 @@ protected:
 };
 
 TEST_F(GameSettingsLoad, DataFolderOverridesShippedAndEnvironmentOverridesBoth) {
-    write(dir_ / "content/settings.json",
-          R"({"reportingBaseUrl": "http://shipped", "applicationTag": "shipped tag", "storePackageId": "org.shipped"})");
+    write(
+        dir_ / "content/settings.json",
+        R"({"reportingBaseUrl": "http://shipped", "applicationTag": "shipped tag", "storePackageId": "org.shipped"})");
     write(dir_ / "data/settings.json", R"({"reportingBaseUrl": "http://player", "storePackageId": "org.player"})");
     setenv("HEXHEAL_STORE_PACKAGE_ID", "org.env", 1);
 

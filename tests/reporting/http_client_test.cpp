@@ -38,7 +38,8 @@ bool pollUntilDone(const hx::HttpResult& r, std::chrono::seconds bound = std::ch
 TEST(HttpClient, PostsRawBodyWithTheOneHeader) {
     LoopbackHttpServer server(200, "OK");
     const std::string body = "{\"a\":\"b\"}";
-    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/api/values", body, "Content-Type", "application/json");
+    auto r =
+        hx::HttpClient::instance().post(server.baseUrl() + "/api/values", body, "Content-Type", "application/json");
     ASSERT_TRUE(pollUntilDone(*r));
     EXPECT_FALSE(r->isNetworkError());
     EXPECT_FALSE(r->isHttpError());
@@ -66,7 +67,8 @@ TEST(HttpClient, LargeBodyGoesOutWithoutWaitingForContinue) {
 
 TEST(HttpClient, ErrorStatusIsAnHttpErrorWithTheStatusLine) {
     LoopbackHttpServer server(500, "Internal Server Error");
-    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    auto r =
+        hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
     ASSERT_TRUE(pollUntilDone(*r));
     EXPECT_FALSE(r->isNetworkError());
     EXPECT_TRUE(r->isHttpError());
@@ -76,7 +78,8 @@ TEST(HttpClient, ErrorStatusIsAnHttpErrorWithTheStatusLine) {
 
 TEST(HttpClient, NothingListeningIsANetworkError) {
     ClosedPort closed;
-    auto r = hx::HttpClient::instance().post(closed.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    auto r =
+        hx::HttpClient::instance().post(closed.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
     ASSERT_TRUE(pollUntilDone(*r));
     EXPECT_TRUE(r->isNetworkError());
     EXPECT_FALSE(r->isHttpError());
@@ -89,8 +92,9 @@ TEST(HttpClient, SeveralInFlightAllComplete) {
     LoopbackHttpServer server(201, "Created");
     std::vector<std::shared_ptr<const hx::HttpResult>> results;
     for (int i = 0; i < 5; ++i) {
-        results.push_back(hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{\"n\":\"" + std::to_string(i) + "\"}",
-                                                          "Content-Type", "application/json"));
+        results.push_back(hx::HttpClient::instance().post(server.baseUrl() + "/api/values",
+                                                          "{\"n\":\"" + std::to_string(i) + "\"}", "Content-Type",
+                                                          "application/json"));
     }
     for (auto& r : results) {
         ASSERT_TRUE(pollUntilDone(*r));
@@ -161,7 +165,8 @@ TEST(HttpClient, UnansweredRequestsEndAtTheTimeLimitAndFreeTheirSlots) {
 }
 
 TEST(HttpClient, HeaderWithLineBreakIsRefused) {
-    auto r = hx::HttpClient::instance().post("http://127.0.0.1:1/x", "{}", "Content-Type", "application/json\r\nX-Evil: 1");
+    auto r =
+        hx::HttpClient::instance().post("http://127.0.0.1:1/x", "{}", "Content-Type", "application/json\r\nX-Evil: 1");
     EXPECT_TRUE(r->isDone());
     EXPECT_TRUE(r->isNetworkError());
 }

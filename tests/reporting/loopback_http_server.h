@@ -36,7 +36,8 @@ struct ReceivedRequest {
             if (k.size() != name.size()) continue;
             bool same = true;
             for (std::size_t i = 0; i < k.size(); ++i) {
-                if (std::tolower(static_cast<unsigned char>(k[i])) != std::tolower(static_cast<unsigned char>(name[i]))) {
+                if (std::tolower(static_cast<unsigned char>(k[i])) !=
+                    std::tolower(static_cast<unsigned char>(name[i]))) {
                     same = false;
                 }
             }
@@ -83,7 +84,8 @@ private:
 class LoopbackHttpServer {
 public:
     // status 0: read requests and never answer.
-    explicit LoopbackHttpServer(int status = 200, std::string reason = "OK") : status_(status), reason_(std::move(reason)) {
+    explicit LoopbackHttpServer(int status = 200, std::string reason = "OK")
+        : status_(status), reason_(std::move(reason)) {
         listenFd_ = bindLoopback(port_);
         if (::listen(listenFd_, 64) != 0) throw std::runtime_error("listen failed");
         thread_ = std::thread([this] { serve(); });

@@ -19,7 +19,8 @@ using testing_http::LoopbackHttpServer;
 using ReportingClient = ReportingFixture;
 
 int countStartingWith(const std::vector<std::string>& lines, const std::string& prefix) {
-    return static_cast<int>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 struct EventCase {
@@ -44,8 +45,9 @@ TEST_F(ReportingClient, EveryEventOfTheGameArrivesByteForByte) {
     for (const auto& e : events) {
         const std::size_t before = server.requestCount();
         caller->startRoutine(client->postWebRequest(e.EventName, e.Info1, e.Info2, e.Info3));
-        ASSERT_TRUE(runFramesUntil([&] { return countStartingWith(log.messages(), "Form upload complete!") == static_cast<int>(before + 1); }))
-            << e.EventName;
+        ASSERT_TRUE(runFramesUntil([&] {
+            return countStartingWith(log.messages(), "Form upload complete!") == static_cast<int>(before + 1);
+        })) << e.EventName;
         auto reqs = server.requests();
         ASSERT_EQ(reqs.size(), before + 1);
         const auto& r = reqs.back();
@@ -55,8 +57,8 @@ TEST_F(ReportingClient, EveryEventOfTheGameArrivesByteForByte) {
         std::string info3 = e.Info3;
         if (!info3.empty()) info3 = info3.substr(0, info3.size() - 1) + "\\n";  // the line break, escaped
         const std::string expected = std::string("{\"EventName\":\"") + e.EventName + "\",\"ClientID\":\"" + id +
-                                     "\",\"DeviceType\":\"Android_IOS\",\"Info1\":\"" + e.Info1 + "\",\"Info2\":\"" + e.Info2 +
-                                     "\",\"Info3\":\"" + info3 + "\",\"EEE\":\"Hexheal test\"}";
+                                     "\",\"DeviceType\":\"Android_IOS\",\"Info1\":\"" + e.Info1 + "\",\"Info2\":\"" +
+                                     e.Info2 + "\",\"Info3\":\"" + info3 + "\",\"EEE\":\"Hexheal test\"}";
         EXPECT_EQ(r.body, expected) << e.EventName;
     }
     EXPECT_EQ(log.messages(), std::vector<std::string>(5, "Form upload complete! Status Code: 200"));
@@ -156,7 +158,8 @@ TEST_F(ReportingClient, SeveralReportsInFlightAtOnce) {
     std::vector<std::string> infos;
     for (const auto& r : server.requests()) infos.push_back(r.body.substr(r.body.find("\"Info1\":"), 12));
     std::sort(infos.begin(), infos.end());
-    EXPECT_EQ(infos, (std::vector<std::string>{"\"Info1\":\"1\",", "\"Info1\":\"2\",", "\"Info1\":\"3\",", "\"Info1\":\"4\","}));
+    EXPECT_EQ(infos, (std::vector<std::string>{"\"Info1\":\"1\",", "\"Info1\":\"2\",", "\"Info1\":\"3\",",
+                                               "\"Info1\":\"4\","}));
 }
 
 TEST_F(ReportingClient, FramesGoOnWhileTheServiceDoesNotAnswer) {
@@ -176,7 +179,10 @@ TEST_F(ReportingClient, FramesGoOnWhileTheServiceDoesNotAnswer) {
 // dropped at once: that is at most one line a second, not one line per report.
 TEST_F(ReportingClient, DroppedReportsAreOneLineASecondAtMost) {
     auto& http = hx::HttpClient::instance();
-    ASSERT_TRUE(runFramesUntil([&] { http.poll(); return http.inFlight() == 0; }));
+    ASSERT_TRUE(runFramesUntil([&] {
+        http.poll();
+        return http.inFlight() == 0;
+    }));
     {
         LoopbackHttpServer silent(0);
         reportTo(silent.baseUrl());
@@ -215,7 +221,8 @@ TEST_F(ReportingClient, RequestIsDeliveredAfterTheCallerIsGone) {
     caller->startRoutine(client->postWebRequest("Puzzle Won", "9", "3", ""));
     hx::destroyImmediate(caller->gameObject());
     caller = nullptr;
-    ASSERT_TRUE(runFramesUntil([&] { return server.requestCount() == 1 && hx::HttpClient::instance().inFlight() == 0; }));
+    ASSERT_TRUE(
+        runFramesUntil([&] { return server.requestCount() == 1 && hx::HttpClient::instance().inFlight() == 0; }));
     runFrames(5);
     EXPECT_TRUE(log.lines().empty()) << "the routine that would log the outcome ended with its caller";
 }

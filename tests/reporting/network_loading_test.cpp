@@ -10,10 +10,10 @@
 
 #include "gameplay/headless_run.h"
 #include "gameplay/puzzle_file.h"
+#include "loopback_http_server.h"
 #include "platform/engine.h"
 #include "platform/http_client.h"
 #include "platform/log.h"
-#include "loopback_http_server.h"
 
 namespace {
 
@@ -29,7 +29,8 @@ TEST(NetworkLoading, OnlyTheFirstRequestOpensLibcurl) {
     ASSERT_FALSE(libcurlMapped()) << "nothing at start-up";
 
     std::string error;
-    auto puzzle = hexheal::parsePuzzleFile(R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G N _"]})", "inline.json", &error);
+    auto puzzle = hexheal::parsePuzzleFile(R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G N _"]})",
+                                           "inline.json", &error);
     ASSERT_TRUE(puzzle) << error;
     hexheal::HeadlessRunOptions o;
     o.puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*puzzle));
@@ -39,7 +40,8 @@ TEST(NetworkLoading, OnlyTheFirstRequestOpensLibcurl) {
 
     hx::Engine engine;  // the HTTP client belongs to a run
     testing_http::LoopbackHttpServer server(200, "OK");
-    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
+    auto r =
+        hx::HttpClient::instance().post(server.baseUrl() + "/api/values", "{}", "Content-Type", "application/json");
     EXPECT_TRUE(libcurlMapped());
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!r->isDone() && std::chrono::steady_clock::now() < end) {

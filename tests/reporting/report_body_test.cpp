@@ -54,9 +54,15 @@ const EscapeCase kEscapes[] = {
     {"other controls", std::string("\x01\x1f", 2) + std::string(1, '\0'), "\\u0001\\u001f\\u0000"},
     {"delete is ASCII, kept", "\x7f", "\x7f"},
     {"two-byte character", "caf\xc3\xa9", "caf?"},
-    {"three-byte character", "\xe2\x82\xac" "5", "?5"},
+    {"three-byte character",
+     "\xe2\x82\xac"
+     "5",
+     "?5"},
     {"four-byte character", "\xf0\x9f\x8c\xbf!", "?!"},
-    {"stray continuation byte", "a\x80" "b", "a?b"},
+    {"stray continuation byte",
+     "a\x80"
+     "b",
+     "a?b"},
     {"truncated sequence at the end", "a\xe2\x82", "a??"},
     {"overlong slash is not a slash", "\xc0\xaf", "??"},
 };
@@ -94,7 +100,8 @@ TEST(ReportBody, StackTraceWithBreaksAndQuotesParsesBack) {
 }
 
 TEST(ReportBody, NonAsciiArrivesAsQuestionMarkAndBodyIsAscii) {
-    const std::string body = buildReportBody({"ERROR", "id", "Android_IOS", "1", "Pflanze w\xc3\xa4\x63hst", "", "Hexheal \xe2\x84\xa2"});
+    const std::string body =
+        buildReportBody({"ERROR", "id", "Android_IOS", "1", "Pflanze w\xc3\xa4\x63hst", "", "Hexheal \xe2\x84\xa2"});
     for (unsigned char c : body) EXPECT_LT(c, 0x80);
     auto doc = nlohmann::json::parse(body);
     EXPECT_EQ(doc["Info2"], "Pflanze w?chst");

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/engine.h"
 #include "platform/files.h"

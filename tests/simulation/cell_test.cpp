@@ -75,8 +75,8 @@ TEST(CellCatalogue, TheSixteenKinds) {
 TEST(CellCatalogue, ProperAnti) {
     CellCatalogue c = catalogue();
     const std::pair<const char*, const char*> map[] = {
-        {"FastRot", "AntiFastRot"},     {"NormalRot", "AntiNormalRot"}, {"StoneRot", "AntiStoneRot"},
-        {"StoneRot2", "AntiStoneRot"},  {"StoneRot3", "AntiStoneRot"},  {"DevilRot", "AntiDevilRot"},
+        {"FastRot", "AntiFastRot"},       {"NormalRot", "AntiNormalRot"},       {"StoneRot", "AntiStoneRot"},
+        {"StoneRot2", "AntiStoneRot"},    {"StoneRot3", "AntiStoneRot"},        {"DevilRot", "AntiDevilRot"},
         {"Normal2Rot", "AntiNormal2Rot"}, {"AntiDevilRot", "AntiAntiDevilRot"},
     };
     for (auto [from, to] : map) EXPECT_EQ(c.GetProperAnti(*c.kindNamed(from)), c.kindNamed(to)) << from;

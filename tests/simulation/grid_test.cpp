@@ -210,7 +210,7 @@ TEST_F(Grid, CleanedCountsChangesFromNonAntiToAnti) {
 
 TEST_F(Grid, PressesThatAreRefusedLeaveTheDropsAlone) {
     // Blocks apart from each other, so nothing spreads.
-    const std::vector<std::string> kinds = {"GreenRot", "StoneRot", "StoneRot2", "StoneRot3", "DefaultRot",
+    const std::vector<std::string> kinds = {"GreenRot",   "StoneRot",      "StoneRot2",    "StoneRot3",   "DefaultRot",
                                             "CrystalRot", "AntiNormalRot", "AntiDevilRot", "AntiStoneRot"};
     std::string row;
     for (std::size_t i = 0; i < kinds.size(); ++i) row += "_ . ";
@@ -467,8 +467,18 @@ std::vector<std::string> mixedRows(int cols, int rows) {
         std::string row;
         for (int x = 0; x < cols; ++x) {
             const unsigned h = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) % 100u;
-            const char* t = h < 35 ? "_" : h < 48 ? "N" : h < 56 ? "M" : h < 64 ? "F" : h < 69 ? "V" : h < 84 ? "G"
-                            : h < 90 ? "S" : h < 93 ? "S2" : h < 95 ? "C" : h < 96 ? "." : h < 98 ? "P1" : "P2";
+            const char* t = h < 35   ? "_"
+                            : h < 48 ? "N"
+                            : h < 56 ? "M"
+                            : h < 64 ? "F"
+                            : h < 69 ? "V"
+                            : h < 84 ? "G"
+                            : h < 90 ? "S"
+                            : h < 93 ? "S2"
+                            : h < 95 ? "C"
+                            : h < 96 ? "."
+                            : h < 98 ? "P1"
+                                     : "P2";
             row += (x ? " " : "") + std::string(t);
         }
         out.push_back(row);
@@ -502,13 +512,16 @@ public:
         gm->Pool = pool;
         pool->Init();
         for (const std::string& name : {gm->PreviewBirthTemplate.name(), gm->PreviewDeathTemplate.name()}) {
-            const int taken = setup.madeFirst ? PoolCls::kCopiesPerTemplate : PoolCls::kCopiesPerTemplate - setup.copies;
+            const int taken =
+                setup.madeFirst ? PoolCls::kCopiesPerTemplate : PoolCls::kCopiesPerTemplate - setup.copies;
             std::vector<PreviewAbs*> out;
             for (int i = 0; i < taken; ++i) out.push_back(pool->Pop(name));
             for (std::size_t i = 0; i < out.size(); ++i) {
                 ASSERT_NE(out[i], nullptr) << name;
-                if (setup.madeFirst && static_cast<int>(i) < setup.copies) pool->Push(name, *out[i]);
-                else hx::destroyImmediate(out[i]->gameObject());
+                if (setup.madeFirst && static_cast<int>(i) < setup.copies)
+                    pool->Push(name, *out[i]);
+                else
+                    hx::destroyImmediate(out[i]->gameObject());
             }
             ASSERT_EQ(pool->ObjectPoolCount(name), setup.copies) << name;
         }
@@ -534,8 +547,10 @@ public:
                 }
             for (const Play::Touch& t : p.touches) {
                 if (t.frame != f) continue;
-                if (t.kind) arrive(t.x, t.y, t.kind);
-                else press(t.x, t.y);
+                if (t.kind)
+                    arrive(t.x, t.y, t.kind);
+                else
+                    press(t.x, t.y);
             }
             frame();
             states.push_back(state());
@@ -571,9 +586,10 @@ public:
                 if (!b) continue;
                 const TileBlockCls* by = b->BlockThatGotThisBlockInfected;
                 std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s T%a L%a D%a C%a %s by%d,%d | ", x, y,
-                              b->CurrentCell->Name.c_str(), b->CurrentCell->IsAnti ? "+" : "", b->CellToBe->Name.c_str(),
-                              b->TimeForCellToChange, lastPass(*b), b->timeToDie, b->lastChangeTime,
-                              b->isAntiDevilRotDeath ? "spent" : "-", by ? by->X : -1, by ? by->Y : -1);
+                              b->CurrentCell->Name.c_str(), b->CurrentCell->IsAnti ? "+" : "",
+                              b->CellToBe->Name.c_str(), b->TimeForCellToChange, lastPass(*b), b->timeToDie,
+                              b->lastChangeTime, b->isAntiDevilRotDeath ? "spent" : "-", by ? by->X : -1,
+                              by ? by->Y : -1);
                 s += buf;
                 if (pool) s += "growth " + held(b->PreviewBirth) + " death " + held(b->PreviewDeath) + " | ";
             }
@@ -591,15 +607,40 @@ public:
 // if it had been stepped, whatever the frame rate, with drops and late waves arriving in between.
 std::vector<Play> restingPlays() {
     return {
-        {"mixed board at 60 fps", mixedRows(14, 12), 60, 900, {{3, 4, 2.5f}, {10, 2, 4.f}, {7, 9, 6.25f}},
-         {{40, 2, 3, nullptr}, {41, 9, 8, nullptr}, {120, 5, 5, nullptr}, {200, 12, 1, nullptr}, {300, 6, 10, nullptr}}},
-        {"mixed board at 30 fps", mixedRows(14, 12), 30, 450, {{3, 4, 2.5f}},
+        {"mixed board at 60 fps",
+         mixedRows(14, 12),
+         60,
+         900,
+         {{3, 4, 2.5f}, {10, 2, 4.f}, {7, 9, 6.25f}},
+         {{40, 2, 3, nullptr},
+          {41, 9, 8, nullptr},
+          {120, 5, 5, nullptr},
+          {200, 12, 1, nullptr},
+          {300, 6, 10, nullptr}}},
+        {"mixed board at 30 fps",
+         mixedRows(14, 12),
+         30,
+         450,
+         {{3, 4, 2.5f}},
          {{20, 2, 3, nullptr}, {60, 5, 5, nullptr}, {100, 11, 3, "CrystalRot"}}},
-        {"mixed board at 144 fps", mixedRows(11, 9), 144, 1500, {{2, 2, 1.5f}},
+        {"mixed board at 144 fps",
+         mixedRows(11, 9),
+         144,
+         1500,
+         {{2, 2, 1.5f}},
          {{100, 3, 3, nullptr}, {400, 8, 6, nullptr}, {700, 1, 7, nullptr}}},
-        {"healing kinds meet their prey", {"V V _ N N", "_ V F F _", "N _ V _ M", "G G M M G"}, 60, 400, {},
-         {{30, 0, 3, "AntiDevilRot"}, {32, 4, 3, "AntiNormalRot"}, {34, 2, 2, "AntiFastRot"}, {36, 4, 1, "AntiNormal2Rot"},
-          {60, 0, 3, "AntiAntiDevilRot"}, {90, 2, 1, "AntiStoneRot"}, {120, 1, 0, "DefaultRot"}}},
+        {"healing kinds meet their prey",
+         {"V V _ N N", "_ V F F _", "N _ V _ M", "G G M M G"},
+         60,
+         400,
+         {},
+         {{30, 0, 3, "AntiDevilRot"},
+          {32, 4, 3, "AntiNormalRot"},
+          {34, 2, 2, "AntiFastRot"},
+          {36, 4, 1, "AntiNormal2Rot"},
+          {60, 0, 3, "AntiAntiDevilRot"},
+          {90, 2, 1, "AntiStoneRot"},
+          {120, 1, 0, "DefaultRot"}}},
     };
 }
 

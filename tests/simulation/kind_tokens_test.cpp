@@ -12,11 +12,20 @@ TEST(KindTokens, ShortTokensAndFullNames) {
         int group;
     };
     const Case cases[] = {
-        {"_", "DefaultRot", -1},    {"G", "GreenRot", -1},      {"N", "NormalRot", -1},
-        {"M", "Normal2Rot", -1},    {"F", "FastRot", -1},       {"V", "DevilRot", -1},
-        {"S", "StoneRot", -1},      {"S2", "StoneRot2", -1},    {"S3", "StoneRot3", -1},
-        {"C", "CrystalRot", -1},    {"P1", "Portal_1", 1},      {"P12", "Portal_12", 12},
-        {"Portal_3", "Portal_3", 3}, {"AntiNormalRot", "AntiNormalRot", -1},
+        {"_", "DefaultRot", -1},
+        {"G", "GreenRot", -1},
+        {"N", "NormalRot", -1},
+        {"M", "Normal2Rot", -1},
+        {"F", "FastRot", -1},
+        {"V", "DevilRot", -1},
+        {"S", "StoneRot", -1},
+        {"S2", "StoneRot2", -1},
+        {"S3", "StoneRot3", -1},
+        {"C", "CrystalRot", -1},
+        {"P1", "Portal_1", 1},
+        {"P12", "Portal_12", 12},
+        {"Portal_3", "Portal_3", 3},
+        {"AntiNormalRot", "AntiNormalRot", -1},
         {"AntiAntiDevilRot", "AntiAntiDevilRot", -1},
     };
     for (const Case& c : cases) {

@@ -34,7 +34,9 @@ private:
 // A temporary folder that is the current engine's data folder (make it after the engine).
 class TempDataFolder : public TempFolder {
 public:
-    explicit TempDataFolder(const std::string& tag = "hexheal-data") : TempFolder(tag) { hx::setPersistentDataPath(str()); }
+    explicit TempDataFolder(const std::string& tag = "hexheal-data") : TempFolder(tag) {
+        hx::setPersistentDataPath(str());
+    }
 };
 
 }  // namespace hexheal::test

@@ -20,8 +20,8 @@
 #include "gameplay/puzzle_file.h"
 #include "platform/content_manifest.h"
 #include "platform/log.h"
-#include "tools/solver/fairness.h"
 #include "tests/support/temp_folder.h"
+#include "tools/solver/fairness.h"
 
 namespace fs = std::filesystem;
 using hexheal::PuzzleFile;
@@ -41,8 +41,10 @@ std::vector<int> shippedNumbers() {
     for (const auto& e : fs::directory_iterator(levelsDir(), ec)) {
         if (e.path().extension() != ".json") continue;
         const std::string stem = e.path().stem().string();
-        if (!stem.empty() && std::all_of(stem.begin(), stem.end(), ::isdigit)) out.push_back(std::stoi(stem));
-        else out.push_back(-1);  // a file that is no puzzle number: reported by the numbering test
+        if (!stem.empty() && std::all_of(stem.begin(), stem.end(), ::isdigit))
+            out.push_back(std::stoi(stem));
+        else
+            out.push_back(-1);  // a file that is no puzzle number: reported by the numbering test
     }
     std::sort(out.begin(), out.end());
     return out;
@@ -75,8 +77,10 @@ std::map<int, PuzzleFile> loadAll(std::vector<std::string>* errors) {
         if (n < 0) continue;
         std::string error;
         const std::string path = (levelsDir() / (std::to_string(n) + ".json")).string();
-        if (auto p = hexheal::loadPuzzleFile(path, &error)) out.emplace(n, *p);
-        else if (errors) errors->push_back(error);
+        if (auto p = hexheal::loadPuzzleFile(path, &error))
+            out.emplace(n, *p);
+        else if (errors)
+            errors->push_back(error);
     }
     return out;
 }
@@ -304,6 +308,8 @@ TEST_P(ContentFairness, LeavesTimeToLookAWindowPerDropAndRoomForSeveralHands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Campaigns, ContentFairness, ::testing::ValuesIn(puzzleNumbers()),
-                         [](const ::testing::TestParamInfo<int>& info) { return "puzzle" + std::to_string(info.param); });
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "puzzle" + std::to_string(info.param);
+                         });
 
 }  // namespace

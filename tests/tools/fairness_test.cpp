@@ -34,7 +34,8 @@ std::string twoRots(const std::string& world, const std::string& waves, const st
   "_ _ _ _ _ _ _ _ _ _ .",
   "_ _ _ _ _ _ _ _ _ _ _",
   "_ _ _ _ _ _ _ _ _ _ .",
-  "G _ _ _ _ _ _ _ _ _ G"], "waves": [)" + waves + R"(], "hints": [[3, 4, )" + hint + R"(, 0]]})";
+  "G _ _ _ _ _ _ _ _ _ G"], "waves": [)" +
+           waves + R"(], "hints": [[3, 4, )" + hint + R"(, 0]]})";
 }
 
 // The same rots with one plant just below them: the drop has 0.6 s.
@@ -99,8 +100,7 @@ TEST(Fairness, EachBrokenCopyIsNamedByTheRuleItBreaks) {
         // The hint 0.05 s inside its window: one edge too near, and shaken hands miss it often.
         {"hint at the edge", twoRots("1", kLate, "1.75"), {"a window, not an instant", "several hands at once"}},
         // A hint that does not even win where it stands.
-        {"hint too late", twoRots("1", kLate, "3.5"),
-         {"a window, not an instant", "several hands at once"}},
+        {"hint too late", twoRots("1", kLate, "3.5"), {"a window, not an instant", "several hands at once"}},
         // A plant next to the rot: 0.6 s is too little in a first world, and the look span runs past it.
         {"narrow window, first world", nearPlant("c1"), {"a window, not an instant", "no time to look"}},
         // The same 0.6 s is enough later in a campaign; the look span still is not.
@@ -151,7 +151,8 @@ TEST(Fairness, StoppingEarlyNamesTheRulesAWholeMeasurementNames) {
         const FairnessReport whole = measureWith(p, false), early = measureWith(p, true);
         fair += whole.fair();
         for (const char* rule : {"a window, not an instant", "no time to look", "several hands at once"})
-            EXPECT_EQ(says(early, rule), says(whole, rule)) << rule << "\nwhole:" << lines(whole) << "\nearly:" << lines(early);
+            EXPECT_EQ(says(early, rule), says(whole, rule))
+                << rule << "\nwhole:" << lines(whole) << "\nearly:" << lines(early);
         ASSERT_EQ(early.windows.size(), whole.windows.size());
         // What the early window shows lies within the whole one.
         EXPECT_GE(early.windows[0].lo, whole.windows[0].lo - 1e-4f);

@@ -55,8 +55,10 @@ PuzzleFile withRotDelayed(const PuzzleFile& puzzle, float delay) {
                     t = w[2];
                     break;  // the first row for a cell is the one the grid takes
                 }
-            if (t > 0.f || isRot(kindFromName(puzzle.tileAt(x, y)))) out.waves.push_back({float(x), float(y), roundMs(t + delay)});
-            else if (t < 0.f) out.waves.push_back({float(x), float(y), t});
+            if (t > 0.f || isRot(kindFromName(puzzle.tileAt(x, y))))
+                out.waves.push_back({float(x), float(y), roundMs(t + delay)});
+            else if (t < 0.f)
+                out.waves.push_back({float(x), float(y), t});
         }
     for (auto& h : out.hints)
         if (h[3] < 1.f) h[2] = roundMs(h[2] + delay);
@@ -160,8 +162,10 @@ void answerOf(const PuzzleFile& puzzle, std::vector<Action>& crystals, std::vect
     crystals.clear();
     drops.clear();
     for (const auto& h : puzzle.hints) {
-        if (h[3] >= 1.f) crystals.push_back({int(h[0]), int(h[1]), h[2]});
-        else drops.push_back({int(h[0]), int(h[1]), h[2]});
+        if (h[3] >= 1.f)
+            crystals.push_back({int(h[0]), int(h[1]), h[2]});
+        else
+            drops.push_back({int(h[0]), int(h[1]), h[2]});
     }
 }
 
@@ -198,8 +202,9 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
         DropWindow w{t0, t0};
         if (!winsWith(i, t0)) {
             rep.windows.push_back({t0, t0 - rules.step});  // not even the hint time wins: width below zero
-            rep.broken.push_back(name + fmt(": a window, not an instant: drop %.0f does not win perfectly at its own hint time %.2f s",
-                                            double(i + 1), t0));
+            rep.broken.push_back(
+                name + fmt(": a window, not an instant: drop %.0f does not win perfectly at its own hint time %.2f s",
+                           double(i + 1), t0));
             continue;
         }
         // Each side is followed outward until it is `side` wide, it loses, or it reaches `reach`.
@@ -240,10 +245,12 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
         rep.windows.push_back(w);
         const float tol = 1e-3f;
         if (w.width() + tol < rules.minWindow)
-            rep.broken.push_back(name + fmt(": a window, not an instant: drop %.0f wins only from %.2f s to %.2f s (%.2f s wide, at least %.2f s needed)",
+            rep.broken.push_back(name + fmt(": a window, not an instant: drop %.0f wins only from %.2f s to %.2f s "
+                                            "(%.2f s wide, at least %.2f s needed)",
                                             double(i + 1), w.lo, w.hi, w.width(), rules.minWindow));
         else if (t0 - w.lo + tol < rules.edge || w.hi - t0 + tol < rules.edge)
-            rep.broken.push_back(name + fmt(": a window, not an instant: the hint of drop %.0f at %.2f s sits too near an edge of its window %.2f-%.2f s",
+            rep.broken.push_back(name + fmt(": a window, not an instant: the hint of drop %.0f at %.2f s sits too near "
+                                            "an edge of its window %.2f-%.2f s",
                                             double(i + 1), t0, w.lo, w.hi));
     }
 
@@ -261,7 +268,8 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
         }
     }
     if (rep.lookFailsAt >= 0.f)
-        rep.broken.push_back(name + fmt(": no time to look: the first drop fails when made at %.2f s (it must win anywhere from %.2f s to %.2f s)",
+        rep.broken.push_back(name + fmt(": no time to look: the first drop fails when made at %.2f s (it must win "
+                                        "anywhere from %.2f s to %.2f s)",
                                         rep.lookFailsAt, from, to));
 
     // Several hands at once.
@@ -279,7 +287,8 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
     }
     const int lost = rep.handsRun - rep.handsWon;
     if (lost > mayLose)
-        rep.broken.push_back(name + fmt(": several hands at once: %.0f of %.0f replays with every drop moved by up to %.2f s lost a plant or the puzzle (at most %.0f may)",
+        rep.broken.push_back(name + fmt(": several hands at once: %.0f of %.0f replays with every drop moved by up to "
+                                        "%.2f s lost a plant or the puzzle (at most %.0f may)",
                                         lost, rep.handsRun, rules.jitter, mayLose));
     return rep;
 }

@@ -22,16 +22,16 @@
 namespace hexheal::solver {
 
 struct FairnessRules {
-    float lookSeconds = 2.0f;   // how long a player looks at a new board before the first tap
-    float minWindow = 0.6f;     // narrowest window a drop may have
-    float edge = 0.2f;          // the hint time at least this far inside its window
-    float jitter = 0.2f;        // several hands: each drop moved by up to this much either way
-    int replays = 100;          // several hands: replays made
-    int mustWin = 95;           // several hands: replays that must win perfectly
-    double fps = 60.0;          // frame rate of every fairness replay
-    float step = 0.05f;         // sampling step of windows
-    unsigned seed = 1;          // seed of the several-hands offsets
-    double seconds = 40.0;      // length of one replay (game seconds)
+    float lookSeconds = 2.0f;  // how long a player looks at a new board before the first tap
+    float minWindow = 0.6f;    // narrowest window a drop may have
+    float edge = 0.2f;         // the hint time at least this far inside its window
+    float jitter = 0.2f;       // several hands: each drop moved by up to this much either way
+    int replays = 100;         // several hands: replays made
+    int mustWin = 95;          // several hands: replays that must win perfectly
+    double fps = 60.0;         // frame rate of every fairness replay
+    float step = 0.05f;        // sampling step of windows
+    unsigned seed = 1;         // seed of the several-hands offsets
+    double seconds = 40.0;     // length of one replay (game seconds)
 };
 
 // The rules for a puzzle of the given world: wider windows in the first world of each campaign.
@@ -73,8 +73,8 @@ PuzzleFile withRotDelayed(const PuzzleFile& puzzle, float delay);
 struct FairAnswer {
     bool ok = false;
     float delay = 0.f;
-    std::vector<Action> drops;   // in the delayed puzzle's time
-    std::string why;             // when not ok: the first broken rule, or what stopped the attempt
+    std::vector<Action> drops;  // in the delayed puzzle's time
+    std::string why;            // when not ok: the first broken rule, or what stopped the attempt
 };
 FairAnswer makeFair(const PuzzleFile& puzzle, const std::vector<Action>& crystals, const std::vector<Action>& drops,
                     const FairnessRules& rules);

@@ -44,15 +44,18 @@ double round2(float t) { return std::round(static_cast<double>(t) * 100.0) / 100
 
 int usage(const std::string& problem) {
     std::cerr << "hexheal-solve: " << problem
-              << " (usage: hexheal-solve [--write] [--hidden] [--fairness] [--fair] [--budget N] [--seconds S] [--jobs N] FILE...)\n";
+              << " (usage: hexheal-solve [--write] [--hidden] [--fairness] [--fair] [--budget N] [--seconds S] [--jobs "
+                 "N] FILE...)\n";
     return 2;
 }
 
 std::string shellQuote(const std::string& s) {
     std::string out = "'";
     for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -102,7 +105,8 @@ std::set<std::pair<int, int>> healedEverywhere(const PuzzleFile& p, const std::v
         std::set<std::pair<int, int>> here;
         for (const CellEvent& e : runWithHints(p, crystals, drops, fps, opt.seconds).events)
             if (isAnti(e.to)) here.insert({e.x, e.y});
-        if (first) all = here;
+        if (first)
+            all = here;
         else {
             std::set<std::pair<int, int>> both;
             for (const auto& c : all)
@@ -173,8 +177,8 @@ int fairOne(const std::string& path, SolverOptions opt, bool write) {
     float narrowest = 1e9f;
     for (const DropWindow& w : f.windows) narrowest = std::min(narrowest, w.width());
     const int spare = puzzle->brushCount - static_cast<int>(best.drops.size());
-    const int difficulty = difficultyFigure(p, static_cast<int>(best.drops.size() + crystals.size()), runsToFind, spare,
-                                            narrowest);
+    const int difficulty =
+        difficultyFigure(p, static_cast<int>(best.drops.size() + crystals.size()), runsToFind, spare, narrowest);
     out["delay"] = round2(best.delay);
     out["drops"] = best.drops.size();
     out["spare"] = spare;
@@ -218,12 +222,14 @@ int fairOne(const std::string& path, SolverOptions opt, bool write) {
         doc["difficulty"] = difficulty;
         if (hidden.x != 0 || hidden.y != 0) doc["hiddenBlock"] = {hidden.x, hidden.y};
         nlohmann::ordered_json waves = nlohmann::ordered_json::array();
-        for (const auto& w : later.waves) waves.push_back({static_cast<int>(w[0]), static_cast<int>(w[1]), round2(w[2])});
+        for (const auto& w : later.waves)
+            waves.push_back({static_cast<int>(w[0]), static_cast<int>(w[1]), round2(w[2])});
         doc["waves"] = waves;
         doc["hints"] = hints;
         nlohmann::ordered_json ordered;
         for (auto it = doc.begin(); it != doc.end(); ++it)
-            if (it.key() != "waves" && it.key() != "hints" && it.key() != "startMessages") ordered[it.key()] = it.value();
+            if (it.key() != "waves" && it.key() != "hints" && it.key() != "startMessages")
+                ordered[it.key()] = it.value();
         if (!waves.empty()) ordered["waves"] = waves;
         ordered["hints"] = hints;
         if (doc.contains("startMessages")) ordered["startMessages"] = doc["startMessages"];
@@ -305,8 +311,10 @@ int solveOne(const std::string& path, const SolverOptions& opt, bool write) {
         if (again) {
             std::vector<Action> crystals, drops;
             for (const auto& h : again->hints) {
-                if (h[3] >= 1.f) crystals.push_back({int(h[0]), int(h[1]), h[2]});
-                else drops.push_back({int(h[0]), int(h[1]), h[2]});
+                if (h[3] >= 1.f)
+                    crystals.push_back({int(h[0]), int(h[1]), h[2]});
+                else
+                    drops.push_back({int(h[0]), int(h[1]), h[2]});
             }
             PuzzleSolver check(*again, *shapes, opt);
             ok = check.verify(crystals, drops);
@@ -376,9 +384,10 @@ int main(int argc, char** argv) {
     if (files.empty()) return usage("no puzzle file given");
     if (files.size() == 1 || jobs == 1) {
         int status = 0;
-        for (const auto& f : files) status = std::max(status, fairness      ? fairnessOne(f)
-                                                 : makeFairToo ? fairOne(f, opt, write)
-                                                               : solveOne(f, opt, write));
+        for (const auto& f : files)
+            status = std::max(status, fairness      ? fairnessOne(f)
+                                      : makeFairToo ? fairOne(f, opt, write)
+                                                    : solveOne(f, opt, write));
         return status;
     }
 

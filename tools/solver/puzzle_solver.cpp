@@ -27,8 +27,8 @@ int portalGroup(const std::string& tile) {
 
 int difficultyFigure(double p, int actions, int runsToFind, int spare, float narrowestWindow) {
     const double w = std::clamp(static_cast<double>(narrowestWindow), 0.0, 2.0);
-    const double d = 100.0 * (1.0 - p) + 10.0 * actions + 5.0 * std::log2(1.0 + runsToFind) - 15.0 * spare +
-                     25.0 * (2.0 - w);
+    const double d =
+        100.0 * (1.0 - p) + 10.0 * actions + 5.0 * std::log2(1.0 + runsToFind) - 15.0 * spare + 25.0 * (2.0 - w);
     return std::max(0, static_cast<int>(std::lround(d)));
 }
 
@@ -45,8 +45,10 @@ PuzzleSolver::PuzzleSolver(const PuzzleFile& puzzle, const BrushShapeTable& shap
             if (!puzzle.painted(x, y)) continue;
             painted_[i] = 1;
             const std::string& tile = puzzle.tileAt(x, y);
-            if (isPortal(tile)) portals[portalGroup(tile)].push_back(i);
-            else if (tile != "DefaultRot") waveCell_[i] = 1;
+            if (isPortal(tile))
+                portals[portalGroup(tile)].push_back(i);
+            else if (tile != "DefaultRot")
+                waveCell_[i] = 1;
         }
     for (int y = 0; y < rows_; ++y)
         for (int x = 0; x < cols_; ++x) {
@@ -54,7 +56,11 @@ PuzzleSolver::PuzzleSolver(const PuzzleFile& puzzle, const BrushShapeTable& shap
             if (!painted_[i]) continue;
             const bool odd = (y & 1) != 0;
             const int dx5 = odd ? 1 : -1;
-            const int cand[6][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}, {x + dx5, y - (odd ? -1 : 1)},
+            const int cand[6][2] = {{x + 1, y},
+                                    {x - 1, y},
+                                    {x, y + 1},
+                                    {x, y - 1},
+                                    {x + dx5, y - (odd ? -1 : 1)},
                                     {x + dx5, y + (odd ? -1 : 1)}};
             for (const auto& c : cand) {
                 if (c[0] < 0 || c[1] < 0 || c[0] >= cols_ || c[1] >= rows_) continue;
@@ -286,7 +292,8 @@ std::vector<std::vector<Action>> PuzzleSolver::crystalBeam() {
     return out;
 }
 
-void PuzzleSolver::centre(const std::vector<Action>& crystals, std::vector<Action>& drops, std::vector<float>& windows) {
+void PuzzleSolver::centre(const std::vector<Action>& crystals, std::vector<Action>& drops,
+                          std::vector<float>& windows) {
     windows.assign(drops.size(), 0.f);
     const float step = 0.05f;
     const int reach = 40;  // up to 2 s either way
@@ -335,13 +342,16 @@ SolveReport PuzzleSolver::solve() {
     const auto start = std::chrono::steady_clock::now();
     SolveReport rep;
     std::vector<std::vector<Action>> crystalSets;
-    if (puzzle_.crystalCount > 0) crystalSets = crystalBeam();
-    else crystalSets.push_back({});
+    if (puzzle_.crystalCount > 0)
+        crystalSets = crystalBeam();
+    else
+        crystalSets.push_back({});
     if (crystalSets.empty()) rep.failure = "no crystal placement fits";
 
     const int totalBudget = opt_.budget;
     for (std::size_t s = 0; s < crystalSets.size() && !rep.solved; ++s) {
-        opt_.budget = std::min(totalBudget, evaluations_ + (totalBudget - evaluations_) / static_cast<int>(crystalSets.size() - s));
+        opt_.budget = std::min(totalBudget,
+                               evaluations_ + (totalBudget - evaluations_) / static_cast<int>(crystalSets.size() - s));
         std::vector<Action> drops;
         if (dfs(crystalSets[s], drops)) {
             rep.solved = true;
@@ -352,7 +362,8 @@ SolveReport PuzzleSolver::solve() {
     opt_.budget = totalBudget;
     rep.evaluationsToFind = evaluations_;
     if (!rep.solved) {
-        if (rep.failure.empty()) rep.failure = "no perfect answer found within " + std::to_string(totalBudget) + " runs";
+        if (rep.failure.empty())
+            rep.failure = "no perfect answer found within " + std::to_string(totalBudget) + " runs";
         rep.evaluations = evaluations_;
         rep.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         return rep;
@@ -374,10 +385,12 @@ SolveReport PuzzleSolver::solve() {
         std::set<int> here;
         for (const CellEvent& e : r.events)
             if (isAnti(e.to)) here.insert(e.x + e.y * cols_);
-        if (firstRun) healed = here;
+        if (firstRun)
+            healed = here;
         else {
             std::set<int> both;
-            std::set_intersection(healed.begin(), healed.end(), here.begin(), here.end(), std::inserter(both, both.begin()));
+            std::set_intersection(healed.begin(), healed.end(), here.begin(), here.end(),
+                                  std::inserter(both, both.begin()));
             healed = both;
         }
         firstRun = false;

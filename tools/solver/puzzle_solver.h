@@ -15,32 +15,32 @@
 namespace hexheal::solver {
 
 struct SolverOptions {
-    int budget = 6000;                         // at most this many search runs
-    double seconds = 40.0;                     // length of one run (game seconds)
+    int budget = 6000;      // at most this many search runs
+    double seconds = 40.0;  // length of one run (game seconds)
     std::vector<double> checkFps{30.0, 60.0, 144.0};
-    int jitterSamples = 40;                    // perturbed replays for the difficulty figure
-    float jitter = 0.4f;                       // each drop moved by up to this many seconds
-    bool pickHidden = false;                   // choose a hidden block on a healed cell
+    int jitterSamples = 40;   // perturbed replays for the difficulty figure
+    float jitter = 0.4f;      // each drop moved by up to this many seconds
+    bool pickHidden = false;  // choose a hidden block on a healed cell
     unsigned seed = 7;
     bool verbose = false;
     // When set, a proven answer counts only if this accepts it; the search goes on otherwise.
     std::function<bool(const std::vector<Action>& crystals, const std::vector<Action>& drops)> accept;
-    int maxAnswers = 0;                        // with accept: give up after this many refused answers (0: never)
+    int maxAnswers = 0;  // with accept: give up after this many refused answers (0: never)
 };
 
 struct SolveReport {
     bool solved = false;
-    std::string failure;                       // why not, when not solved
+    std::string failure;  // why not, when not solved
     std::vector<Action> crystals;
     std::vector<Action> drops;
-    int evaluations = 0;                       // runs made while searching
-    int evaluationsToFind = 0;                 // runs made until the first proven answer
-    double perturbedWinRate = 0.0;             // share of jittered replays still perfect
-    std::vector<float> windows;                // per drop: width of the time window (s) that stays perfect
-    int spareDrops = 0;                        // brushCount minus the drops the answer needs
+    int evaluations = 0;            // runs made while searching
+    int evaluationsToFind = 0;      // runs made until the first proven answer
+    double perturbedWinRate = 0.0;  // share of jittered replays still perfect
+    std::vector<float> windows;     // per drop: width of the time window (s) that stays perfect
+    int spareDrops = 0;             // brushCount minus the drops the answer needs
     int difficulty = 0;
-    hx::Vec2i hidden{0, 0};                    // chosen hidden block (with pickHidden)
-    std::vector<hx::Vec2i> healedCells;        // cells a healing cell reached in all checked runs
+    hx::Vec2i hidden{0, 0};              // chosen hidden block (with pickHidden)
+    std::vector<hx::Vec2i> healedCells;  // cells a healing cell reached in all checked runs
     double wallSeconds = 0.0;
 };
 
@@ -63,7 +63,7 @@ public:
 private:
     struct Component {
         Kind kind;
-        int rep;   // the cell that has held this rot longest
+        int rep;  // the cell that has held this rot longest
         int size;
     };
     struct Candidate {

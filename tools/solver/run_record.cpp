@@ -9,11 +9,21 @@ namespace hexheal::solver {
 
 Kind kindFromName(const std::string& n) {
     static const std::pair<const char*, Kind> table[] = {
-        {"DefaultRot", Kind::Default},       {"GreenRot", Kind::Green},         {"NormalRot", Kind::Normal},
-        {"Normal2Rot", Kind::Normal2},       {"FastRot", Kind::Fast},           {"DevilRot", Kind::Devil},
-        {"StoneRot", Kind::Stone},           {"StoneRot2", Kind::Stone},        {"StoneRot3", Kind::Stone},
-        {"CrystalRot", Kind::Crystal},       {"AntiNormalRot", Kind::AntiNormal}, {"AntiNormal2Rot", Kind::AntiNormal2},
-        {"AntiFastRot", Kind::AntiFast},     {"AntiDevilRot", Kind::AntiDevil}, {"AntiAntiDevilRot", Kind::AntiAntiDevil},
+        {"DefaultRot", Kind::Default},
+        {"GreenRot", Kind::Green},
+        {"NormalRot", Kind::Normal},
+        {"Normal2Rot", Kind::Normal2},
+        {"FastRot", Kind::Fast},
+        {"DevilRot", Kind::Devil},
+        {"StoneRot", Kind::Stone},
+        {"StoneRot2", Kind::Stone},
+        {"StoneRot3", Kind::Stone},
+        {"CrystalRot", Kind::Crystal},
+        {"AntiNormalRot", Kind::AntiNormal},
+        {"AntiNormal2Rot", Kind::AntiNormal2},
+        {"AntiFastRot", Kind::AntiFast},
+        {"AntiDevilRot", Kind::AntiDevil},
+        {"AntiAntiDevilRot", Kind::AntiAntiDevil},
         {"AntiStoneRot", Kind::AntiStone},
     };
     for (const auto& [name, k] : table)
@@ -30,15 +40,24 @@ bool isAnti(Kind k) {
 
 const char* kindToken(Kind k) {
     switch (k) {
-        case Kind::Default: return "_";
-        case Kind::Green: return "G";
-        case Kind::Normal: return "N";
-        case Kind::Normal2: return "M";
-        case Kind::Fast: return "F";
-        case Kind::Devil: return "V";
-        case Kind::Stone: return "S";
-        case Kind::Crystal: return "C";
-        default: return "a";
+        case Kind::Default:
+            return "_";
+        case Kind::Green:
+            return "G";
+        case Kind::Normal:
+            return "N";
+        case Kind::Normal2:
+            return "M";
+        case Kind::Fast:
+            return "F";
+        case Kind::Devil:
+            return "V";
+        case Kind::Stone:
+            return "S";
+        case Kind::Crystal:
+            return "C";
+        default:
+            return "a";
     }
 }
 
@@ -73,8 +92,8 @@ std::vector<std::array<float, 4>> hintTable(const std::vector<Action>& crystals,
     return out;
 }
 
-RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crystals,
-                       const std::vector<Action>& drops, double fps, double seconds) {
+RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crystals, const std::vector<Action>& drops,
+                       double fps, double seconds) {
     auto file = std::make_shared<PuzzleFile>(puzzle);
     file->hints = hintTable(crystals, drops);
     // A solver run needs no message window: the driver would only press it away.
@@ -108,11 +127,15 @@ RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crys
                 rec.firstPlantLoss = e.t;
             rec.events.push_back(e);
         } else if (line.compare(0, 12, "{\"ev\":\"drop\"") == 0) {
-            if (line.find("\"ok\":true") != std::string::npos) ++rec.dropsAccepted;
-            else ++rec.dropsRefused;
+            if (line.find("\"ok\":true") != std::string::npos)
+                ++rec.dropsAccepted;
+            else
+                ++rec.dropsRefused;
         } else if (line.compare(0, 15, "{\"ev\":\"crystal\"") == 0) {
-            if (line.find("\"ok\":true") != std::string::npos) ++rec.crystalsPlaced;
-            else ++rec.crystalsRefused;
+            if (line.find("\"ok\":true") != std::string::npos)
+                ++rec.crystalsPlaced;
+            else
+                ++rec.crystalsRefused;
         }
     };
     HeadlessRunResult r = runPuzzleHeadless(opt);

@@ -14,8 +14,21 @@ namespace hexheal::solver {
 
 // The kinds a block can hold, as small numbers.
 enum class Kind : std::uint8_t {
-    Default, Green, Normal, Normal2, Fast, Devil, Stone, Crystal, AntiNormal, AntiNormal2, AntiFast, AntiDevil,
-    AntiAntiDevil, AntiStone, Other
+    Default,
+    Green,
+    Normal,
+    Normal2,
+    Fast,
+    Devil,
+    Stone,
+    Crystal,
+    AntiNormal,
+    AntiNormal2,
+    AntiFast,
+    AntiDevil,
+    AntiAntiDevil,
+    AntiStone,
+    Other
 };
 
 Kind kindFromName(const std::string& name);
@@ -55,8 +68,8 @@ struct RunRecord {
 };
 
 // Runs the puzzle as a hint run with the given crystal placements and drops as its hint table.
-RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crystals,
-                       const std::vector<Action>& drops, double fps, double seconds);
+RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crystals, const std::vector<Action>& drops,
+                       double fps, double seconds);
 
 // The same run without a trace: only whether it is won with every plant saved. Much cheaper when that is all
 // a caller needs (thousands of fairness replays).
