@@ -110,9 +110,13 @@ void LevelAbs::refreshWaveIndex() const {
         if (!waves[i].Happend && !std::isnan(waves[i].StartTime)) waveSchedule_.push_back(i);
     // A wave is due once now >= levelStartTime + StartTime; that sum never decreases with StartTime, so
     // the due waves are always the front of this order.
-    const auto earlier = [this](std::uint32_t a, std::uint32_t b) { return waves[a].StartTime < waves[b].StartTime; };
+    // Equal times keep list order: the index breaks the tie, so no stable sort (and no buffer) is needed.
+    const auto earlier = [this](std::uint32_t a, std::uint32_t b) {
+        const float ta = waves[a].StartTime, tb = waves[b].StartTime;
+        return ta < tb || (ta == tb && a < b);
+    };
     if (!std::is_sorted(waveSchedule_.begin(), waveSchedule_.end(), earlier))
-        std::stable_sort(waveSchedule_.begin(), waveSchedule_.end(), earlier);
+        std::sort(waveSchedule_.begin(), waveSchedule_.end(), earlier);
     waveScheduleNext_ = 0;
 
     plantWaves_.clear();
