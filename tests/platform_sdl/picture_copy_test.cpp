@@ -90,17 +90,8 @@ protected:
                                    {{x0, y1}, tint, {uvMin.x, uvMin.y}}};
         const int idx[6] = {0, 1, 2, 0, 2, 3};
         device->drawTriangles(picture, hx::BlendMode::Alpha, v, idx);
-        SDL_Surface* s = device->readPixels();
+        Shot shot = grab(device->readPixels());
         device->endFrame();
-        Shot shot;
-        if (!s) return shot;
-        shot.w = s->w;
-        shot.h = s->h;
-        shot.px.resize(static_cast<std::size_t>(s->w) * s->h);
-        for (int y = 0; y < s->h; ++y)
-            std::copy_n(reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(s->pixels) + y * s->pitch), s->w,
-                        shot.px.data() + static_cast<std::ptrdiff_t>(y) * s->w);
-        SDL_FreeSurface(s);
         return shot;
     }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <vector>
 
@@ -266,22 +267,42 @@ TEST_F(Offscreen, EventsDrivePointerPauseAndQuit) {
 }
 
 #ifdef HEXHEAL_GAME_EXE
+// The game's picture of a puzzle after `frames` frames at 540 x 960, drawn offscreen with its saves and
+// files in `dir`, as RGBA; where each block was drawn is in dir/cells.jsonl. Empty, with `error` set,
+// when the run or the picture fails.
+using Surface = std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)>;
+Surface puzzleShot(const std::filesystem::path& dir, int puzzle, int frames, std::string* error) {
+    Surface none(nullptr, SDL_FreeSurface);
+    const std::filesystem::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
+    const std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") +
+                            dir.string() + "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle " + std::to_string(puzzle) +
+                            " --screenshot \"" + out.string() + "\" --frames " + std::to_string(frames) +
+                            " --size 540x960 --cells \"" + cells.string() + "\"";
+    if (std::system(cmd.c_str()) != 0) {
+        *error = "the game failed: " + cmd;
+        return none;
+    }
+    SDL_Surface* s = IMG_Load(out.string().c_str());
+    if (!s) {
+        *error = IMG_GetError();
+        return none;
+    }
+    Surface rgba(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0), SDL_FreeSurface);
+    SDL_FreeSurface(s);
+    if (!rgba) *error = SDL_GetError();
+    return rgba;
+}
+
 // The game draws a real puzzle from content/Levels through the real main scene: the background beside
 // the map, a rot block in its kind's colour at its centre, and a plant.
 TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     namespace fs = std::filesystem;
     hexheal::test::TempFolder folder("hexheal-game-shot");
-    const fs::path& dir = folder.path();
-    fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
-    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
-                      "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 6 --screenshot \"" + out.string() +
-                      "\" --frames 60 --size 540x960 --cells \"" + cells.string() + "\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    SDL_Surface* s = IMG_Load(out.string().c_str());
-    ASSERT_TRUE(s) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    ASSERT_TRUE(rgba);
+    const fs::path cells = folder / "cells.jsonl";
+    std::string error;
+    const Surface shot = puzzleShot(folder.path(), 6, 60, &error);
+    ASSERT_TRUE(shot) << error;
+    SDL_Surface* rgba = shot.get();
     EXPECT_EQ(rgba->w, 540);
     EXPECT_EQ(rgba->h, 960);
 
@@ -311,7 +332,6 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     // Puzzle 6's rot lands at 0.6 s, after the player has had a look at the board.
     EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 60";
     EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 60";
-    SDL_FreeSurface(rgba);
 
     std::string bad = std::string("\"") + HEXHEAL_GAME_EXE + "\" --screenshot x.png 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0) << "--screenshot without --frames is refused";
@@ -327,17 +347,11 @@ TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
     // taken once they are in.
     namespace fs = std::filesystem;
     hexheal::test::TempFolder folder("hexheal-game-devil");
-    const fs::path& dir = folder.path();
-    fs::path out = dir / "puzzle.png", cells = dir / "cells.jsonl";
-    std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error HEXHEAL_DATA_DIR=\"") + dir.string() +
-                      "\" \"" + HEXHEAL_GAME_EXE + "\" --puzzle 39 --screenshot \"" + out.string() +
-                      "\" --frames 200 --size 540x960 --cells \"" + cells.string() + "\"";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
-    SDL_Surface* s = IMG_Load(out.string().c_str());
-    ASSERT_TRUE(s) << IMG_GetError();
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(s);
-    ASSERT_TRUE(rgba);
+    const fs::path cells = folder / "cells.jsonl";
+    std::string error;
+    const Surface shot = puzzleShot(folder.path(), 39, 200, &error);
+    ASSERT_TRUE(shot) << error;
+    SDL_Surface* rgba = shot.get();
     auto mean = [&](int cx, int cy) {
         double r = 0, g = 0, b = 0;
         int n = 0;
@@ -370,7 +384,6 @@ TEST(GameExecutable, DevilRotStandsOutFromTheGroundAndTheBackground) {
         EXPECT_GT(distance(d, background), 100.0);
         EXPECT_GT(distance(d, ground), 90.0);
     }
-    SDL_FreeSurface(rgba);
 }
 
 // A scripted tap goes through the screen-to-world path of the real camera onto the grid: the tapped rot
