@@ -346,6 +346,32 @@ void GameManagerCls::openNextLevel() {
     if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
 }
 
+int GameManagerCls::NextOpenLevelNumber() {
+    const LevelAbs* level = currentLevel();
+    const std::string world = level ? level->WorldName : std::string();
+    int best = -1;
+    for (const LevelTemplate& t : Levels) {
+        if (t.WorldName != world) continue;
+        const int n = std::atoi(t.objectName.c_str());
+        if (n <= CurrentActiveLevelNumber || (best != -1 && n >= best)) continue;
+        auto record = GetLeveLSaveInfo(n);
+        if (record && record->IsEnable && record->GreenCount == 0) best = n;
+    }
+    return best;
+}
+
+void GameManagerCls::NextButton() {
+    if (massageWindowShowing()) return;
+    const int next = NextOpenLevelNumber();
+    if (next == -1) return;
+    hx::GameObject* b = levelButtonFor(next);
+    LevelButtonCls* button = b ? b->getComponent<LevelButtonCls>() : nullptr;
+    SetLevel(next, button ? button->Label() : std::to_string(next));
+    hideBanner();
+    PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+    startMusicRestore(1.f);
+}
+
 void GameManagerCls::lowerMusic(float factor) {
     if (AudioManager && AudioManager->BackgroundMusic)
         AudioManager->BackgroundMusic->setVolume(AudioManager->BackgroundMusic->volume() * factor);
@@ -396,6 +422,8 @@ void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     if (YouWon) YouWon->SetStuff(rating, hasHiddenBlock, found, justFound);
     startRoutine(showwonWindow());
     OnWinSaveStuff(rating, found);
+    // After the win flow opened the next puzzle.
+    if (YouWon && YouWon->NextButton) YouWon->NextButton->setActive(NextOpenLevelNumber() != -1);
     SetHiddenBlockText();
     if (CurrentActiveLevelNumber != 1 && CurrentActiveLevelNumber != 2 && showAds())
         hx::Engine::current().ads().showBanner();

@@ -78,6 +78,11 @@ public:
     void BackToMenuScene();
     void HintButton_();
     void openNextLevel();
+    // The win window's next button: starts NextOpenLevelNumber (nothing while a message is shown).
+    void NextButton();
+    // The next puzzle to play after the current one: the first puzzle of the same world after it, in
+    // number order, that is open and not yet won (the one a win just opened, or a later one); -1 if none.
+    int NextOpenLevelNumber();
     // Brings the music back to the saved volume `delay` seconds of game time from now, in steps of 0.05
     // every 0.05 s; a request while a restore runs is dropped.
     hx::Routine increaseMusicVolumeToOriginal(float delay);

@@ -205,6 +205,63 @@ TEST_F(MainSceneWindow, EveryPointOfBothWinWindowButtonsTakesItsPress) {
     }
 }
 
+// The win window's Next starts the next open puzzle of the world that is not won yet: the one the win
+// just opened, or a later one when that one is won already; after the world's last puzzle, and when every
+// later open puzzle is won, there is none and the button is not shown. Back still goes to level select.
+TEST_F(MainSceneWindow, NextOnTheWinWindowStartsTheNextOpenPuzzleOfTheWorld) {
+    open();
+    auto next = [&] { return scene->wonWindow->gameObject().findChild("Next"); };
+    auto pressNext = [&] {
+        hx::GameObject* b = next();
+        click(scene->camera->worldToScreen(b->transform().position()));
+    };
+    struct Case {
+        std::string puzzle;
+        std::vector<int> opened;  // puzzles open before this win, besides the ones the wins open
+        std::vector<int> won;     // and of those, the ones won already
+        int expected;             // the puzzle Next starts, -1 when the button is hidden
+    };
+    const Case cases[] = {
+        {"2", {}, {}, 3},                       // the puzzle the win opened
+        {"2", {3, 4, 5}, {3, 4}, 5},            // won ones are passed over
+        {"15", {}, {}, -1},                     // the last of world 1: puzzle 16 is of world 2
+        {"3", {4, 5, 6, 7}, {4, 5, 6, 7}, -1},  // every later open puzzle won, the rest closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("puzzle " + c.puzzle);
+        for (int n : c.opened) gm->GetLeveLSaveInfo(n)->IsEnable = true;
+        for (int n : c.won) gm->GetLeveLSaveInfo(n)->GreenCount = 2;
+        winPuzzle(c.puzzle);
+        ASSERT_TRUE(gm->winWindowShowing());
+        ASSERT_NE(next(), nullptr);
+        EXPECT_EQ(gm->NextOpenLevelNumber(), c.expected);
+        EXPECT_EQ(next()->activeInHierarchy(), c.expected != -1);
+        if (c.expected == -1) {
+            // Nothing happens at its place: the press lands on the window's frame.
+            pressNext();
+            EXPECT_TRUE(gm->winWindowShowing());
+            EXPECT_EQ(gm->CurrentActiveLevelNumber, std::stoi(c.puzzle));
+        } else {
+            pressNext();
+            EXPECT_FALSE(gm->winWindowShowing());
+            EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::Playing);
+            EXPECT_EQ(gm->CurrentActiveLevelNumber, c.expected);
+            EXPECT_EQ(gm->LevelName.text, "Puzzle " + std::to_string(c.expected));
+        }
+        for (int n : c.won) gm->GetLeveLSaveInfo(n)->GreenCount = 0;
+    }
+    // Back on the win window goes to level select, as before.
+    winPuzzle("2");
+    ASSERT_TRUE(gm->winWindowShowing());
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&back);
+    frames(2);
+    EXPECT_FALSE(gm->winWindowShowing());
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
+}
+
 // A puzzle started from page 1 and left through the win window's Levels button brings back page 1:
 // the press that started the puzzle ended while level select was hidden, and must not be taken up
 // again as a swipe by the press on Levels.
