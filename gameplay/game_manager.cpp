@@ -309,8 +309,13 @@ void GameManagerCls::ToMenu() {
     startMusicRestore(1.f);
 }
 
+bool GameManagerCls::loseSequenceRunning() const {
+    const LevelAbs* level = currentLevel();
+    return GameState == GameStates::Playing && level && level->watingForDelayedReset;
+}
+
 void GameManagerCls::ResetButton() {
-    if (massageWindowShowing()) return;
+    if (massageWindowShowing() || loseSequenceRunning()) return;
     SetLevel(CurrentActiveLevelNumber, "");
     hideBanner();
     PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);

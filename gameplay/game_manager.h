@@ -74,6 +74,8 @@ public:
     void CleanTheSlate(int brushesCount, int crystalremaining);
     void ShowHideInLevelCanvasElements(bool visible);
     void ToMenu();
+    // The reset button: a fresh copy of the puzzle (nothing while a message is shown, nor during the lose
+    // sequence, which restarts the puzzle itself).
     void ResetButton();
     void BackToMenuScene();
     void HintButton_();
@@ -118,6 +120,8 @@ public:
     SpriteRef pictureNamed(const std::string& field) const;
 
     LevelAbs* currentLevel() const { return CurrentActiveLevel.get(); }
+    // A puzzle in play is lost and its lose sequence runs (the puzzle restarts when it ends).
+    bool loseSequenceRunning() const;
 
     // The log hook (the errors of any thread become "ERROR" reports).
     void HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type);

@@ -35,6 +35,7 @@
 #include "platform/time.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "progression/global_manager.h"
 #include "simulation/grid_preview.h"
 #include "simulation/tile_block_manager.h"
@@ -365,6 +366,52 @@ TEST_F(MainSceneWindow, TheHintWindowHoldsTheClockDuringALoss) {
     EXPECT_EQ(hx::Time::timeScale(), 2.f);
     for (int i = 0; i < 60 * 10 && gm->currentLevel() == lost; ++i) frames(1);
     EXPECT_NE(gm->currentLevel(), lost) << "the lose sequence did not restart the puzzle after the window";
+}
+
+// A loss is said over the board: "The rot took the plants" shows for the whole lose sequence, which
+// keeps its timing (5 s of game time at double speed, so 2.5 s), and is gone with the restart. The reset
+// button of the bar does not restart the puzzle on top of the sequence.
+TEST_F(MainSceneWindow, ALossShowsItsBannerAndTheResetButtonWaitsForTheRestart) {
+    open();
+    gm->SetLevel(6, "6");
+    frames(2);
+    closeMessages();
+    LevelAbs* level = gm->currentLevel();
+    hx::GameObject* banner = gm->InLevelCanvas->findChild("LoseBanner");
+    ASSERT_NE(banner, nullptr);
+    const hx::ui::Rect where = banner->getComponent<hx::ui::RectTransform>()->screenRect();
+    SDL_Surface* playing = drawFrame();
+    for (int i = 0; i < 60 * 30 && !level->watingForDelayedReset; ++i) frames(1);
+    ASSERT_TRUE(level->watingForDelayedReset) << "the plants of puzzle 6 never died";
+    const float lostAt = hx::Time::time();
+    const double realLostAt = hx::Engine::current().realtimeSinceStartup();
+    SDL_Surface* lost = drawFrame();
+    ASSERT_TRUE(playing && lost);
+    EXPECT_TRUE(banner->activeInHierarchy());
+    EXPECT_GT(meanDifference(playing, lost, where), 20.0) << "the banner draws nothing";
+    SDL_FreeSurface(playing);
+    SDL_FreeSurface(lost);
+    auto* text = banner->findChild("Text")->getComponent<hx::ui::Text>();
+    EXPECT_EQ(text->text, "The rot took the plants");
+
+    frames(30);
+    auto* reset = gm->Reset->getComponent<hx::ui::RectTransform>();
+    click(reset->screenRect().center());
+    EXPECT_EQ(gm->currentLevel(), level) << "the reset button restarted the puzzle during the lose sequence";
+    EXPECT_TRUE(banner->activeInHierarchy());
+    while (gm->currentLevel() == level) frames(1);
+    const double realWait = hx::Engine::current().realtimeSinceStartup() - realLostAt;
+    EXPECT_NEAR(realWait, 2.5, 2.5 * kDt) << "the lose sequence's timing changed";
+    EXPECT_GE(hx::Time::time() - lostAt, 5.f - 1e-3f);
+    EXPECT_EQ(gm->GetLeveLSaveInfo(6)->LoseCount, 1);
+    frames(1);
+    EXPECT_FALSE(banner->activeInHierarchy());
+    // Out of the lose sequence, the reset button restarts as always.
+    LevelAbs* fresh = gm->currentLevel();
+    frames(10);
+    closeMessages();
+    click(reset->screenRect().center());
+    EXPECT_NE(gm->currentLevel(), fresh);
 }
 
 // A hint run shows on the hint button: its picture during the run is plainly not its usual one.
