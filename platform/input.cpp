@@ -25,7 +25,9 @@ void Input::deliverKeys() {
     }
 }
 
-void Input::pushScreen(PointerPhase phase, Vec2 screen) { queue_.push_back({phase, false, Vec3(screen)}); }
+void Input::pushScreen(PointerPhase phase, Vec2 screen, PointerDevice device) {
+    queue_.push_back({phase, false, Vec3(screen), device});
+}
 void Input::pushWorld(PointerPhase phase, Vec3 world) { queue_.push_back({phase, true, world}); }
 
 PointerEvent Input::makeEvent() const { return {screen_, pressScreen_, world_, pressWorld_}; }
@@ -78,6 +80,7 @@ void Input::processFrame() {
             case PointerPhase::Down:
                 if (held_) break;  // one pointer: a second press while held is ignored
                 held_ = true;
+                device_ = q.device;
                 dragging_ = false;
                 pressScreen_ = screen_;
                 pressWorld_ = world_;

@@ -29,6 +29,10 @@ struct PointerEvent {
 
 enum class PointerPhase { Down, Move, Up };
 
+// What the pointer is: a finger covers what it presses, a mouse cursor does not. Backends that cannot tell
+// (and headless runs) report touch.
+enum class PointerDevice { Touch, Mouse };
+
 // The system keys a game on a phone answers.
 enum class Key {
     Back,  // the phone's Back key, or Escape on a keyboard
@@ -54,13 +58,15 @@ class Input {
 public:
     explicit Input(Engine& engine) : engine_(engine) {}
 
-    void pushScreen(PointerPhase phase, Vec2 screen);
+    void pushScreen(PointerPhase phase, Vec2 screen, PointerDevice device = PointerDevice::Touch);
     // Headless runs and tests place the pointer in world space; handlers read exactly that point.
     void pushWorld(PointerPhase phase, Vec3 world);
 
     Vec2 pointerScreenPosition() const { return screen_; }
     Vec3 pointerWorldPosition() const { return world_; }
     bool pointerHeld() const { return held_; }
+    // The device of the current (or last) press.
+    PointerDevice pointerDevice() const { return device_; }
     // Where the current (or last) press began, and whether a press began in this frame's input step.
     // Screens that follow a press which another object received (a page swiper under its buttons)
     // read these instead of the captured object's drag events.
@@ -81,6 +87,7 @@ private:
         PointerPhase phase;
         bool world;
         Vec3 point;
+        PointerDevice device = PointerDevice::Touch;
     };
     GameObject* hitTest() const;
     void deliver(GameObject& target, void (*call)(class Component&, const PointerEvent&));
@@ -96,6 +103,7 @@ private:
     Vec2 pressScreen_{};
     Vec3 pressWorld_{};
     bool held_ = false;
+    PointerDevice device_ = PointerDevice::Touch;
     bool dragging_ = false;
     std::int64_t pressFrame_ = -1;
     Ref<GameObject> captured_;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/game_object.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "simulation/cell_shake.h"
@@ -497,9 +498,10 @@ void TileBlockManagerCls::setGridPreview() {
 }
 
 void TileBlockManagerCls::setGridPreviewYOffset() {
-    temppos = hx::Engine::current().input().pointerWorldPosition();
+    const hx::Input& input = hx::Engine::current().input();
+    temppos = input.pointerWorldPosition();
     temppos.z = 0.f;
-    temppos.y += kBrushLift;
+    if (input.pointerDevice() != hx::PointerDevice::Mouse) temppos.y += kBrushLift;
     if (CurrentCrystalBrushGridPreview) CurrentCrystalBrushGridPreview->transform().setPosition(temppos);
 }
 

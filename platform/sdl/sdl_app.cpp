@@ -208,18 +208,21 @@ void SdlApp::handle(const SDL_Event& e) {
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_) break;
             mouseHeld_ = true;
             input.pushScreen(PointerPhase::Down,
-                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                             PointerDevice::Mouse);
             break;
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
             input.pushScreen(PointerPhase::Move,
-                             windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                             windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
+                             PointerDevice::Mouse);
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
             mouseHeld_ = false;
             input.pushScreen(PointerPhase::Up,
-                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
+                             PointerDevice::Mouse);
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;  // a held key is one press

@@ -414,6 +414,68 @@ TEST_F(MainSceneWindow, ALossShowsItsBannerAndTheResetButtonWaitsForTheRestart) 
     EXPECT_NE(gm->currentLevel(), fresh);
 }
 
+// The crystal brush of puzzle 101 goes on cell (1, 3) (the puzzle's crystal hint). Pressed there with the
+// mouse, the brush's centre is the cell under the cursor and letting go places the crystal there; pressed
+// there with a finger, the brush floats kBrushLift above it, off that cell.
+TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
+    open();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(app->window(), &ww, &wh);
+    auto finger = [&](Uint32 type, hx::Vec2 screen) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 1;
+        e.tfinger.x = screen.x / static_cast<float>(ww);
+        e.tfinger.y = (static_cast<float>(wh) - 1.f - screen.y) / static_cast<float>(wh);
+        SDL_PushEvent(&e);
+        frames(1);
+    };
+    auto press = [&](Uint32 type, hx::Vec2 screen) {
+        SDL_Event e = mouse(type, screen, wh);
+        SDL_PushEvent(&e);
+        frames(1);
+    };
+    struct Case {
+        const char* device;
+        Uint32 down, up;
+        float lift;
+        bool placedOnTheCell;
+    };
+    const Case cases[] = {
+        {"mouse", SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, 0.f, true},
+        {"finger", SDL_FINGERDOWN, SDL_FINGERUP, kBrushLift, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        gm->SetLevel(101, "101");
+        frames(2);
+        closeMessages();
+        frames(1);
+        TileBlockManagerCls& grid = *gm->currentLevel()->BlockManager;
+        ASSERT_EQ(grid.CrystalCount, 1);
+        const hx::Vec3 cell = grid.TileMap_->getCellCenterWorld({1, 3, 0});
+        const hx::Vec2 at = scene->camera->worldToScreen(cell);
+        std::string d = c.device;
+        if (d == "mouse")
+            press(c.down, at);
+        else
+            finger(c.down, at);
+        frames(1);
+        ASSERT_NE(grid.CurrentCrystalBrushGridPreview, nullptr);
+        ASSERT_TRUE(grid.CurrentCrystalBrushGridPreview->gameObject().activeSelf()) << "no brush on the press";
+        const hx::Vec3 brush = grid.CurrentCrystalBrushGridPreview->transform().position();
+        EXPECT_NEAR(brush.x, cell.x, 0.05f);
+        EXPECT_NEAR(brush.y, cell.y + c.lift, 0.05f);
+        if (d == "mouse")
+            press(c.up, at);
+        else
+            finger(c.up, at);
+        frames(2);
+        EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.placedOnTheCell);
+        EXPECT_EQ(grid.CrystalCount, c.placedOnTheCell ? 0 : 1);
+    }
+}
+
 // A hint run shows on the hint button: its picture during the run is plainly not its usual one.
 TEST_F(MainSceneWindow, TheHintButtonLooksDifferentDuringAHintRun) {
     open();
