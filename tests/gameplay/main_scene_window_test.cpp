@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -38,6 +40,8 @@
 #include "platform/ui/text.h"
 #include "progression/global_manager.h"
 #include "simulation/grid_preview.h"
+#include "simulation/preview_birth.h"
+#include "simulation/tile_block.h"
 #include "simulation/tile_block_manager.h"
 #include "tests/support/temp_folder.h"
 
@@ -149,6 +153,35 @@ protected:
         SDL_FreeSurface(ca);
         SDL_FreeSurface(cb);
         return n ? sum / static_cast<double>(n) : 0.0;
+    }
+    // The mean colour (CIE L*a*b*, D65) of the drawn pixels within `half` screen pixels of `centre`.
+    static std::array<double, 3> meanLab(SDL_Surface* shot, hx::Vec2 centre, float half) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        double rgb[3] = {0, 0, 0};
+        long n = 0;
+        const int x0 = std::max(0, static_cast<int>(centre.x - half)),
+                  x1 = std::min(c->w, static_cast<int>(centre.x + half));
+        const int y0 = std::max(0, c->h - static_cast<int>(centre.y + half)),
+                  y1 = std::min(c->h, c->h - static_cast<int>(centre.y - half));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Uint8* p = static_cast<const Uint8*>(c->pixels) + y * c->pitch + 4 * x;
+                for (int k = 0; k < 3; ++k) {
+                    const double v = p[k] / 255.0;
+                    rgb[k] += v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                }
+                ++n;
+            }
+        SDL_FreeSurface(c);
+        for (double& v : rgb) v /= static_cast<double>(std::max(1L, n));
+        const double X = (0.4124 * rgb[0] + 0.3576 * rgb[1] + 0.1805 * rgb[2]) / 0.95047;
+        const double Y = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+        const double Z = (0.0193 * rgb[0] + 0.1192 * rgb[1] + 0.9505 * rgb[2]) / 1.08883;
+        auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+        return {116.0 * f(Y) - 16.0, 500.0 * (f(X) - f(Y)), 200.0 * (f(Y) - f(Z))};
+    }
+    static double colourDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
     }
     // Plays puzzle `name` to a win rated 2 and waits until the win window is up with no message over it.
     void winPuzzle(const std::string& name) {
@@ -474,6 +507,61 @@ TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
         EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.placedOnTheCell);
         EXPECT_EQ(grid.CrystalCount, c.placedOnTheCell ? 0 : 1);
     }
+}
+
+// A cell about to turn rot shows the rot's picture growing on it, but it is not rot yet and a tap on it is
+// refused; the two looks must not be taken for each other. Through the second half of the growth, up to
+// the last frame before the cell turns, the mean colour of the waiting cell differs from that of a rot
+// cell of the same kind by a CIE76 colour distance of at least 30 (a glance tells such colours apart; two
+// just noticeably different colours are about 2.3 apart), measured on the drawn frames of puzzle 6.
+TEST_F(MainSceneWindow, ACellAboutToTurnRotLooksUnlikeRot) {
+    open();
+    gm->SetLevel(6, "6");
+    frames(2);
+    closeMessages();
+    LevelAbs* level = gm->currentLevel();
+    TileBlockManagerCls& grid = *level->BlockManager;
+    const float cellPixels =
+        std::abs(scene->camera->worldToScreen({1.f, 0.f, 0.f}).x - scene->camera->worldToScreen({0.f, 0.f, 0.f}).x);
+    int measured = 0, late = 0;
+    double closest = 1e9;
+    for (int i = 0; i < 60 * 12; ++i) {
+        // The frame as drawn, and then the state it was drawn from (nothing moves after the drawing).
+        SDL_Surface* shot = drawFrame();
+        ASSERT_NE(shot, nullptr);
+        if (gm->currentLevel() != level || level->watingForDelayedReset) {  // lost: no new growth to see
+            SDL_FreeSurface(shot);
+            break;
+        }
+        const float now = hx::Time::time();
+        const TileBlockCls* rot = nullptr;
+        for (const auto& b : grid.Blocks)
+            if (b && b->CurrentCell->Name == "NormalRot" && (!b->CellToBe || b->CellToBe->Name == "NormalRot"))
+                rot = b.get();
+        for (auto* p : level->gameObject().getComponentsInChildren<PreviewBirthCls>(false)) {
+            const float share = p->LifeTime > 0.f ? (now - p->startTime) / p->LifeTime : 0.f;
+            if (!rot || p->LifeTime < 0.5f || share < 0.5f || !p->CellToBe || p->CellToBe->Name != "NormalRot")
+                continue;
+            const hx::Vec3i c = grid.TileMap_->worldToCell(p->transform().position());
+            const TileBlockCls* waiting = grid.blockAt(c.x, c.y);
+            if (!waiting || waiting->CurrentCell->Name != "DefaultRot") continue;
+            const float half = cellPixels * 0.3f;
+            const auto arriving = meanLab(shot, scene->camera->worldToScreen(waiting->WorldPosition), half);
+            const auto tappable = meanLab(shot, scene->camera->worldToScreen(rot->WorldPosition), half);
+            const double distance = colourDistance(arriving, tappable);
+            closest = std::min(closest, distance);
+            EXPECT_GE(distance, 30.0) << "cell (" << c.x << ", " << c.y << ") at " << share
+                                      << " of its growth: L*a*b* (" << arriving[0] << ", " << arriving[1] << ", "
+                                      << arriving[2] << ") vs rot (" << tappable[0] << ", " << tappable[1] << ", "
+                                      << tappable[2] << ")";
+            ++measured;
+            late += share >= 0.9f;
+        }
+        SDL_FreeSurface(shot);
+    }
+    EXPECT_GE(measured, 20) << "too few growing previews were seen";
+    EXPECT_GE(late, 5) << "too few previews were seen in the last tenth of their growth";
+    std::printf("closest colour distance of a waiting cell to rot: %.1f over %d looks\n", closest, measured);
 }
 
 // A hint run shows on the hint button: its picture during the run is plainly not its usual one.
