@@ -468,9 +468,9 @@ void GameManagerCls::ShowHiddenBlockMassages() {
     if (!MassageWindow) return;
     MassageWindow->ShowMassage({
         MassageInfo(HiddenBlockFirstTimeMassageGeneralDescription,
-                    "This is a hidden block, It can be found in some puzzles when you heal a rot.", false),
+                    "This is a hidden block. It can be found in some puzzles when you heal a rot.", false),
         MassageInfo(HiddenBlockFirstTimeMassageGeneralDescription,
-                    "After you found them you must also solve the pozzle, so they would be saved", false),
+                    "Once you have found one, you must also solve the puzzle for it to be saved.", false),
         MassageInfo(HiddenBlockFirstTimeMassageLevelSelectButtonDescription,
                     "This tiny icon shows if a puzzle contains a hidden block.", false),
     });

@@ -33,7 +33,7 @@ void HintManagerCls::update() {
         hintbuttonImage = GameManager->currentLevel()->IsHintBeignShowen ? HintButtonInLevelOn : HintButtonInLevelOff;
     const int left = remainingHints();
     UseHintButton = left <= 0 ? UseHintButtonOff : UseHintButtonOn;
-    HintsRemaining.text = "Hints Remaning: " + std::to_string(left);
+    HintsRemaining.text = "Hints Remaining: " + std::to_string(left);
 }
 
 void HintManagerCls::lateUpdate() {
