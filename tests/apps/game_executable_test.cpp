@@ -135,6 +135,25 @@ TEST_F(GameExecutable, APictureIsTheSameAtEveryRun) {
     EXPECT_TRUE(runs[0] == runs[1]) << "two runs of the same screen drew different pictures";
 }
 
+// A script's brush on cell (1, 3) of puzzle 101 (where its crystal belongs) places the crystal there as a
+// finger plays it (press, drag the lift down, let go) and, with --mouse, as a mouse plays it (press and
+// let go on the cell, the brush under the cursor); the cells file says where the crystals stand.
+TEST_F(GameExecutable, AScriptedBrushPlacesItsCrystalWithAFingerAndWithAMouse) {
+    std::ofstream(dir / "brush.txt") << "20 brush 1 3\n";
+    for (const std::string device : {"", "--mouse"}) {
+        SCOPED_TRACE(device.empty() ? "finger" : "mouse");
+        const fs::path cells = dir / "cells.jsonl";
+        fs::remove(cells);
+        ASSERT_EQ(runGame(dir, "--screenshot \"" + (dir / "shot.png").string() +
+                                   "\" --screen puzzle --puzzle 101 --frames 40 --script \"" +
+                                   (dir / "brush.txt").string() + "\" --cells \"" + cells.string() + "\" " + device),
+                  0)
+            << readAll(dir / "log.txt");
+        const std::string drawn = readAll(cells);
+        EXPECT_NE(drawn.find("{\"x\":1,\"y\":3,\"kind\":\"CrystalRot\""), std::string::npos) << drawn;
+    }
+}
+
 // Requests that cannot give a picture are refused with the usage (status 2) and write nothing.
 TEST_F(GameExecutable, PictureRequestsThatCannotBeMetAreRefused) {
     {
