@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,51 @@ TEST_F(GameExecutable, OnePuzzlePlaysOnScratchSavesUnlessASaveFolderIsNamed) {
     EXPECT_TRUE(fs::exists(named / "OruAchievmentSave173.dat"));
     EXPECT_EQ(readAll(dir / "log.txt").find("scratch"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "xdg" / "hexheal" / "OruLevelsInfoSave173.dat"));
+}
+
+// Whether some line of `log` reads like the grid's size ("13,13 total:169") or like a press on the grid
+// ("(4, 4, 0) | 2.63245").
+bool hasSizeLine(const std::string& log) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int cols = 0, rows = 0, total = 0;
+        char rest = 0;
+        for (std::size_t at = 0; at < line.size(); ++at)
+            if (std::sscanf(line.c_str() + at, "%d,%d total:%d%c", &cols, &rows, &total, &rest) >= 3 &&
+                cols * rows == total)
+                return true;
+    }
+    return false;
+}
+bool hasPressLine(const std::string& log) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, z = 0;
+        float t = 0.f;
+        for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1))
+            if (std::sscanf(line.c_str() + at, "(%d, %d, %d) | %f", &x, &y, &z, &t) == 4) return true;
+    }
+    return false;
+}
+
+// A normal run writes no author's lines to the log (the grid's size when the puzzle is built, the cell and
+// time of each press on the grid); the pointer overlay for puzzle authors turns them on.
+TEST_F(GameExecutable, AuthorsLinesAreLoggedOnlyWithTheOverlay) {
+    {
+        std::ofstream script(dir / "taps.txt");
+        script << "3 tap 4 4\n4 tap 2 3\n";
+    }
+    const std::string taps = "--script \"" + (dir / "taps.txt").string() + "\"";
+    ASSERT_EQ(runPuzzle(taps), 0) << readAll(dir / "log.txt");
+    std::string log = readAll(dir / "log.txt");
+    ASSERT_NE(log.find("plays on scratch saves"), std::string::npos) << "the log was read: " << log;
+    EXPECT_FALSE(hasSizeLine(log)) << log;
+    EXPECT_FALSE(hasPressLine(log)) << log;
+
+    ASSERT_EQ(runPuzzle(taps + " --debug-overlay"), 0) << readAll(dir / "log.txt");
+    log = readAll(dir / "log.txt");
+    EXPECT_TRUE(hasSizeLine(log)) << log;
+    EXPECT_TRUE(hasPressLine(log)) << log;
 }
 
 // Runs the game offscreen and muted with `args`, its log in dir/log.txt; returns its exit status.
