@@ -155,7 +155,9 @@ MenuSceneCls& buildMenuScene() {
     hx::ui::Canvas& black = MakeCanvas("CanvasBlackScreenFirstTime", nullptr, 40);
     menu.CanvasBlackScreenFirstTime = &black;
     hx::GameObject& cover = Stretched("Cover", black.gameObject());
-    AddImage(cover, "", hx::Color::black());
+    // The cover only hides the story while it starts: taps and swipes go through it to the story's
+    // buttons and pages from the first frame.
+    AddImage(cover, "", hx::Color::black(), false);
     cover.addComponent<CanvasBlackScreenFirsttimeCls>();
     black.gameObject().setActive(false);
 

@@ -12,6 +12,9 @@
 
 #include "frontend/canvas_black_screen_firsttime.h"
 #include "frontend/company_scene.h"
+#include "frontend/page_swiper.h"
+#include "frontend/story_page_view.h"
+#include "frontend/story_view_page_manager.h"
 #include "platform/content_manifest.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
@@ -172,6 +175,58 @@ TEST_F(Menu, CampaignButtonsSetTheCampaignAndLoadTheMainScene) {
     }
 }
 
+// On the first start the story opens under the black cover; its skip, its next and a swipe of its first
+// page answer the player's first touch, in the story's first frames, however dark the cover still is.
+TEST_F(Menu, FirstStartStoryTakesTapsAndSwipesAtOnce) {
+    enum class Touch { Skip, Next, Swipe };
+    for (Touch touch : {Touch::Skip, Touch::Next, Touch::Swipe}) {
+        restart();
+        for (const auto& f : fs::directory_iterator(data.path())) fs::remove_all(f.path());  // a new save
+        start(/*firstStart=*/true);
+        ASSERT_TRUE(shown(menu->CanvasBlackScreenFirstTime));
+        hx::GameObject& story = menu->StoryViewCanvasCurrent->gameObject();
+        auto* viewer = story.getComponent<hexheal::StoryViewPageManagerCls>();
+        ASSERT_TRUE(viewer && viewer->PageSwiperStoryView);
+        auto centre = [&](const char* name) {
+            hx::GameObject* o = nullptr;
+            for (auto* rt : story.getComponentsInChildren<hx::ui::RectTransform>(true))
+                if (rt->gameObject().name() == name) o = &rt->gameObject();
+            EXPECT_TRUE(o) << name;
+            return o ? o->getComponent<hx::ui::RectTransform>()->screenRect().center() : hx::Vec2{};
+        };
+        auto& in = engine->input();
+        if (touch == Touch::Swipe) {
+            const hx::Vec2 size = engine->screenSize();
+            in.pushScreen(hx::PointerPhase::Down, {size.x * 0.75f, size.y * 0.5f});
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Move, {size.x * 0.5f, size.y * 0.5f});
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Move, {size.x * 0.25f, size.y * 0.5f});
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Up, {size.x * 0.25f, size.y * 0.5f});
+        } else {
+            const hx::Vec2 at = centre(touch == Touch::Skip ? "Skip" : "Next");
+            in.pushScreen(hx::PointerPhase::Down, at);
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Up, at);
+        }
+        engine->frame(kDt);
+        ASSERT_TRUE(shown(menu->CanvasBlackScreenFirstTime)) << "the cover is still up";
+        switch (touch) {
+            case Touch::Skip:
+                EXPECT_FALSE(shown(menu->StoryViewCanvasCurrent)) << "skip closes the story";
+                break;
+            case Touch::Next:
+                ASSERT_FALSE(viewer->Pages.empty());
+                EXPECT_EQ(viewer->Pages[0]->currentNarrative, 1) << "next shows the first caption at once";
+                break;
+            case Touch::Swipe:
+                EXPECT_EQ(viewer->PageSwiperStoryView->currentPage, 1) << "the swipe turns to page 2";
+                break;
+        }
+    }
+}
+
 TEST_F(Menu, AVolumeIconShowsMutedAtZero) {
     start();
     save().MusicVolume = 0.f;
@@ -279,6 +334,26 @@ TEST(CompanyScene, LoadsTheMenuAfterItsDelay) {
     for (int i = 0; i < 10; ++i) engine.frame(kDt);
     EXPECT_EQ(menuLoads, 1);
     EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+}
+
+// A tap or a click anywhere on the splash goes on to the menu at once, in its first frame or later.
+TEST(CompanyScene, ATapGoesOnToTheMenuAtOnce) {
+    for (int tapFrame : {1, 25, 120}) {
+        hx::Engine engine;
+        int menuLoads = 0;
+        hexheal::registerSplashScene(engine);
+        engine.scenes().registerScene("Menu", [&] { ++menuLoads; });
+        engine.scenes().loadScene("Splash");
+        for (int i = 1; i < tapFrame; ++i) engine.frame(kDt);
+        ASSERT_EQ(menuLoads, 0) << tapFrame;
+        engine.input().pushScreen(hx::PointerPhase::Down, {270.f, 480.f});
+        engine.frame(kDt);
+        EXPECT_EQ(menuLoads, 1) << "tap in frame " << tapFrame;
+        engine.input().pushScreen(hx::PointerPhase::Up, {270.f, 480.f});
+        for (int i = 0; i < 200; ++i) engine.frame(kDt);
+        EXPECT_EQ(menuLoads, 1) << "the menu is loaded once";
+        EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+    }
 }
 
 }  // namespace
