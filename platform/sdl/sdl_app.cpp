@@ -19,10 +19,36 @@
 
 namespace hx {
 
+namespace {
+
+// Unless SDL_VIDEODRIVER names one, the drivers a window may be opened with: SDL's own list without the
+// drivers that have no window (offscreen, dummy, evdev), which it would fall back to without a display.
+// Wayland only where a compositor's socket can be (without XDG_RUNTIME_DIR its library just complains).
+void chooseWindowDrivers() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime && *runtime ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+}  // namespace
+
+bool SdlApp::displayAvailable(std::string* why) {
+    chooseWindowDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
+
 SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options_(std::move(options)) {
     if (options_.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    } else {
+        chooseWindowDrivers();
     }
     if (options_.offscreen || options_.software) {
         // The software renderer draws straight into the window's own pixels; no GL driver is loaded.

@@ -45,6 +45,11 @@ public:
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
 
+    // Whether a window can be opened on a display (X11, Wayland or the console's KMS). SDL would otherwise
+    // fall back to a driver without a window; unless SDL_VIDEODRIVER names a driver, the game never takes
+    // one of those for a window. On false `why` says what SDL said.
+    static bool displayAvailable(std::string* why);
+
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
 
