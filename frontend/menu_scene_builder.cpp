@@ -122,6 +122,8 @@ MenuSceneCls& buildMenuScene() {
     menu.SFXIcon = &VolumeRow(optionsWindow, -520.f, "Sound", "Effects", menu.SFXVolume);
     menu.MusicVolume->onValueChanged = [&menu](float v) { menu.MusicVolumeChanged(v); };
     menu.SFXVolume->onValueChanged = [&menu](float v) { menu.SFXVolumeChanged(v); };
+    menu.MusicVolume->onRelease = [&menu](float) { menu.SaveVolumes(); };
+    menu.SFXVolume->onRelease = [&menu](float) { menu.SaveVolumes(); };
     MakeButton(
         "CloseOptions", optionsWindow, {0.5f, 0.f}, {0.f, 140.f}, {420.f, 140.f}, "Button", "OK",
         [&menu] { menu.CloseOptions(); }, "OkImage");

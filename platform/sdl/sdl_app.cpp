@@ -188,6 +188,7 @@ void SdlApp::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     engine_.audio().pauseAll(paused);
+    engine_.applicationPaused(paused);
     Log::info(paused ? "window hidden: game paused" : "window shown: game resumed");
     lastCounter_ = 0;  // the time spent away is not a frame step
 }

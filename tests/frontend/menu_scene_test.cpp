@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -256,13 +257,13 @@ TEST_F(Menu, OptionsShowTheSavedVolumesAndTheSlidersSaveThem) {
     menu->MusicVolume->setValue(0.6f);
     EXPECT_FLOAT_EQ(save().MusicVolume, 0.6f);
     EXPECT_FLOAT_EQ(menu->backgroundMusic->volume(), 0.6f);  // at once
-    EXPECT_FLOAT_EQ(data.savedAchievments().MusicVolume, 0.6f);
     menu->SFXVolume->setValue(0.1f);
     EXPECT_FLOAT_EQ(save().SFXVolume, 0.1f);
-    EXPECT_FLOAT_EQ(data.savedAchievments().SFXVolume, 0.1f);
 
-    menu->CloseOptions();
+    menu->CloseOptions();  // closing the options writes what changed
     EXPECT_FALSE(shown(menu->OptionsWindow));
+    EXPECT_FLOAT_EQ(data.savedAchievments().MusicVolume, 0.6f);
+    EXPECT_FLOAT_EQ(data.savedAchievments().SFXVolume, 0.1f);
 
     restart();  // survives a restart
     start();
@@ -282,6 +283,60 @@ TEST_F(Menu, DraggingTheMusicSliderWithThePointer) {
     engine->frame(kDt);
     EXPECT_NEAR(save().MusicVolume, 0.3f, 1e-4f);
     EXPECT_NEAR(data.savedAchievments().MusicVolume, 0.3f, 1e-4f);
+}
+
+// How many times the achievements file has been written: the generation its check file names first.
+long savedGeneration(const DataFolder& data) {
+    std::ifstream sum(data.path() / "OruAchievmentSave173.dat.sum");
+    std::string heading;
+    std::getline(sum, heading);  // "hexheal save check 1"
+    long generation = 0;
+    sum >> generation;
+    return generation;
+}
+
+// A drag of a volume slider is heard at every step and written once, when the finger lifts, with the
+// value it ended on; a volume left changed is written when the game goes to the background and when the
+// menu goes, so the last value is never lost.
+TEST_F(Menu, AVolumeDragIsSavedOnceWhenItEnds) {
+    start();
+    menu->OpenOptions();
+    engine->frame(kDt);
+    const float before = data.savedAchievments().SFXVolume;
+    const long written = savedGeneration(data);
+    hx::ui::Rect r = menu->SFXVolume->gameObject().getComponent<hx::ui::RectTransform>()->screenRect();
+    auto at = [&](float t) { return hx::Vec2{r.min.x + r.size.x * t, r.center().y}; };
+    engine->input().pushScreen(hx::PointerPhase::Down, at(0.9f));
+    engine->frame(kDt);
+    for (int step = 1; step <= 20; ++step) {
+        engine->input().pushScreen(hx::PointerPhase::Move, at(0.9f - 0.03f * static_cast<float>(step)));
+        engine->frame(kDt);
+        EXPECT_NEAR(save().SFXVolume, 0.9f - 0.03f * static_cast<float>(step), 1e-4f) << "heard at once";
+    }
+    EXPECT_EQ(savedGeneration(data), written) << "nothing written during the drag";
+    EXPECT_FLOAT_EQ(data.savedAchievments().SFXVolume, before);
+    engine->input().pushScreen(hx::PointerPhase::Up, at(0.3f));
+    engine->frame(kDt);
+    EXPECT_EQ(savedGeneration(data), written + 1) << "one write when the drag ends";
+    EXPECT_NEAR(data.savedAchievments().SFXVolume, 0.3f, 1e-4f);
+    menu->CloseOptions();
+    EXPECT_EQ(savedGeneration(data), written + 1) << "nothing left to write";
+
+    // Moved and then the game goes to the background mid-drag: written then.
+    menu->OpenOptions();
+    engine->input().pushScreen(hx::PointerPhase::Down, at(0.7f));
+    engine->frame(kDt);
+    engine->applicationPaused(true);
+    EXPECT_EQ(savedGeneration(data), written + 2);
+    EXPECT_NEAR(data.savedAchievments().SFXVolume, 0.7f, 1e-4f);
+    engine->applicationPaused(false);
+
+    // Moved again and the game quits before the finger lifts: written as the menu goes.
+    engine->input().pushScreen(hx::PointerPhase::Move, at(0.2f));
+    engine->frame(kDt);
+    restart();
+    EXPECT_EQ(savedGeneration(data), written + 3);
+    EXPECT_NEAR(data.savedAchievments().SFXVolume, 0.2f, 1e-4f);
 }
 
 TEST_F(Menu, MusicVolumeFollowsTheSaveEveryFrame) {
