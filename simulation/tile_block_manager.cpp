@@ -89,7 +89,8 @@ void TileBlockManagerCls::Init() {
         disableAllPreviews();
     }
 
-    hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
+    if (GameManager && GameManager->authorLog)
+        hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
 
     Blocks.clear();
     scanDirty_ = true;
@@ -519,8 +520,9 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
         }
     }
 
-    hx::Log::info("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ") | " +
-                  floatText(hx::Time::time() - CurrentLevel->levelStartTime));
+    if (GameManager && GameManager->authorLog)
+        hx::Log::info("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ") | " +
+                      floatText(hx::Time::time() - CurrentLevel->levelStartTime));
 
     TileBlockCls* blk = blockAt(c.x, c.y);
     if (!blk) return;

@@ -190,6 +190,15 @@ int main(int argc, char** argv) {
     const Options& opt = *parsed;
     const bool offscreen = !opt.screenshot.empty();
 
+    // Without a display there is no window to play in: say so once, with the ways that do work.
+    if (std::string why; !offscreen && !hx::SdlApp::displayAvailable(&why)) {
+        std::fprintf(stderr,
+                     "hexheal: no display could be opened (%s); play in a desktop session, take pictures with "
+                     "--screenshot FILE.png --frames N, or play in the browser with ./play --web\n",
+                     why.c_str());
+        return 1;
+    }
+
     std::vector<hexheal::ScriptAction> script;
     if (!opt.script.empty()) {
         std::string error;
