@@ -80,6 +80,7 @@ MenuSceneCls& buildMenuScene() {
     menu.MyAnalyticsServer = &managerObject.addComponent<MyAnalyticsCls>();
     hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &managerObject);
     menu.backgroundMusic = &musicObject.addComponent<hx::AudioSource>();
+    menu.backgroundMusic->music = true;
     menu.music1 = hx::ClipLibrary::get("music1");
     menu.ButtonClip = hx::ClipLibrary::get("ButtonClip");
     menu.ButtonBackClip = hx::ClipLibrary::get("ButtonBackClip");

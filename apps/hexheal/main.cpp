@@ -12,7 +12,9 @@
 //                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR, but not for one
 //                  puzzle: without --data-dir, --puzzle, --screen, --script and --screenshot runs keep their saves
 //                  in a scratch folder removed at exit, so the player's own records stay untouched),
-//                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors)
+//                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors),
+//                  --real-time (a --screenshot run's frames take the real time they stand for, so that
+//                  its sound, recorded through OpenAL's wave writer, keeps the game's timing)
 
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +58,7 @@ struct Options {
     std::string cells;
     std::string dataDir;
     bool debugOverlay = false;
+    bool realTime = false;
 };
 
 // Prints the usage; with a problem to stderr and status 2, asked for (--help) to stdout and status 0.
@@ -66,7 +69,7 @@ int usage(const std::string& problem) {
         out,
         "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
         "       hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]\n"
-        "               [--cells FILE]\n");
+        "               [--cells FILE] [--real-time]\n");
     return problem.empty() ? 0 : 2;
 }
 
@@ -143,6 +146,8 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             o.height = h;
         } else if (a == "--debug-overlay") {
             o.debugOverlay = true;
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -240,6 +245,7 @@ int main(int argc, char** argv) {
     wo.height = opt.height;
     wo.offscreen = offscreen;
     wo.software = opt.software;
+    wo.realTime = opt.realTime;
     wo.fontPath = fontPath();
 
     // --- the whole game: the splash scene, then the menu, whose campaign buttons load the main scene ---

@@ -295,6 +295,7 @@ std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::fu
     std::int64_t n = 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = 0;
+    const std::uint64_t paceStart = SDL_GetPerformanceCounter();
     while ((maxFrames < 0 || n < maxFrames) && !engine_.quitRequested()) {
         pumpEvents();
         if (engine_.quitRequested()) break;
@@ -320,6 +321,12 @@ std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::fu
             noteVsync(static_cast<double>(SDL_GetPerformanceCounter() - before) / freq);
         }
         ++n;
+        if (fixedStep > 0.0 && options_.realTime) {
+            // Frame n ends n fixed steps after the first began, whatever the frames themselves took.
+            const double due = static_cast<double>(n) * fixedStep;
+            const double at = static_cast<double>(SDL_GetPerformanceCounter() - paceStart) / freq;
+            if (at < due) SDL_Delay(static_cast<Uint32>((due - at) * 1000.0));
+        }
         if (fixedStep <= 0.0 && (!options_.vsync || options_.offscreen || vsyncIdle_ || !present)) {
             // No vsync waited on this frame: keep to about 60 frames a second.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;

@@ -38,6 +38,9 @@ struct SdlAppOptions {
     bool offscreen = false;  // SDL's offscreen video driver with the software renderer (no display needed)
     bool software = false;   // the software renderer in a real window
     bool vsync = true;
+    // Fixed-step frames (screenshots, scripted runs) wait for the real time they stand for, so that sound
+    // played through a device (recorded by its wave writer) keeps the game's timing.
+    bool realTime = false;
     std::string fontPath;  // TrueType font for all text
 };
 
