@@ -39,7 +39,9 @@ public:
     }
     ~HeldStandardError() {
         release(true);
+#ifndef __EMSCRIPTEN__
         if (file_) std::fclose(file_);
+#endif
     }
     HeldStandardError(const HeldStandardError&) = delete;
     HeldStandardError& operator=(const HeldStandardError&) = delete;
@@ -63,8 +65,10 @@ public:
     }
 
 private:
+#ifndef __EMSCRIPTEN__
     std::FILE* file_ = nullptr;
     int saved_ = -1;
+#endif
 };
 
 // Buffers belong to their clip: the last clip reference going away deletes the buffer.
