@@ -161,7 +161,7 @@ MenuSceneCls& buildMenuScene() {
     // The cover only hides the story while it starts: taps and swipes go through it to the story's
     // buttons and pages from the first frame.
     AddImage(cover, "", hx::Color::black(), false);
-    cover.addComponent<CanvasBlackScreenFirsttimeCls>();
+    cover.addComponent<CanvasBlackScreenFirsttimeCls>().Story = &menu.StoryViewCanvasMobile->gameObject();
     black.gameObject().setActive(false);
 
     // --- the Back key, and the line that asks for a second press before quitting ---
