@@ -15,7 +15,8 @@ void CanvasBlackScreenFirsttimeCls::onStart() {
 void CanvasBlackScreenFirsttimeCls::update() {
     const float now = hx::Time::time();
     if (Image_ && now > startTime + TotalTime - FadeOutTime) Image_->color.a -= hx::Time::deltaTime() / FadeOutTime;
-    if (now > startTime + TotalTime)
+    const bool storyClosed = Story && !Story->activeInHierarchy();
+    if (now > startTime + TotalTime || storyClosed)
         if (auto* canvas = gameObject().getComponentInParent<hx::ui::Canvas>()) canvas->gameObject().setActive(false);
 }
 

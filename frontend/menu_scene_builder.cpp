@@ -80,6 +80,7 @@ MenuSceneCls& buildMenuScene() {
     menu.MyAnalyticsServer = &managerObject.addComponent<MyAnalyticsCls>();
     hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &managerObject);
     menu.backgroundMusic = &musicObject.addComponent<hx::AudioSource>();
+    menu.backgroundMusic->music = true;
     menu.music1 = hx::ClipLibrary::get("music1");
     menu.ButtonClip = hx::ClipLibrary::get("ButtonClip");
     menu.ButtonBackClip = hx::ClipLibrary::get("ButtonBackClip");
@@ -160,7 +161,7 @@ MenuSceneCls& buildMenuScene() {
     // The cover only hides the story while it starts: taps and swipes go through it to the story's
     // buttons and pages from the first frame.
     AddImage(cover, "", hx::Color::black(), false);
-    cover.addComponent<CanvasBlackScreenFirsttimeCls>();
+    cover.addComponent<CanvasBlackScreenFirsttimeCls>().Story = &menu.StoryViewCanvasMobile->gameObject();
     black.gameObject().setActive(false);
 
     // --- the Back key, and the line that asks for a second press before quitting ---

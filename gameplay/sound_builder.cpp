@@ -47,6 +47,7 @@ AudioManagerCls& buildSound(GameManagerCls& gm, const SceneClipSource& clips) {
     for (const char* field : kClipFields) audio.Clips[field] = clip(field);
     hx::GameObject& musicObject = hx::GameObject::create("BackgroundMusic", &audioObject);
     audio.BackgroundMusic = &musicObject.addComponent<hx::AudioSource>();
+    audio.BackgroundMusic->music = true;
     audio.BackgroundMusic->clip = clip("musicClip");
     gm.AudioManager = &audio;
     return audio;

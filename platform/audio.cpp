@@ -91,6 +91,7 @@ void AudioSource::playDelayed(double delaySeconds) {
     p.volume = volume_;
     p.pitch = pitch_;
     p.loop = loop;
+    p.music = music;
     p.delay = delaySeconds;
     p.startTime = startAt_;
     p.objectName = gameObject().name();

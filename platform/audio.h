@@ -30,6 +30,9 @@ struct PlayParams {
     double delay = 0.0;      // seconds before the sound starts
     double startTime = 0.0;  // play position to start at
     std::string objectName;  // for the record
+    // The background music: mixed as it is asked. Every other sound is an effect, and the effects together
+    // are kept below full scale by the back end (a limiter on their bus).
+    bool music = false;
 };
 
 using VoiceId = std::uint64_t;
@@ -96,6 +99,7 @@ public:
     ClipRef clip;
     bool loop = false;
     bool playOnEnable = false;
+    bool music = false;  // the background music (PlayParams::music)
 
     float volume() const { return volume_; }
     void setVolume(float v);

@@ -15,6 +15,8 @@
 //                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors),
 //                  --mouse (the script's presses come from a mouse: the crystal brush sits under the
 //                  cursor, so a brush is pressed and let go on its cell)
+//                  --real-time (a --screenshot run's frames take the real time they stand for, so that
+//                  its sound, recorded through OpenAL's wave writer, keeps the game's timing)
 
 #include <cerrno>
 #include <cstdio>
@@ -59,6 +61,7 @@ struct Options {
     std::string dataDir;
     bool debugOverlay = false;
     bool mouse = false;
+    bool realTime = false;
 };
 
 // Prints the usage; with a problem to stderr and status 2, asked for (--help) to stdout and status 0.
@@ -69,7 +72,7 @@ int usage(const std::string& problem) {
         out,
         "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
         "       hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]\n"
-        "               [--cells FILE] [--mouse]\n");
+        "               [--cells FILE] [--mouse] [--real-time]\n");
     return problem.empty() ? 0 : 2;
 }
 
@@ -146,6 +149,8 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             o.height = h;
         } else if (a == "--debug-overlay") {
             o.debugOverlay = true;
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--data-dir") {
             auto v = value("a folder");
             if (!v) return std::nullopt;
@@ -245,6 +250,7 @@ int main(int argc, char** argv) {
     wo.height = opt.height;
     wo.offscreen = offscreen;
     wo.software = opt.software;
+    wo.realTime = opt.realTime;
     wo.fontPath = fontPath();
 
     // --- the whole game: the splash scene, then the menu, whose campaign buttons load the main scene ---

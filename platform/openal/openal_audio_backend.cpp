@@ -39,7 +39,9 @@ public:
     }
     ~HeldStandardError() {
         release(true);
+#ifndef __EMSCRIPTEN__
         if (file_) std::fclose(file_);
+#endif
     }
     HeldStandardError(const HeldStandardError&) = delete;
     HeldStandardError& operator=(const HeldStandardError&) = delete;
@@ -63,8 +65,10 @@ public:
     }
 
 private:
+#ifndef __EMSCRIPTEN__
     std::FILE* file_ = nullptr;
     int saved_ = -1;
+#endif
 };
 
 // Buffers belong to their clip: the last clip reference going away deletes the buffer.
@@ -208,13 +212,25 @@ VoiceId OpenAlAudioBackend::play(const ClipRef& clip, const PlayParams& params) 
         }
     }
     alSourcei(source, AL_BUFFER, static_cast<ALint>(clip->backendHandle));
-    alSourcef(source, AL_GAIN, std::clamp(params.volume, 0.f, 1.f));
     alSourcef(source, AL_PITCH, std::clamp(params.pitch, 0.01f, 4.f));
     alSourcei(source, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.f, 0.f, 0.f);
-    Voice v{next_++, source, clip, std::max(0.0, params.delay), std::max(0.0, params.startTime), false};
+    Voice v{next_++,
+            source,
+            clip,
+            std::max(0.0, params.delay),
+            std::max(0.0, params.startTime),
+            false,
+            std::clamp(params.volume, 0.f, 1.f),
+            std::clamp(params.pitch, 0.01f, 4.f),
+            params.loop,
+            params.music};
     voices_.push_back(v);
+    // The bus makes room for the newcomer before it is heard.
+    const float allowed = allowedEffectsGain();
+    if (allowed < effectsGain_) effectsGain_ = allowed;
+    applyEffectsGain(effectsGain_);
     if (v.delayLeft <= 0.0) start(voices_.back());
     return v.id;
 }
@@ -249,11 +265,83 @@ void OpenAlAudioBackend::stop(VoiceId voice) {
 }
 
 void OpenAlAudioBackend::setVolume(VoiceId voice, float volume) {
-    if (auto* v = find(voice)) alSourcef(v->source, AL_GAIN, std::clamp(volume, 0.f, 1.f));
+    Voice* v = find(voice);
+    if (!v) return;
+    v->volume = std::clamp(volume, 0.f, 1.f);
+    const float allowed = allowedEffectsGain();
+    if (allowed < effectsGain_) effectsGain_ = allowed;
+    applyEffectsGain(effectsGain_);
 }
 
 void OpenAlAudioBackend::setPitch(VoiceId voice, float pitch) {
-    if (auto* v = find(voice)) alSourcef(v->source, AL_PITCH, std::clamp(pitch, 0.01f, 4.f));
+    Voice* v = find(voice);
+    if (!v) return;
+    v->pitch = std::clamp(pitch, 0.01f, 4.f);
+    alSourcef(v->source, AL_PITCH, v->pitch);
+}
+
+void OpenAlAudioBackend::applyEffectsGain(float gain) {
+    for (auto& v : voices_) alSourcef(v.source, AL_GAIN, v.music ? v.volume : v.volume * gain);
+}
+
+float OpenAlAudioBackend::allowedEffectsGain() const {
+    // Where each voice stands (seconds into its clip) and when, from now, it starts.
+    struct Reading {
+        const Voice* voice;
+        double position;
+        double startsIn;
+    };
+    std::vector<Reading> readings;
+    readings.reserve(voices_.size());
+    bool anyEffect = false;
+    for (const auto& v : voices_) {
+        if (v.volume <= 0.f || !v.clip || v.clip->samples.empty()) continue;
+        if (!v.started && v.delayLeft > kLookAhead) continue;
+        double at = v.startAt;
+        if (v.started) {
+            ALint state = AL_STOPPED;
+            alGetSourcei(v.source, AL_SOURCE_STATE, &state);
+            if (state != AL_PLAYING && state != AL_PAUSED) continue;
+            ALfloat sec = 0.f;
+            alGetSourcef(v.source, AL_SEC_OFFSET, &sec);
+            at = sec;
+        }
+        readings.push_back({&v, at, v.started ? 0.0 : std::max(0.0, v.delayLeft)});
+        anyEffect = anyEffect || !v.music;
+    }
+    if (!anyEffect) return 1.f;
+
+    // The sum at every step of the look-ahead (the clips' own rate, 22050 a second for the game's sounds):
+    // m from the music, e from the effects as asked; the bus gain g must keep |m + g e| <= kCeiling.
+    constexpr double kStep = 1.0 / 22050.0;
+    const int steps = static_cast<int>(kLookAhead / kStep);
+    float allowed = 1.f;
+    for (int k = 0; k < steps; ++k) {
+        const double t = k * kStep;
+        float m = 0.f, e = 0.f;
+        for (const Reading& r : readings) {
+            if (t < r.startsIn) continue;
+            const AudioClip& c = *r.voice->clip;
+            const std::size_t frames = c.samples.size() / static_cast<std::size_t>(c.channels);
+            double pos = (r.position + (t - r.startsIn) * r.voice->pitch) * c.sampleRate;
+            if (pos < 0.0) continue;
+            auto frame = static_cast<std::size_t>(pos);
+            if (frame >= frames) {
+                if (!r.voice->loop) continue;
+                frame %= frames;
+            }
+            // A stereo clip counts with its louder channel.
+            float s = c.samples[frame * static_cast<std::size_t>(c.channels)] / 32768.f;
+            if (c.channels == 2) {
+                float right = c.samples[frame * 2 + 1] / 32768.f;
+                if (std::abs(right) > std::abs(s)) s = right;
+            }
+            (r.voice->music ? m : e) += r.voice->volume * s;
+        }
+        if (e > 0.f) allowed = std::min(allowed, (kCeiling - m) / e);
+        if (e < 0.f) allowed = std::min(allowed, (kCeiling + m) / -e);
+    }
+    return std::clamp(allowed, 0.f, 1.f);
 }
 
 bool OpenAlAudioBackend::isPlaying(VoiceId voice) const {
@@ -304,6 +392,14 @@ void OpenAlAudioBackend::update(double dt) {
         if (v.started) continue;
         v.delayLeft -= dt;
         if (v.delayLeft <= 0.0) start(v);
+    }
+    // The limiter: down at once as far as the coming sum needs, up again gently.
+    const float allowed = allowedEffectsGain();
+    const float gain =
+        allowed < effectsGain_ ? allowed : std::min(allowed, effectsGain_ + kReleasePerSecond * static_cast<float>(dt));
+    if (gain != effectsGain_) {
+        effectsGain_ = gain;
+        applyEffectsGain(effectsGain_);
     }
     // Finished sounds give their source back.
     for (auto it = voices_.begin(); it != voices_.end();) {

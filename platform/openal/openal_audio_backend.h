@@ -2,6 +2,12 @@
 // Sound through OpenAL Soft, with clips decoded by libsndfile (WAV, OGG, FLAC). Each playing sound is an
 // OpenAL source with its own gain, pitch, looping and play position; a delayed start waits in update()
 // (real time) before the source starts. With ALSOFT_DRIVERS=null it runs without a sound card.
+//
+// No combination of the game's sounds clips: the effects (every sound but the music) go through one bus
+// whose gain a limiter sets. Before every start and in every update it adds up, from the clips' own
+// samples, what the music and the effects will play over the next kLookAhead seconds from where each
+// voice stands, and lowers the bus at once as far as keeps the sum under kCeiling (-1.4 dBFS); when the
+// crowd thins it comes back up by kReleasePerSecond. The music plays as asked.
 
 #include <memory>
 #include <string>
@@ -31,6 +37,12 @@ public:
     void update(double dt) override;
 
     std::string deviceName() const;
+    // The effects bus gain the limiter set last (1: effects as asked).
+    float effectsGain() const { return effectsGain_; }
+
+    static constexpr double kLookAhead = 0.15;        // seconds: a frame and the device's own buffering
+    static constexpr float kCeiling = 0.85f;          // the sum's peak, below -1 dBFS with room for resampling
+    static constexpr float kReleasePerSecond = 1.5f;  // how fast the bus comes back up
     // Voices started and not yet finished (delayed ones included).
     std::size_t activeVoices() const { return voices_.size(); }
 
@@ -43,11 +55,18 @@ private:
         double delayLeft;
         double startAt;
         bool started;
+        float volume;  // as asked; an effect plays at volume x the bus gain
+        float pitch;
+        bool loop;
+        bool music;
     };
     Voice* find(VoiceId id);
     const Voice* find(VoiceId id) const;
     void release(Voice& v);
     void start(Voice& v);
+    // The limiter: the highest bus gain that keeps the next kLookAhead seconds under kCeiling.
+    float allowedEffectsGain() const;
+    void applyEffectsGain(float gain);
 
     void* device_;   // ALCdevice, kept opaque so that users need no OpenAL headers
     void* context_;  // ALCcontext
@@ -55,6 +74,7 @@ private:
     std::vector<unsigned> freeSources_;
     VoiceId next_ = 1;
     bool paused_ = false;
+    float effectsGain_ = 1.f;
 };
 
 }  // namespace hx

@@ -298,6 +298,7 @@ std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::fu
     std::int64_t n = 0;
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     lastCounter_ = 0;
+    const std::uint64_t paceStart = SDL_GetPerformanceCounter();
     while ((maxFrames < 0 || n < maxFrames) && !engine_.quitRequested()) {
         pumpEvents();
         if (engine_.quitRequested()) break;
@@ -318,11 +319,20 @@ std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::fu
         if (afterDraw) afterDraw(n);
         const bool present = !stillFrames_ || stillFrames_->frameChanged();
         if (present) {
-            const std::uint64_t before = SDL_GetPerformanceCounter();
             SDL_RenderPresent(renderer_);
-            noteVsync(static_cast<double>(SDL_GetPerformanceCounter() - before) / freq);
+            const std::uint64_t done = SDL_GetPerformanceCounter();
+            if (lastPresent_) noteVsync(static_cast<double>(done - lastPresent_) / freq);
+            lastPresent_ = done;
+        } else {
+            lastPresent_ = 0;  // only presents in a row tell the display's pace
         }
         ++n;
+        if (fixedStep > 0.0 && options_.realTime) {
+            // Frame n ends n fixed steps after the first began, whatever the frames themselves took.
+            const double due = static_cast<double>(n) * fixedStep;
+            const double at = static_cast<double>(SDL_GetPerformanceCounter() - paceStart) / freq;
+            if (at < due) SDL_Delay(static_cast<Uint32>((due - at) * 1000.0));
+        }
         if (fixedStep <= 0.0 && (!options_.vsync || options_.offscreen || vsyncIdle_ || !present)) {
             // No vsync waited on this frame: keep to about 60 frames a second.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
@@ -332,11 +342,16 @@ std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::fu
     return n;
 }
 
-void SdlApp::noteVsync(double presentSeconds) {
+void SdlApp::noteVsync(double sincePresent) {
     if (!options_.vsync || options_.offscreen || vsyncIdle_) return;
-    // A present that waits for the display takes a good part of a frame; one that comes back at once, 30
-    // times in a row, means vsync does nothing here.
-    quickPresents_ = presentSeconds < 0.002 ? quickPresents_ + 1 : 0;
+    // With vsync, presents in a row come one display refresh apart; 30 in a row clearly faster than the
+    // display refreshes mean the presents return at once and nothing paces the game.
+    int refresh = 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(std::max(0, SDL_GetWindowDisplayIndex(window_)), &mode) == 0)
+        refresh = mode.refresh_rate;
+    const double period = 1.0 / (refresh > 0 ? refresh : 60);
+    quickPresents_ = sincePresent < 0.75 * period ? quickPresents_ + 1 : 0;
     if (quickPresents_ < 30) return;
     vsyncIdle_ = true;
     Log::info("the display does not wait for vsync; frames are kept to 60 a second");

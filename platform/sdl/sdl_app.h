@@ -38,6 +38,9 @@ struct SdlAppOptions {
     bool offscreen = false;  // SDL's offscreen video driver with the software renderer (no display needed)
     bool software = false;   // the software renderer in a real window
     bool vsync = true;
+    // Fixed-step frames (screenshots, scripted runs) wait for the real time they stand for, so that sound
+    // played through a device (recorded by its wave writer) keeps the game's timing.
+    bool realTime = false;
     std::string fontPath;  // TrueType font for all text
 };
 
@@ -92,8 +95,8 @@ private:
     void handle(const SDL_Event& e);
     void setPaused(bool paused);
     void syncScreenSize();
-    // Called with how long each present took: finds a vsync that does not wait.
-    void noteVsync(double presentSeconds);
+    // Called with the time between two presents in a row: finds a vsync that does not wait.
+    void noteVsync(double sincePresent);
 
     Engine& engine_;
     SdlAppOptions options_;
@@ -108,6 +111,7 @@ private:
     // Vsync was asked for, but presents come back at once (a virtual display): the frame cap paces.
     bool vsyncIdle_ = false;
     int quickPresents_ = 0;
+    std::uint64_t lastPresent_ = 0;  // when the last frame was presented; 0 after a frame held back
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     bool paused_ = false;
     bool mouseHeld_ = false;

@@ -212,12 +212,15 @@ TEST_F(Menu, FirstStartStoryTakesTapsAndSwipesAtOnce) {
             in.pushScreen(hx::PointerPhase::Up, at);
         }
         engine->frame(kDt);
-        ASSERT_TRUE(shown(menu->CanvasBlackScreenFirstTime)) << "the cover is still up";
         switch (touch) {
             case Touch::Skip:
                 EXPECT_FALSE(shown(menu->StoryViewCanvasCurrent)) << "skip closes the story";
+                engine->frame(kDt);
+                EXPECT_FALSE(shown(menu->CanvasBlackScreenFirstTime)) << "and the cover goes with it";
+                EXPECT_TRUE(shown(menu->CanvasMenu)) << "the menu is seen at once";
                 break;
             case Touch::Next:
+                ASSERT_TRUE(shown(menu->CanvasBlackScreenFirstTime)) << "the cover is still up";
                 ASSERT_FALSE(viewer->Pages.empty());
                 EXPECT_EQ(viewer->Pages[0]->currentNarrative, 1) << "next shows the first caption at once";
                 break;

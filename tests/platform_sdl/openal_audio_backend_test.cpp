@@ -4,7 +4,10 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -120,5 +123,113 @@ TEST_F(OpenAl, LoopingSoundsKeepPlayingOneShotsEnd) {
     backend->stop(b);
     EXPECT_EQ(backend->activeVoices(), 0u);
 }
+
+}  // namespace
+
+namespace {
+
+// A tone whose peak is `peak` of full scale.
+std::string writeLoudTone(const char* name, double seconds, float peak) {
+    std::string path = std::string(::testing::TempDir()) + "/" + name;
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!f) return {};
+    std::vector<short> s(static_cast<std::size_t>(seconds * 22050));
+    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<short>(32767 * peak * std::sin(i * 0.05));
+    sf_write_short(f, s.data(), static_cast<sf_count_t>(s.size()));
+    sf_close(f);
+    return path;
+}
+
+// The effects' bus: however many loud effects start together over the music, what they add up to stays
+// under the ceiling; the music is not touched; once they are over the bus comes back to full.
+TEST_F(OpenAl, EffectsTogetherStayUnderTheCeiling) {
+    auto music = backend->loadClip(writeLoudTone("music.wav", 3.0, 0.5f));
+    auto bang = backend->loadClip(writeLoudTone("bang.wav", 0.3, 0.85f));
+    ASSERT_TRUE(music && bang);
+    hx::PlayParams m;
+    m.music = true;
+    m.loop = true;
+    backend->play(music, m);
+    backend->update(0.0);
+    EXPECT_FLOAT_EQ(backend->effectsGain(), 1.f) << "music alone is as asked";
+    hx::PlayParams one;
+    hx::VoiceId first = backend->play(bang, one);
+    EXPECT_LT(backend->effectsGain(), 1.f) << "0.5 + 0.85 would clip";
+    for (int i = 0; i < 7; ++i) backend->play(bang, one);
+    // Eight bangs in step over the music: their sum is 8 x 0.85 at the tone's peak.
+    EXPECT_LE(0.5f + 8 * 0.85f * backend->effectsGain(), hx::OpenAlAudioBackend::kCeiling + 0.01f);
+    EXPECT_GT(backend->effectsGain(), 0.f) << "still heard";
+    EXPECT_TRUE(backend->isPlaying(first));
+    for (int i = 0; i < 150 && backend->activeVoices() > 1; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        backend->update(0.01);
+    }
+    ASSERT_EQ(backend->activeVoices(), 1u) << "the bangs are over";
+    for (int i = 0; i < 100; ++i) backend->update(0.02);
+    EXPECT_FLOAT_EQ(backend->effectsGain(), 1.f) << "the bus comes back";
+}
+
+#ifdef HEXHEAL_GAME_EXE
+// Samples of a recording (one channel) and its rate, read through libsndfile.
+std::vector<float> readRecording(const std::string& path, int* rate) {
+    SF_INFO info{};
+    SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+    if (!f) return {};
+    std::vector<float> s(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_float(f, s.data(), info.frames);
+    sf_close(f);
+    *rate = info.samplerate * info.channels;  // samples a second, all channels together
+    return s;
+}
+
+// A loss of puzzle 2 with the effects and the music at full, as OpenAL's wave writer records it at the
+// real pace of the game (one channel, floating point, so nothing is spread or cut): no sample comes
+// within 1 dB of full scale, and no half second is more than 6 dB louder than the median half second
+// (the music with what plays over it).
+TEST(GameSound, APuzzleLostNeverClips) {
+    const std::string dir = std::string(::testing::TempDir()) + "/hexheal-loss-sound";
+    std::filesystem::create_directories(dir);
+    const std::string wav = dir + "/loss.wav", conf = dir + "/alsoft.conf";
+    {
+        FILE* f = std::fopen(conf.c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "[general]\nchannels=mono\nsample-type=float32\nfrequency=44100\n[wave]\nfile=%s\n",
+                     wav.c_str());
+        std::fclose(f);
+    }
+    std::filesystem::remove(wav);
+    // Puzzle 2 with nothing dropped: every plant is overrun by 4.6 s and the loss plays out until about 9.6 s.
+    const std::string cmd = "env -u HEXHEAL_DATA_DIR ALSOFT_DRIVERS=wave ALSOFT_CONF=\"" + conf +
+                            "\" HEXHEAL_LOG_LEVEL=error \"" + HEXHEAL_GAME_EXE + "\" --puzzle 2 --screenshot \"" + dir +
+                            "/loss.png\" --frames 600 --real-time > \"" + dir + "/log.txt\" 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    int rate = 0;
+    const std::vector<float> s = readRecording(wav, &rate);
+    ASSERT_GT(rate, 0);
+    ASSERT_GT(s.size(), static_cast<std::size_t>(rate) * 8) << "at least 8 s recorded";
+
+    float peak = 0.f;
+    for (float x : s) peak = std::max(peak, std::abs(x));
+    EXPECT_LE(20.0 * std::log10(peak), -1.0) << "peak " << peak;
+
+    // Loudness of every half second (overlapping by half), in dB of full scale.
+    const std::size_t w = static_cast<std::size_t>(rate) / 2;
+    std::vector<double> windows;
+    for (std::size_t at = 0; at + w <= s.size(); at += w / 2) {
+        double sum = 0.0;
+        for (std::size_t i = at; i < at + w; ++i) sum += double(s[i]) * s[i];
+        windows.push_back(10.0 * std::log10(std::max(sum / w, 1e-12)));
+    }
+    std::vector<double> sorted = windows;
+    std::sort(sorted.begin(), sorted.end());
+    const double median = sorted[sorted.size() / 2], loudest = sorted.back();
+    EXPECT_GT(median, -40.0) << "the music was recorded";
+    EXPECT_LE(loudest - median, 6.0) << "loudest half second " << loudest << " dB, median " << median << " dB";
+}
+#endif
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -17,6 +19,7 @@
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_render_device.h"
 #include "platform/sprite_renderer.h"
+#include "tests/support/log_capture.h"
 
 namespace {
 
@@ -165,6 +168,44 @@ TEST(StillFrames, AWindowAtRestShowsItsPictureWithoutDrawingItAgain) {
     app.run(1, 1.0 / 60.0);
     EXPECT_EQ(app.stillFrames()->framesPassed(), passed + 1) << "a change is drawn at once";
     EXPECT_FALSE(grab(app.device().readPixels()) == first);
+    engine.destroyAllObjects(false);
+}
+
+// Vsync asked for, but the presents come back at once (the offscreen driver here, a virtual display
+// elsewhere): the game notices, says so once, and keeps to 60 frames a second instead of running flat out.
+TEST(StillFrames, PresentsThatDoNotWaitFallBackToTheFrameCap) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (!driver || std::string(driver) != "offscreen") GTEST_SKIP() << "needs SDL_VIDEODRIVER=offscreen";
+    LogCapture log;
+    hx::Engine engine;
+    hx::ContentManifest::shared().clear();
+    hx::SdlAppOptions o;
+    o.offscreen = false;
+    o.software = true;
+    o.vsync = true;
+    o.width = 90;
+    o.height = 160;
+    hx::SdlApp app(engine, o);
+    ASSERT_TRUE(app.ok()) << app.error();
+    auto& camObject = hx::GameObject::create("Main Camera");
+    camObject.transform().setPosition({0.f, 0.f, -10.f});
+    camObject.addComponent<hx::Camera>().orthographicSize = 5.f;
+    auto& block = hx::GameObject::create("Block");
+    block.addComponent<hx::SpriteRenderer>().sprite = "missing-picture";
+    // Something moves in every frame, so every frame is presented.
+    auto moving = [&](std::int64_t n) { block.transform().setPosition({0.01f * static_cast<float>(n), 0.f, 0.f}); };
+    app.run(40, 0.0, moving);  // long enough to tell
+    auto said = [&] {
+        const auto m = log.messages();
+        return std::count_if(m.begin(), m.end(),
+                             [](const std::string& s) { return s.find("vsync") != std::string::npos; });
+    };
+    EXPECT_EQ(said(), 1) << "said once";
+    const auto start = std::chrono::steady_clock::now();
+    app.run(60, 0.0, moving);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(took, 0.8) << "60 frames at 60 a second take a second";
+    EXPECT_EQ(said(), 1);
     engine.destroyAllObjects(false);
 }
 
