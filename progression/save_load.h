@@ -63,8 +63,10 @@ bool saveSaveFiles(const std::string& levelsPath, const LevelSaveInfoList* level
 bool saveSaveFileBytes(const std::string& path, const std::string& bytes);
 
 // Moves a damaged file to the first free "<path>.damaged", "<path>.damaged.1", ...; never replaces
-// an existing file. Returns the new path, or empty (and *error) when it could not be moved.
-std::string keepDamagedFile(const std::string& path, std::string* error);
+// an existing file. With `keepOriginal` the file stays where it is too (a second name), and a copy of
+// the same bytes kept before is not made again. Returns the new path, or empty (and *error) when it
+// could not be kept.
+std::string keepDamagedFile(const std::string& path, std::string* error, bool keepOriginal = false);
 
 // CRC-32 (the common polynomial 0xEDB88320) of the bytes, as the check files hold it.
 std::uint32_t saveChecksum(std::string_view bytes);

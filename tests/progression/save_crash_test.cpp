@@ -1,0 +1,274 @@
+// Crashes and damage at every step of the save sequence, and what each start finds after them.
+//
+// A "kill" is the files layer's step failure point: after the n-th rename, link, fsync or unlink of a
+// run every later one fails without touching the disk, the way a process killed there leaves the
+// folder. Each start is a fresh engine (a fresh run) that loads both files the way a scene start does.
+// Every save gives both records values of its own, so a load tells which save each file came from.
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/files.h"
+#include "platform/game_object.h"
+#include "progression/global_manager.h"
+#include "progression/save_format.h"
+#include "progression/save_load.h"
+#include "tests/support/log_capture.h"
+
+using namespace hexheal;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One save of the game: the value every level record's LoseCount takes, and the hint count.
+struct Save {
+    int levels = 0;
+    int achievements = 0;
+    bool operator==(const Save&) const = default;
+};
+// What a folder without saves loads, and the n-th save of a test.
+Save defaults() { return {0, AchievmentSaveCls{}.RemainingHints}; }
+Save nth(int n) { return n == 0 ? defaults() : Save{n, 100 + n}; }
+std::string text(const Save& s) { return "(" + std::to_string(s.levels) + ", " + std::to_string(s.achievements) + ")"; }
+
+LevelSaveInfoList levelsOf(int value) {
+    LevelSaveInfoList list;
+    for (int n = 1; n <= 2 + value % 2; ++n) {  // the file's size changes from save to save too
+        auto r = std::make_shared<LevelSaveInfoCls>(n, "1");
+        r->LoseCount = value;
+        r->IsEnable = true;
+        list.Add(r);
+    }
+    return list;
+}
+
+// What one start loaded, and the lines it logged (errors and warnings).
+struct Start {
+    Save loaded;
+    std::vector<std::string> lines;
+    std::string all() const {
+        std::string out;
+        for (const auto& l : lines) out += "\n  " + l;
+        return out;
+    }
+};
+
+
+// One run of the game on the folder: loads both files, then makes the saves in order; with `killAt`
+// the run dies after that many file steps of its saves. Returns how many saves went through whole.
+struct Played {
+    Start start;
+    int completed = 0;
+    bool killed = false;
+};
+Played play(const fs::path& dir, const std::vector<Save>& saves, std::optional<int> killAt = std::nullopt) {
+    Played run;
+    hx::Engine engine;
+    hx::setPersistentDataPath(dir.string());
+    LogCapture log;
+    auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
+    GlobalManager* gm = GlobalManager::Instance();
+    saver.LoadLevelInfo();
+    saver.LoadAchievmentInfo();
+    run.start.loaded = {gm->LevelsSaveInfo.empty() ? 0 : gm->LevelsSaveInfo[0]->LoseCount,
+                        gm->AchievmentsSave->RemainingHints};
+    for (const auto& l : log.lines())
+        if (l.type == hx::LogType::Error || l.type == hx::LogType::Warning) run.start.lines.push_back(l.message);
+    hx::setFailureAfterSteps(killAt ? *killAt : -1);
+    for (const Save& s : saves) {
+        gm->LevelsSaveInfo = levelsOf(s.levels);
+        gm->AchievmentsSave->RemainingHints = s.achievements;
+        bool saved = saver.SaveLevelInfo();
+        if (hx::fileStepFailureTripped()) {
+            run.killed = true;
+            break;
+        }
+        EXPECT_TRUE(saved) << "a save failed without a kill";
+        ++run.completed;
+    }
+    return run;
+}
+Start startOnly(const fs::path& dir) { return play(dir, {}).start; }
+
+int temporaries(const fs::path& dir) {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().find(".tmp.") != std::string::npos;
+    return n;
+}
+bool anyDamagedCopy(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".damaged") != std::string::npos) return true;
+    return false;
+}
+
+// After runs that died in saves: what two starts in a row load. Both give the same pair, a pair that
+// one save wrote (or the defaults before any), and never one older than the last save that went through.
+void expectOneSaveNeverOlder(const fs::path& dir, const std::vector<Save>& history, std::size_t lastCompleted,
+                             std::size_t lastTried) {
+    Start first = startOnly(dir);
+    Start second = startOnly(dir);
+    std::string allowed;
+    bool ok = false;
+    for (std::size_t s = lastCompleted; s <= lastTried && s < history.size(); ++s) {
+        allowed += " " + text(history[s]);
+        ok = ok || first.loaded == history[s];
+    }
+    EXPECT_TRUE(ok) << "loaded " << text(first.loaded) << ", expected one of" << allowed << first.all();
+    EXPECT_EQ(second.loaded, first.loaded) << "the next start loads something else" << second.all();
+    EXPECT_EQ(temporaries(dir), 0);
+    EXPECT_FALSE(anyDamagedCopy(dir)) << "a crash is not damage" << first.all();
+    for (const auto& l : first.lines) EXPECT_EQ(l.find("damaged"), std::string::npos) << l;
+}
+
+// A folder in memory where the machine has one: the steps' order is what is under test here, not the
+// disk, and thousands of real fsyncs would only make the test slow.
+class MemoryFolder {
+public:
+    MemoryFolder() {
+        std::error_code ec;
+        std::string pattern = (fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path()) /
+                              "hexheal-crash-XXXXXX";
+        if (::mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~MemoryFolder() {
+        std::error_code ec;
+        if (!path_.empty()) fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+class SaveCrashTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder_.path().empty());
+        hx::Log::setEchoEnabled(false);
+    }
+    void TearDown() override { hx::Log::setEchoEnabled(true); }
+
+    MemoryFolder folder_;
+    const fs::path dir_ = folder_.path();
+
+    void clear() const {
+        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    }
+    // The file steps a run takes for these saves, from the state the folder is in now (which it keeps).
+    int stepsOf(const std::vector<Save>& saves) const {
+        auto before = snapshot();
+        int steps = 0;
+        {
+            hx::Engine engine;
+            hx::setPersistentDataPath(dir_.string());
+            auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
+            saver.LoadLevelInfo();
+            saver.LoadAchievmentInfo();
+            hx::setFailureAfterSteps(-1);
+            GlobalManager* gm = GlobalManager::Instance();
+            for (const Save& s : saves) {
+                gm->LevelsSaveInfo = levelsOf(s.levels);
+                gm->AchievmentsSave->RemainingHints = s.achievements;
+                saver.SaveLevelInfo();
+            }
+            steps = hx::fileStepsTaken();
+        }
+        restore(before);
+        return steps;
+    }
+    struct Saved {
+        std::string bytes;
+        fs::file_time_type when;
+    };
+    std::map<std::string, Saved> snapshot() const {
+        std::map<std::string, Saved> out;
+        for (const auto& e : fs::directory_iterator(dir_))
+            out[e.path().filename().string()] = {hx::readWholeFile(e.path().string()).value_or(""), e.last_write_time()};
+        return out;
+    }
+    void restore(const std::map<std::string, Saved>& saved) const {
+        clear();
+        for (const auto& [name, s] : saved) {
+            std::ofstream(dir_ / name, std::ios::binary) << s.bytes;
+            fs::last_write_time(dir_ / name, s.when);
+        }
+    }
+};
+
+// One run making two or three saves, killed at every step of them; both records change in every save.
+TEST_F(SaveCrashTest, AKillAtEveryStepOfTwoOrThreeSavesLoadsOneSaveNeverOlderThanTheLastWhole) {
+    const std::vector<Save> history = {nth(0), nth(1), nth(2), nth(3)};
+    for (std::size_t count : {2u, 3u}) {
+        const std::vector<Save> saves(history.begin() + 1, history.begin() + 1 + static_cast<std::ptrdiff_t>(count));
+        clear();
+        const int total = stepsOf(saves);
+        ASSERT_GT(total, 10 * static_cast<int>(count));
+        for (int k = 0; k <= total; ++k) {
+            SCOPED_TRACE(std::to_string(count) + " saves killed after step " + std::to_string(k) + " of " +
+                         std::to_string(total));
+            clear();
+            Played run = play(dir_, saves, k);
+            ASSERT_EQ(run.killed, k < total);
+            expectOneSaveNeverOlder(dir_, history, static_cast<std::size_t>(run.completed),
+                                    static_cast<std::size_t>(run.completed) + (run.killed ? 1 : 0));
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// Two runs, each killed at any step of its save (the second run starting from what the first left),
+// from a folder with no save, one or two saves. The second run's save keeps the levels of the first
+// run's save (a puzzle lost and the hint count changed), then both records change again.
+TEST_F(SaveCrashTest, TwoKillsInARowAtEveryPairOfStepsLoadOneSaveNeverOlderThanTheLastWhole) {
+    for (int before = 0; before <= 2; ++before) {
+        for (bool sameLevels : {false, true}) {
+            std::vector<Save> history;
+            for (int n = 0; n <= before; ++n) history.push_back(nth(n));
+            const Save first = nth(before + 1);
+            const Save second{sameLevels ? first.levels : before + 2, 100 + before + 2};
+            history.push_back(first);
+            history.push_back(second);
+            clear();
+            if (before > 0) play(dir_, std::vector<Save>(history.begin() + 1, history.begin() + 1 + before));
+            const auto base = snapshot();
+            const int firstSteps = stepsOf({first});
+            for (int k1 = 0; k1 <= firstSteps; ++k1) {
+                restore(base);
+                Played one = play(dir_, {first}, k1);
+                const std::size_t whole1 = static_cast<std::size_t>(before) + (one.killed ? 0 : 1);
+                const auto afterOne = snapshot();
+                const int secondSteps = stepsOf({second});
+                for (int k2 = 0; k2 <= secondSteps; ++k2) {
+                    SCOPED_TRACE(std::to_string(before) + " saves before, " + (sameLevels ? "same levels, " : "") +
+                                 "first killed after step " + std::to_string(k1) + " of " + std::to_string(firstSteps) +
+                                 ", second after step " + std::to_string(k2) + " of " + std::to_string(secondSteps));
+                    restore(afterOne);
+                    Played two = play(dir_, {second}, k2);
+                    // The second run loads what the first left: its whole save, or the one it was making.
+                    const auto at = std::find(history.begin(), history.end(), two.start.loaded) - history.begin();
+                    EXPECT_TRUE(static_cast<std::size_t>(at) >= whole1 && at <= before + 1)
+                        << "the second run loaded " << text(two.start.loaded) << two.start.all();
+                    // Never older than what that start loaded, nor than the last save that went through.
+                    const std::size_t lowest =
+                        two.killed ? std::max(whole1, static_cast<std::size_t>(at)) : history.size() - 1;
+                    expectOneSaveNeverOlder(dir_, history, lowest, history.size() - 1);
+                    if (HasFailure()) return;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
