@@ -150,7 +150,8 @@ std::optional<StagedFile> stageFile(const std::string& path, std::string_view by
     bool stopped = ok && !step();
     ok = ok && !stopped && ::fsync(fd) == 0;
     std::string writeError = stopped ? "cannot sync " + tmpPath + ": " + kStopped
-                                     : ok ? "" : errnoText("cannot write", tmpPath);
+                             : ok    ? ""
+                                     : errnoText("cannot write", tmpPath);
     if (::close(fd) != 0 && ok) {
         ok = false;
         writeError = errnoText("cannot close", tmpPath);

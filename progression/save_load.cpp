@@ -87,7 +87,9 @@ std::string formatCheckFile(const std::vector<CheckEntry>& entries) {
 }
 
 bool parseNumber(const std::string& text, std::uint64_t* value) {
-    if (text.empty() || text.size() > 19 || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return false;
+    if (text.empty() || text.size() > 19 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
+        return false;
     *value = std::stoull(text);
     return true;
 }
@@ -109,8 +111,8 @@ std::optional<std::vector<CheckEntry>> parseCheckFile(const std::string& text) {
         unsigned crc = 0;
         int used = 0;
         const std::string& last = lines.back();
-        if (std::sscanf(last.c_str(), "check %8x%n", &crc, &used) != 1 || static_cast<std::size_t>(used) != last.size() ||
-            last.size() != 14)
+        if (std::sscanf(last.c_str(), "check %8x%n", &crc, &used) != 1 ||
+            static_cast<std::size_t>(used) != last.size() || last.size() != 14)
             return std::nullopt;
         if (saveChecksum(std::string_view(text).substr(0, text.size() - last.size() - 1)) != crc) return std::nullopt;
         --end;
@@ -189,7 +191,8 @@ struct Candidate {
     std::string problem;
     std::string bytes;
     bool decodes = false;
-    std::vector<CheckEntry> matches;  // the check file's entries these bytes are (equal saves share bytes), newest first
+    std::vector<CheckEntry>
+        matches;  // the check file's entries these bytes are (equal saves share bytes), newest first
 
     bool present() const { return failure == hx::ReadFailure::None; }
     bool verified() const { return present() && decodes && !matches.empty(); }
@@ -371,7 +374,8 @@ struct Side {
     std::string problem;          // why a damaged file is damaged
     std::vector<Option> options;  // best first; the defaults last
     Option chosen;
-    bool recover = false;   // the chosen bytes (or the defaults) are put in place as a save of their own
+    bool recover = false;   // the chosen bytes (or the defaults) are put in place as a save of their own, with a
+                            // sound check file
     bool keepCopy = false;  // the current file is kept aside first
     bool torn = false;      // a sound newer file was passed over so that the pair matches
 };
@@ -422,8 +426,7 @@ Side classify(const SaveView& v) {
 void resolve(Side& a, Side* b) {
     auto alone = [](const Side& s) {
         return s.found == Found::Damaged || s.found == Found::CopiedIn || s.found == Found::Unreadable ||
-               s.found == Found::Unchecked ||
-               (s.found == Found::Missing && (s.options.size() > 1 || !s.view->entries));
+               s.found == Found::Unchecked || (s.found == Found::Missing && (s.options.size() > 1 || !s.view->entries));
     };
     a.chosen = a.options.front();
     if (b) b->chosen = b->options.front();
@@ -448,14 +451,14 @@ void resolve(Side& a, Side* b) {
             a.chosen = a.options[best->first];
             b->chosen = b->options[best->second];
         }
-        for (Side* s : {&a, b})
-            s->torn = s->found == Found::Verified && s->chosen.file != s->options.front().file;
+        for (Side* s : {&a, b}) s->torn = s->found == Found::Verified && s->chosen.file != s->options.front().file;
     }
     for (Side* s : {&a, b}) {
         if (!s) continue;
         s->keepCopy = s->found == Found::Damaged && s->view->current.failure != hx::ReadFailure::Missing;
         s->recover = s->found == Found::Damaged || s->found == Found::CopiedIn ||
-                     (s->found == Found::Missing && s->options.size() > 1);
+                     (s->found == Found::Missing && s->options.size() > 1) ||
+                     (s->found == Found::Unchecked && !s->view->checkProblem.empty());
     }
 }
 
@@ -645,8 +648,8 @@ std::vector<bool> writeSaves(const std::vector<SaveJob>& jobs) {
         if (p.promote) {
             linked = true;
             if (!hx::linkOver(p.view->path, previousPathOf(p.view->path), &error))
-                return fail(jobs[p.job].path, "keeping the previous save " + previousPathOf(p.view->path) + ": " + error,
-                            unchanged);
+                return fail(jobs[p.job].path,
+                            "keeping the previous save " + previousPathOf(p.view->path) + ": " + error, unchanged);
         }
     if (linked) hx::syncFolderOf(jobs[plans[0].job].path);
     // A file whose current content is not a sound save goes first: until the other is in place too, a
@@ -663,8 +666,9 @@ std::vector<bool> writeSaves(const std::vector<SaveJob>& jobs) {
         if (!ok)
             return fail(jobs[p.job].path, error,
                         k == 0 ? unchanged
-                               : jobs[order[0]->job].path + " was written and the next start loads the save before "
-                                                            "this one for both");
+                               : jobs[order[0]->job].path +
+                                     " was written and the next start loads the save before "
+                                     "this one for both");
     }
     hx::syncFolderOf(jobs[plans[0].job].path);
     for (auto& p : plans) {
@@ -715,7 +719,8 @@ T loadSave(const std::string& path, const std::string& partnerPath, bool levels,
     std::string problem;
     if (chosen.file) result = decode(chosen.file->bytes, &problem);
     const std::string prev = previousPathOf(path);
-    const std::string from = chosen.file ? "loaded the previous save " + chosen.file->path : "starting from the defaults";
+    const std::string from =
+        chosen.file ? "loaded the previous save " + chosen.file->path : "starting from the defaults";
     std::string where;
     if (me.keepCopy) {
         if (!locked) {
@@ -729,46 +734,53 @@ T loadSave(const std::string& path, const std::string& partnerPath, bool levels,
         }
     }
     switch (me.found) {
-    case Found::Damaged:
-        hx::Log::error("Save file " + path + " is damaged and was not loaded (" + me.problem + "); " + where + "; " +
-                       from);
-        break;
-    case Found::Missing:
-        if (me.recover)
-            hx::Log::error("Save file " + path + " is missing; " + from + " that its check file " + checkPathOf(path) +
-                           " lists");
-        break;
-    case Found::CopiedIn:
-        hx::Log::warning("Save file " + path + " does not match its check file " + checkPathOf(path) +
-                         " but reads as a whole save written after it (copied in, or by another program); loaded "
-                         "it as it is" +
-                         (keptPrevious(me).file ? " and kept the earlier save as " + prev : std::string()));
-        break;
-    case Found::Unchecked:
-        if (!self.checkProblem.empty())
-            hx::Log::warning("Save file " + path + ": " + self.checkProblem + "; loaded the file as it is");
-        break;
-    case Found::Verified:
-        if (me.torn)
-            hx::Log::error("Save files " + path + " and " + partnerPath + " were left by a save that never finished; " +
-                           (chosen.file ? from + " so that the two match"
-                                        : path + " has no earlier save; starting from the defaults"));
-        else if (self.previous.present() && !self.previous.verified())
-            hx::Log::warning("The previous save " + prev + " does not match its check file " + checkPathOf(path) +
-                             " and is not used");
-        break;
-    case Found::Unreadable:
-        break;
+        case Found::Damaged:
+            hx::Log::error("Save file " + path + " is damaged and was not loaded (" + me.problem + "); " + where +
+                           "; " + from);
+            break;
+        case Found::Missing:
+            if (me.recover)
+                hx::Log::error("Save file " + path + " is missing; " + from + " that its check file " +
+                               checkPathOf(path) + " lists");
+            break;
+        case Found::CopiedIn:
+            hx::Log::warning("Save file " + path + " does not match its check file " + checkPathOf(path) +
+                             " but reads as a whole save written after it (copied in, or by another program); loaded "
+                             "it as it is" +
+                             (keptPrevious(me).file ? " and kept the earlier save as " + prev : std::string()));
+            break;
+        case Found::Unchecked:
+            if (!self.checkProblem.empty())
+                hx::Log::warning("Save file " + path + ": " + self.checkProblem + "; loaded the file as it is");
+            break;
+        case Found::Verified:
+            if (me.torn)
+                hx::Log::error("Save files " + path + " and " + partnerPath +
+                               " were left by a save that never finished; " +
+                               (chosen.file ? from + " so that the two match"
+                                            : path + " has no earlier save; starting from the defaults"));
+            else if (self.previous.present() && !self.previous.verified()) {
+                // Every previous generation a save leaves is listed, so this one is damaged: it is kept aside,
+                // out of the way of the next starts.
+                std::string moveError, kept = locked ? keepDamagedFile(prev, &moveError) : std::string();
+                hx::Log::warning("The previous save " + prev + " does not match its check file " + checkPathOf(path) +
+                                 " and is not used; " +
+                                 (kept.empty() ? "left it in place" + (locked ? " (" + moveError + ")" : std::string())
+                                               : "kept it as " + kept));
+            }
+            break;
+        case Found::Unreadable:
+            break;
     }
     if (chosen.file && !result) {
         // Only a file that decoded is ever chosen; should it not, the defaults beat throwing it at the game.
-        hx::Log::error("Save file " + chosen.file->path + " could not be loaded (" + problem + "); starting from the defaults");
+        hx::Log::error("Save file " + chosen.file->path + " could not be loaded (" + problem +
+                       "); starting from the defaults");
     }
     T value = result ? std::move(*result) : std::move(defaults);
     // What was taken is put in place as a save of its own (the damaged file kept aside, the one copied
     // in listed), so that the next start finds a sound file and takes the same.
-    if (me.recover && locked)
-        writeSaves({{path, chosen.file ? chosen.file->bytes : bytesOf(value), levels}});
+    if (me.recover && locked) writeSaves({{path, chosen.file ? chosen.file->bytes : bytesOf(value), levels}});
     return value;
 }
 
@@ -877,7 +889,8 @@ bool SaveLoadCls::SaveLevelInfo() {
     if (!gm) return false;
     const std::string levels = levelInfoPath(), achievments = achievmentPath();
     std::vector<SaveJob> jobs{{levels, bytesOf(gm->LevelsSaveInfo), true}};
-    if (gm->AchievmentsSave && isKnown(achievments)) jobs.push_back({achievments, bytesOf(*gm->AchievmentsSave), false});
+    if (gm->AchievmentsSave && isKnown(achievments))
+        jobs.push_back({achievments, bytesOf(*gm->AchievmentsSave), false});
     return writeSaves(jobs)[0];
 }
 

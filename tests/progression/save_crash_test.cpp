@@ -10,6 +10,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,7 +66,6 @@ struct Start {
     }
 };
 
-
 // One run of the game on the folder: loads both files, then makes the saves in order; with `killAt`
 // the run dies after that many file steps of its saves. Returns how many saves went through whole.
 struct Played {
@@ -104,7 +104,8 @@ Start startOnly(const fs::path& dir) { return play(dir, {}).start; }
 
 int temporaries(const fs::path& dir) {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(dir)) n += e.path().filename().string().find(".tmp.") != std::string::npos;
+    for (const auto& e : fs::directory_iterator(dir))
+        n += e.path().filename().string().find(".tmp.") != std::string::npos;
     return n;
 }
 bool anyDamagedCopy(const fs::path& dir) {
@@ -195,7 +196,8 @@ protected:
     std::map<std::string, Saved> snapshot() const {
         std::map<std::string, Saved> out;
         for (const auto& e : fs::directory_iterator(dir_))
-            out[e.path().filename().string()] = {hx::readWholeFile(e.path().string()).value_or(""), e.last_write_time()};
+            out[e.path().filename().string()] = {hx::readWholeFile(e.path().string()).value_or(""),
+                                                 e.last_write_time()};
         return out;
     }
     void restore(const std::map<std::string, Saved>& saved) const {
@@ -269,6 +271,120 @@ TEST_F(SaveCrashTest, TwoKillsInARowAtEveryPairOfStepsLoadOneSaveNeverOlderThanT
             }
         }
     }
+}
+
+// One flipped bit in any file of the data folder, after one save (no previous generation yet) and
+// after two: the other file's progress is never lost; a damaged save comes back from its previous
+// generation where that is sound, else from the defaults, with one line; the next start loads the same.
+TEST_F(SaveCrashTest, AFlippedBitInAnyFileNeverLosesTheOtherFilesProgress) {
+    const std::string levels = (dir_ / "OruLevelsInfoSave173.dat").string();
+    const std::string achievments = (dir_ / "OruAchievmentSave173.dat").string();
+    int flips = 0;
+    for (int saves = 1; saves <= 2; ++saves) {
+        clear();
+        std::vector<Save> made;
+        for (int n = 1; n <= saves; ++n) made.push_back(nth(n));
+        play(dir_, made);
+        const auto base = snapshot();
+        const Save last = nth(saves), before = nth(saves - 1);
+        for (const auto& [name, saved] : base) {
+            const bool isLevels = name.starts_with("OruLevels");
+            const bool isSave = !name.ends_with(".sum") && !name.ends_with(".prev");
+            // A spread of the bits of every file: every third of the small check files, every 13th of the saves.
+            const std::size_t stride = name.ends_with(".sum") ? 3 : 13;
+            for (std::size_t bit = 0; bit < saved.bytes.size() * 8; bit += stride) {
+                SCOPED_TRACE(name + " bit " + std::to_string(bit) + " after " + std::to_string(saves) + " saves");
+                restore(base);
+                std::string flipped = saved.bytes;
+                flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+                std::ofstream(dir_ / name, std::ios::binary) << flipped;
+                fs::last_write_time(dir_ / name, saved.when);  // damage on the disk keeps the time of the write
+                ++flips;
+                Start first = startOnly(dir_);
+                Start second = startOnly(dir_);
+                Save expected = last;
+                if (isSave && isLevels) expected.levels = before.levels;
+                if (isSave && !isLevels) expected.achievements = before.achievements;
+                EXPECT_EQ(first.loaded, expected) << text(first.loaded) << first.all();
+                EXPECT_EQ(second.loaded, expected) << "at the next start " << text(second.loaded) << second.all();
+                EXPECT_TRUE(second.lines.empty()) << second.all();
+                if (isSave) {
+                    ASSERT_EQ(first.lines.size(), 1u) << first.all();
+                    const std::string& path = isLevels ? levels : achievments;
+                    EXPECT_NE(first.lines[0].find(path + " is damaged"), std::string::npos) << first.lines[0];
+                    EXPECT_NE(first.lines[0].find(saves == 1 ? "starting from the defaults" : path + ".prev"),
+                              std::string::npos)
+                        << first.lines[0];
+                    EXPECT_EQ(hx::readWholeFile(path + ".damaged").value_or(""), flipped);
+                } else {
+                    EXPECT_LE(first.lines.size(), 1u) << first.all();
+                }
+                if (HasFailure()) return;
+            }
+        }
+    }
+    EXPECT_GT(flips, 1000);
+}
+
+// A save that is missing (moved aside, or removed by hand) while its check file and previous
+// generation are there: the previous generation is loaded, with one line, and the other file keeps
+// its progress, at this start and the next.
+TEST_F(SaveCrashTest, AMissingSaveComesBackFromItsPreviousGeneration) {
+    for (const char* name : {"OruLevelsInfoSave173.dat", "OruAchievmentSave173.dat"}) {
+        SCOPED_TRACE(name);
+        clear();
+        play(dir_, {nth(1), nth(2)});
+        fs::remove(dir_ / name);
+        Save expected = nth(2);
+        if (std::string(name).starts_with("OruLevels"))
+            expected.levels = 1;
+        else
+            expected.achievements = nth(1).achievements;
+        Start first = startOnly(dir_);
+        EXPECT_EQ(first.loaded, expected) << text(first.loaded) << first.all();
+        ASSERT_EQ(first.lines.size(), 1u) << first.all();
+        EXPECT_NE(first.lines[0].find("missing"), std::string::npos) << first.lines[0];
+        Start second = startOnly(dir_);
+        EXPECT_EQ(second.loaded, expected) << text(second.loaded) << second.all();
+        EXPECT_TRUE(second.lines.empty()) << second.all();
+        // And the next save keeps what was loaded as the previous generation.
+        play(dir_, {nth(3)});
+        EXPECT_EQ(startOnly(dir_).loaded, nth(3));
+    }
+}
+
+// A whole save put in over ours (from a backup, another device or another program) while our check
+// file stays: it is loaded as it is with one line, ours stays as the previous generation, and the
+// next start loads the same without a line. So is a copy that keeps an old modification time.
+TEST_F(SaveCrashTest, AValidSaveCopiedInOverOursLoads) {
+    for (bool oldTime : {false, true}) {
+        SCOPED_TRACE(oldTime ? "copied with its old time" : "copied");
+        clear();
+        play(dir_, {nth(1), nth(2)});
+        const fs::path levels = dir_ / "OruLevelsInfoSave173.dat";
+        const auto when = fs::last_write_time(levels);
+        const std::string ours = hx::readWholeFile(levels.string() + ".prev").value_or("");
+        std::ofstream(levels, std::ios::binary) << save_format::encodeLevelSaves(levelsOf(7));
+        if (oldTime) fs::last_write_time(levels, when - std::chrono::hours(24 * 30));
+        Start first = startOnly(dir_);
+        EXPECT_EQ(first.loaded, (Save{7, nth(2).achievements})) << text(first.loaded) << first.all();
+        ASSERT_EQ(first.lines.size(), 1u) << first.all();
+        EXPECT_NE(first.lines[0].find("loaded it as it is"), std::string::npos) << first.lines[0];
+        EXPECT_EQ(hx::readWholeFile(levels.string() + ".prev").value_or(""), ours);
+        Start second = startOnly(dir_);
+        EXPECT_EQ(second.loaded, first.loaded) << second.all();
+        EXPECT_TRUE(second.lines.empty()) << second.all();
+        EXPECT_FALSE(anyDamagedCopy(dir_));
+    }
+    // Both files copied in, from a backup of another device (no check files of ours match them).
+    clear();
+    play(dir_, {nth(1), nth(2)});
+    std::ofstream(dir_ / "OruLevelsInfoSave173.dat", std::ios::binary) << save_format::encodeLevelSaves(levelsOf(8));
+    AchievmentSaveCls theirs;
+    theirs.RemainingHints = 108;
+    std::ofstream(dir_ / "OruAchievmentSave173.dat", std::ios::binary) << save_format::encodeAchievments(theirs);
+    EXPECT_EQ(startOnly(dir_).loaded, (Save{8, 108}));
+    EXPECT_EQ(startOnly(dir_).loaded, (Save{8, 108}));
 }
 
 }  // namespace

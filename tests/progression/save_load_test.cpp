@@ -49,7 +49,8 @@ protected:
     };
     std::map<std::string, Saved> snapshot() const {
         std::map<std::string, Saved> out;
-        for (const auto& e : fs::directory_iterator(dir_)) out[e.path().string()] = {readRaw(e.path()), e.last_write_time()};
+        for (const auto& e : fs::directory_iterator(dir_))
+            out[e.path().string()] = {readRaw(e.path()), e.last_write_time()};
         return out;
     }
     void restore(const std::map<std::string, Saved>& saved) const {
