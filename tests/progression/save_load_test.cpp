@@ -523,4 +523,53 @@ TEST_F(SaveLoadTest, StaleTemporaryFilesOfOurNamesAreRemovedAtStart) {
     for (const auto& n : others) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
 }
 
+// Two processes on one data folder (two windows of the game, or the game and hexheal-save): the one
+// holding the folder's lock saves; the other reads, says why it does not save, and saves once it holds
+// the lock, unless the files changed since it read them (then it reads them again first).
+TEST_F(SaveLoadTest, WhileAnotherProcessHoldsTheFolderTheGameReadsButNeverWrites) {
+    GlobalManager* gm = GlobalManager::Instance();
+    const std::string levels = saver_->levelInfoPath(), achievments = saver_->achievmentPath();
+    {
+        hx::Engine earlier;  // a run before this one saved
+        hx::setPersistentDataPath(dir_.string());
+        LevelSaveInfoList two = levelsWith(2);
+        AchievmentSaveCls hints;
+        hints.RemainingHints = 2;
+        ASSERT_TRUE(saveSaveFiles(levels, &two, achievments, &hints));
+    }
+    auto other = hx::FolderLock::tryLock(dir_.string());  // another process, by its own open of the folder
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(loadBoth().empty());
+    EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, 2);
+    const auto before = snapshot();
+
+    gm->LevelsSaveInfo = levelsWith(3);
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(saver_->SaveLevelInfo());
+        auto lines = errors.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(levels + " and " + achievments), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("another process"), std::string::npos) << lines[0];
+    }
+    for (const auto& [path, saved] : snapshot()) EXPECT_EQ(saved.bytes, before.at(path).bytes) << path;
+
+    // The other process saves and ends: what it wrote is never replaced by what this run read before.
+    writeRaw(levels, save_format::encodeLevelSaves(levelsWith(5)));
+    other.reset();
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(saver_->SaveLevelInfo());
+        ASSERT_EQ(errors.lines().size(), 1u);
+        EXPECT_NE(errors.lines()[0].find("since this run loaded it"), std::string::npos) << errors.lines()[0];
+    }
+    EXPECT_EQ(readRaw(levels), save_format::encodeLevelSaves(levelsWith(5)));
+    loadBoth();
+    EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, 5);
+    gm->LevelsSaveInfo = levelsWith(6);
+    EXPECT_TRUE(saver_->SaveLevelInfo());
+    // Now this run holds the folder, and another process is turned away.
+    EXPECT_FALSE(hx::FolderLock::tryLock(dir_.string()).has_value());
+}
+
 }  // namespace
