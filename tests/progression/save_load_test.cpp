@@ -572,4 +572,48 @@ TEST_F(SaveLoadTest, WhileAnotherProcessHoldsTheFolderTheGameReadsButNeverWrites
     EXPECT_FALSE(hx::FolderLock::tryLock(dir_.string()).has_value());
 }
 
+// A pair save that fails names both files, says which one failed and what the next start finds.
+TEST_F(SaveLoadTest, AFailedPairSaveNamesBothFilesAndTheOneThatFailed) {
+    const std::string levels = saver_->levelInfoPath(), achievments = saver_->achievmentPath();
+    loadBoth();
+    saveBoth(1);
+    saveBoth(2);
+    // The achievements' path turned into a folder: nothing can be renamed over it.
+    fs::remove(achievments);
+    fs::create_directory(achievments);
+    GlobalManager* gm = GlobalManager::Instance();
+    gm->LevelsSaveInfo = levelsWith(3);
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(saver_->SaveLevelInfo());
+        auto lines = errors.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("Could not save " + levels + " and " + achievments + ": " + achievments + " failed"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find("both files are unchanged"), std::string::npos) << lines[0];
+    }
+    fs::remove(achievments);
+    loadBoth();
+
+    // Stopped between the two renames of the saves: the first is in place, the second is not. A save
+    // like it counts the steps; the last two are the rename of the achievements and a sync.
+    saveBoth(3);
+    hx::setFailureAfterSteps(-1);
+    saveBoth(3);
+    const int steps = hx::fileStepsTaken();
+    gm->LevelsSaveInfo = levelsWith(4);
+    hx::setFailureAfterSteps(steps - 2);
+    ErrorCapture errors;
+    EXPECT_FALSE(saver_->SaveLevelInfo());
+    hx::setFailureAfterSteps(-1);
+    auto lines = errors.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(achievments + " failed"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(levels + " was written and the next start loads the save before this one for both"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(readRaw(levels), save_format::encodeLevelSaves(levelsWith(4)));
+}
+
 }  // namespace
