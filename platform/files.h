@@ -86,6 +86,8 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 
 // Limits for files the game reads from the player's data folder (saves, settings).
 inline constexpr std::size_t kSaveFileLimit = std::size_t{1} << 20;
+// Limit for a script of an author's run (--script): far above any script written by hand.
+inline constexpr std::size_t kScriptFileLimit = std::size_t{16} << 20;
 
 // Why a capped read gave no bytes.
 enum class ReadFailure {
