@@ -114,10 +114,31 @@ bool anyDamagedCopy(const fs::path& dir) {
     return false;
 }
 
+// What went wrong over many cases, by kind: how often, and the first case of each kind.
+class Findings {
+public:
+    void add(const std::string& kind, const std::string& what) {
+        auto& f = byKind_[kind];
+        if (f.count++ == 0) f.first = what;
+    }
+    void expectNone() const {
+        for (const auto& [kind, f] : byKind_)
+            ADD_FAILURE() << kind << ": " << f.count << " cases; the first: " << f.first;
+    }
+
+private:
+    struct Found {
+        int count = 0;
+        std::string first;
+    };
+    std::map<std::string, Found> byKind_;
+};
+
 // After runs that died in saves: what two starts in a row load. Both give the same pair, a pair that
-// one save wrote (or the defaults before any), and never one older than the last save that went through.
-void expectOneSaveNeverOlder(const fs::path& dir, const std::vector<Save>& history, std::size_t lastCompleted,
-                             std::size_t lastTried) {
+// one save wrote (or the defaults before any), and never one older than the last save that went
+// through; a crash is not damage, and no temporary file is left.
+void checkOneSaveNeverOlder(Findings& findings, const std::string& where, const fs::path& dir,
+                            const std::vector<Save>& history, std::size_t lastCompleted, std::size_t lastTried) {
     Start first = startOnly(dir);
     Start second = startOnly(dir);
     std::string allowed;
@@ -126,11 +147,16 @@ void expectOneSaveNeverOlder(const fs::path& dir, const std::vector<Save>& histo
         allowed += " " + text(history[s]);
         ok = ok || first.loaded == history[s];
     }
-    EXPECT_TRUE(ok) << "loaded " << text(first.loaded) << ", expected one of" << allowed << first.all();
-    EXPECT_EQ(second.loaded, first.loaded) << "the next start loads something else" << second.all();
-    EXPECT_EQ(temporaries(dir), 0);
-    EXPECT_FALSE(anyDamagedCopy(dir)) << "a crash is not damage" << first.all();
-    for (const auto& l : first.lines) EXPECT_EQ(l.find("damaged"), std::string::npos) << l;
+    if (!ok)
+        findings.add("progress lost or a mixed pair",
+                     where + ": loaded " + text(first.loaded) + ", expected one of" + allowed + first.all());
+    if (second.loaded != first.loaded)
+        findings.add("the next start loads something else",
+                     where + ": " + text(first.loaded) + " then " + text(second.loaded) + second.all());
+    if (temporaries(dir) != 0) findings.add("temporary files left", where);
+    bool damageLine = false;
+    for (const auto& l : first.lines) damageLine = damageLine || l.find("damaged") != std::string::npos;
+    if (anyDamagedCopy(dir) || damageLine) findings.add("a crash taken for damage", where + first.all());
 }
 
 // A folder in memory where the machine has one: the steps' order is what is under test here, not the
@@ -212,28 +238,30 @@ protected:
 // One run making two or three saves, killed at every step of them; both records change in every save.
 TEST_F(SaveCrashTest, AKillAtEveryStepOfTwoOrThreeSavesLoadsOneSaveNeverOlderThanTheLastWhole) {
     const std::vector<Save> history = {nth(0), nth(1), nth(2), nth(3)};
+    Findings findings;
     for (std::size_t count : {2u, 3u}) {
         const std::vector<Save> saves(history.begin() + 1, history.begin() + 1 + static_cast<std::ptrdiff_t>(count));
         clear();
         const int total = stepsOf(saves);
         ASSERT_GT(total, 10 * static_cast<int>(count));
         for (int k = 0; k <= total; ++k) {
-            SCOPED_TRACE(std::to_string(count) + " saves killed after step " + std::to_string(k) + " of " +
-                         std::to_string(total));
+            const std::string where = std::to_string(count) + " saves killed after step " + std::to_string(k) + " of " +
+                                      std::to_string(total);
             clear();
             Played run = play(dir_, saves, k);
-            ASSERT_EQ(run.killed, k < total);
-            expectOneSaveNeverOlder(dir_, history, static_cast<std::size_t>(run.completed),
-                                    static_cast<std::size_t>(run.completed) + (run.killed ? 1 : 0));
-            if (HasFailure()) return;
+            ASSERT_EQ(run.killed, k < total) << where;
+            checkOneSaveNeverOlder(findings, where, dir_, history, static_cast<std::size_t>(run.completed),
+                                   static_cast<std::size_t>(run.completed) + (run.killed ? 1 : 0));
         }
     }
+    findings.expectNone();
 }
 
 // Two runs, each killed at any step of its save (the second run starting from what the first left),
 // from a folder with no save, one or two saves. The second run's save keeps the levels of the first
 // run's save (a puzzle lost and the hint count changed), then both records change again.
 TEST_F(SaveCrashTest, TwoKillsInARowAtEveryPairOfStepsLoadOneSaveNeverOlderThanTheLastWhole) {
+    Findings findings;
     for (int before = 0; before <= 2; ++before) {
         for (bool sameLevels : {false, true}) {
             std::vector<Save> history;
@@ -253,24 +281,26 @@ TEST_F(SaveCrashTest, TwoKillsInARowAtEveryPairOfStepsLoadOneSaveNeverOlderThanT
                 const auto afterOne = snapshot();
                 const int secondSteps = stepsOf({second});
                 for (int k2 = 0; k2 <= secondSteps; ++k2) {
-                    SCOPED_TRACE(std::to_string(before) + " saves before, " + (sameLevels ? "same levels, " : "") +
-                                 "first killed after step " + std::to_string(k1) + " of " + std::to_string(firstSteps) +
-                                 ", second after step " + std::to_string(k2) + " of " + std::to_string(secondSteps));
+                    const std::string where =
+                        std::to_string(before) + " saves before, " + (sameLevels ? "same levels, " : "") +
+                        "first killed after step " + std::to_string(k1) + " of " + std::to_string(firstSteps) +
+                        ", second after step " + std::to_string(k2) + " of " + std::to_string(secondSteps);
                     restore(afterOne);
                     Played two = play(dir_, {second}, k2);
                     // The second run loads what the first left: its whole save, or the one it was making.
                     const auto at = std::find(history.begin(), history.end(), two.start.loaded) - history.begin();
-                    EXPECT_TRUE(static_cast<std::size_t>(at) >= whole1 && at <= before + 1)
-                        << "the second run loaded " << text(two.start.loaded) << two.start.all();
+                    if (static_cast<std::size_t>(at) < whole1 || at > before + 1)
+                        findings.add("the second run loaded an older or mixed pair",
+                                     where + ": " + text(two.start.loaded) + two.start.all());
                     // Never older than what that start loaded, nor than the last save that went through.
                     const std::size_t lowest =
                         two.killed ? std::max(whole1, static_cast<std::size_t>(at)) : history.size() - 1;
-                    expectOneSaveNeverOlder(dir_, history, lowest, history.size() - 1);
-                    if (HasFailure()) return;
+                    checkOneSaveNeverOlder(findings, where, dir_, history, lowest, history.size() - 1);
                 }
             }
         }
     }
+    findings.expectNone();
 }
 
 // One flipped bit in any file of the data folder, after one save (no previous generation yet) and
@@ -280,6 +310,7 @@ TEST_F(SaveCrashTest, AFlippedBitInAnyFileNeverLosesTheOtherFilesProgress) {
     const std::string levels = (dir_ / "OruLevelsInfoSave173.dat").string();
     const std::string achievments = (dir_ / "OruAchievmentSave173.dat").string();
     int flips = 0;
+    Findings findings;
     for (int saves = 1; saves <= 2; ++saves) {
         clear();
         std::vector<Save> made;
@@ -293,7 +324,8 @@ TEST_F(SaveCrashTest, AFlippedBitInAnyFileNeverLosesTheOtherFilesProgress) {
             // A spread of the bits of every file: every third of the small check files, every 13th of the saves.
             const std::size_t stride = name.ends_with(".sum") ? 3 : 13;
             for (std::size_t bit = 0; bit < saved.bytes.size() * 8; bit += stride) {
-                SCOPED_TRACE(name + " bit " + std::to_string(bit) + " after " + std::to_string(saves) + " saves");
+                const std::string where =
+                    name + " bit " + std::to_string(bit) + " after " + std::to_string(saves) + " saves";
                 restore(base);
                 std::string flipped = saved.bytes;
                 flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
@@ -305,24 +337,34 @@ TEST_F(SaveCrashTest, AFlippedBitInAnyFileNeverLosesTheOtherFilesProgress) {
                 Save expected = last;
                 if (isSave && isLevels) expected.levels = before.levels;
                 if (isSave && !isLevels) expected.achievements = before.achievements;
-                EXPECT_EQ(first.loaded, expected) << text(first.loaded) << first.all();
-                EXPECT_EQ(second.loaded, expected) << "at the next start " << text(second.loaded) << second.all();
-                EXPECT_TRUE(second.lines.empty()) << second.all();
+                const std::string seen = where + ": loaded " + text(first.loaded) + ", expected " + text(expected);
+                const int other = isLevels ? first.loaded.achievements : first.loaded.levels;
+                if (other != (isLevels ? last.achievements : last.levels))
+                    findings.add("the other file lost its progress", seen + first.all());
+                else if (first.loaded != expected)
+                    findings.add(isSave ? "the damaged save did not come from its previous generation or the defaults"
+                                        : "a damaged check file or previous generation cost progress",
+                                 seen + first.all());
+                if (second.loaded != first.loaded)
+                    findings.add("the next start loads something else", where + second.all());
+                if (!second.lines.empty()) findings.add("the next start has lines again", where + second.all());
                 if (isSave) {
-                    ASSERT_EQ(first.lines.size(), 1u) << first.all();
                     const std::string& path = isLevels ? levels : achievments;
-                    EXPECT_NE(first.lines[0].find(path + " is damaged"), std::string::npos) << first.lines[0];
-                    EXPECT_NE(first.lines[0].find(saves == 1 ? "starting from the defaults" : path + ".prev"),
-                              std::string::npos)
-                        << first.lines[0];
-                    EXPECT_EQ(hx::readWholeFile(path + ".damaged").value_or(""), flipped);
-                } else {
-                    EXPECT_LE(first.lines.size(), 1u) << first.all();
+                    const std::string want = path + " is damaged";
+                    const bool oneLine = first.lines.size() == 1 && first.lines[0].find(want) != std::string::npos &&
+                                         first.lines[0].find(saves == 1 ? "starting from the defaults"
+                                                                        : path + ".prev") != std::string::npos;
+                    if (!oneLine)
+                        findings.add("not one line naming the damaged save and what was loaded", where + first.all());
+                    if (hx::readWholeFile(path + ".damaged").value_or("") != flipped)
+                        findings.add("no copy of the damaged save kept", where);
+                } else if (first.lines.size() > 1) {
+                    findings.add("more than one line", where + first.all());
                 }
-                if (HasFailure()) return;
             }
         }
     }
+    findings.expectNone();
     EXPECT_GT(flips, 1000);
 }
 
