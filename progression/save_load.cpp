@@ -409,10 +409,12 @@ Side classify(const SaveView& v) {
     for (const Candidate* c : {&cur, &v.previous})
         if (c->verified())
             for (const auto& e : c->matches) s.options.push_back({c, e});
-    std::stable_sort(s.options.begin(), s.options.end(), [](const Option& a, const Option& b) {
-        // a file as it is first, then generations newest first
+    // A file as it is first, then generations newest first (the current file before the previous one
+    // when both hold one generation). A full order, so that a plain sort does.
+    std::sort(s.options.begin(), s.options.end(), [&](const Option& a, const Option& b) {
         if (!a.entry || !b.entry) return !a.entry && b.entry;
-        return a.entry->generation > b.entry->generation;
+        if (a.entry->generation != b.entry->generation) return a.entry->generation > b.entry->generation;
+        return a.file == &cur && b.file != &cur;
     });
     s.options.push_back(Option{});
     s.chosen = s.options.front();
@@ -628,8 +630,9 @@ std::vector<bool> writeSaves(const std::vector<SaveJob>& jobs) {
             if (std::none_of(listed.begin(), listed.end(),
                              [&](const CheckEntry& l) { return l.generation == e.generation; }))
                 listed.push_back(e);
-        std::stable_sort(listed.begin(), listed.end(),
-                         [](const CheckEntry& a, const CheckEntry& b) { return a.generation > b.generation; });
+        // Generations are unique here, so a plain sort gives one order.
+        std::sort(listed.begin(), listed.end(),
+                  [](const CheckEntry& a, const CheckEntry& b) { return a.generation > b.generation; });
         if (listed.size() > kMaxCheckEntries) listed.resize(kMaxCheckEntries);
         p.save = hx::stageFile(job.path, job.bytes, &error);
         if (!p.save) return fail(job.path, error, unchanged);
