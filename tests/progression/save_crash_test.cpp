@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "folder_snapshot.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
@@ -215,24 +216,8 @@ protected:
         restore(before);
         return steps;
     }
-    struct Saved {
-        std::string bytes;
-        fs::file_time_type when;
-    };
-    std::map<std::string, Saved> snapshot() const {
-        std::map<std::string, Saved> out;
-        for (const auto& e : fs::directory_iterator(dir_))
-            out[e.path().filename().string()] = {hx::readWholeFile(e.path().string()).value_or(""),
-                                                 e.last_write_time()};
-        return out;
-    }
-    void restore(const std::map<std::string, Saved>& saved) const {
-        clear();
-        for (const auto& [name, s] : saved) {
-            std::ofstream(dir_ / name, std::ios::binary) << s.bytes;
-            fs::last_write_time(dir_ / name, s.when);
-        }
-    }
+    hexheal::test::FolderSnapshot snapshot() const { return hexheal::test::snapshotOf(dir_); }
+    void restore(const hexheal::test::FolderSnapshot& saved) const { hexheal::test::restoreFolder(dir_, saved); }
 };
 
 // One run making two or three saves, killed at every step of them; both records change in every save.

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <future>
+#include "folder_snapshot.h"
 #include "hostile_saves.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -42,24 +43,8 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
     static std::string readRaw(const std::string& path) { return hx::readWholeFile(path).value_or("<missing>"); }
-    // Every file of the data folder with its bytes and time, and putting them back as they were.
-    struct Saved {
-        std::string bytes;
-        fs::file_time_type when;
-    };
-    std::map<std::string, Saved> snapshot() const {
-        std::map<std::string, Saved> out;
-        for (const auto& e : fs::directory_iterator(dir_))
-            out[e.path().string()] = {readRaw(e.path()), e.last_write_time()};
-        return out;
-    }
-    void restore(const std::map<std::string, Saved>& saved) const {
-        for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
-        for (const auto& [path, s] : saved) {
-            writeRaw(path, s.bytes);
-            fs::last_write_time(path, s.when);
-        }
-    }
+    hexheal::test::FolderSnapshot snapshot() const { return hexheal::test::snapshotOf(dir_); }
+    void restore(const hexheal::test::FolderSnapshot& saved) const { hexheal::test::restoreFolder(dir_, saved); }
     int temporaries() const {
         int n = 0;
         for (const auto& e : fs::directory_iterator(dir_))
