@@ -68,16 +68,19 @@ struct Start {
 };
 
 // One run of the game on the folder: loads both files, then makes the saves in order; with `killAt`
-// the run dies after that many file steps of its saves. Returns how many saves went through whole.
+// the run dies after that many file steps of its saves (with `killInLoad`, of its start: a load
+// writes when it puts a damaged save back). Returns how many saves went through whole.
 struct Played {
     Start start;
     int completed = 0;
     bool killed = false;
 };
-Played play(const fs::path& dir, const std::vector<Save>& saves, std::optional<int> killAt = std::nullopt) {
+Played play(const fs::path& dir, const std::vector<Save>& saves, std::optional<int> killAt = std::nullopt,
+            std::optional<int> killInLoad = std::nullopt) {
     Played run;
     hx::Engine engine;
     hx::setPersistentDataPath(dir.string());
+    if (killInLoad) hx::setFailureAfterSteps(*killInLoad);
     LogCapture log;
     auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
     GlobalManager* gm = GlobalManager::Instance();
@@ -87,6 +90,10 @@ Played play(const fs::path& dir, const std::vector<Save>& saves, std::optional<i
                         gm->AchievmentsSave->RemainingHints};
     for (const auto& l : log.lines())
         if (l.type == hx::LogType::Error || l.type == hx::LogType::Warning) run.start.lines.push_back(l.message);
+    if (killInLoad) {
+        run.killed = hx::fileStepFailureTripped();
+        return run;
+    }
     hx::setFailureAfterSteps(killAt ? *killAt : -1);
     for (const Save& s : saves) {
         gm->LevelsSaveInfo = levelsOf(s.levels);
@@ -351,6 +358,50 @@ TEST_F(SaveCrashTest, AFlippedBitInAnyFileNeverLosesTheOtherFilesProgress) {
     }
     findings.expectNone();
     EXPECT_GT(flips, 1000);
+}
+
+// A start that puts a damaged save back, killed at every step of that: the next two starts load the
+// same as the start would have, the other file keeping its progress.
+TEST_F(SaveCrashTest, AKillWhileAStartPutsADamagedSaveBackLoadsTheSame) {
+    Findings findings;
+    for (const char* name : {"OruLevelsInfoSave173.dat", "OruAchievmentSave173.dat"}) {
+        clear();
+        play(dir_, {nth(1), nth(2)});
+        // Damage in place: a bit of the record's LoseCount or hint count region, the time kept.
+        std::string bytes = hx::readWholeFile((dir_ / name).string()).value_or("");
+        const auto when = fs::last_write_time(dir_ / name);
+        bytes[bytes.size() / 2] = static_cast<char>(bytes[bytes.size() / 2] ^ 0x10);
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
+        fs::last_write_time(dir_ / name, when);
+        const auto damaged = snapshot();
+        Save expected = nth(2);
+        if (std::string(name).starts_with("OruLevels"))
+            expected.levels = 1;
+        else
+            expected.achievements = nth(1).achievements;
+        for (int k = 0;; ++k) {
+            const std::string where = std::string(name) + " put back, killed after step " + std::to_string(k);
+            restore(damaged);
+            Played start = play(dir_, {}, std::nullopt, k);
+            if (start.start.loaded != expected)
+                findings.add("the killed start loaded something else", where + ": " + text(start.start.loaded));
+            Start next = startOnly(dir_), after = startOnly(dir_);
+            if (next.loaded != expected || after.loaded != expected)
+                findings.add("a later start loads something else",
+                             where + ": " + text(next.loaded) + " then " + text(after.loaded) + next.all());
+            if (!after.lines.empty()) findings.add("lines at the start after that", where + after.all());
+            if (temporaries(dir_) != 0) findings.add("temporary files left", where);
+            if (!start.killed) {
+                EXPECT_GT(k, 5) << "putting the save back takes its steps (a copy aside, new files, renames, syncs)";
+                break;
+            }
+            if (k > 100) {
+                ADD_FAILURE() << "the start never ends its steps";
+                break;
+            }
+        }
+    }
+    findings.expectNone();
 }
 
 // A save that is missing (moved aside, or removed by hand) while its check file and previous
