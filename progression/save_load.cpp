@@ -591,7 +591,9 @@ std::vector<bool> writeSaves(const std::vector<SaveJob>& jobs) {
                 if (need[k]) label(plans[k], plans[1 - k].kept ? plans[1 - k].kept->generation : 0);
         }
     } else if (partnerSide) {
-        partnerGeneration = generationWith(partnerSide->chosen);
+        // A partner that cannot be read now goes with whatever it turns out to hold.
+        partnerGeneration =
+            partnerSide->found == Found::Unreadable ? kAnyGeneration : generationWith(partnerSide->chosen);
         Plan& p = plans[0];
         if (p.keep.file && (!p.kept || !together(p.keep, partnerSide->chosen))) label(p, partnerGeneration);
     } else if (plans[0].keep.file && !plans[0].kept) {
