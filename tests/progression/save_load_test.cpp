@@ -522,6 +522,21 @@ TEST_F(SaveLoadTest, WhileAnotherProcessHoldsTheFolderTheGameReadsButNeverWrites
         hints.RemainingHints = 2;
         ASSERT_TRUE(saveSaveFiles(levels, &two, achievments, &hints));
     }
+    {
+        // A run that read while another process held the folder saves once that one has gone, when the
+        // files are still what it read.
+        hx::Engine run;
+        hx::setPersistentDataPath(dir_.string());
+        auto other = hx::FolderLock::tryLock(dir_.string());
+        ASSERT_TRUE(other.has_value());
+        auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
+        saver.LoadLevelInfo();
+        saver.LoadAchievmentInfo();
+        GlobalManager::Instance()->LevelsSaveInfo = levelsWith(2);
+        EXPECT_FALSE(saver.SaveLevelInfo());
+        other.reset();
+        EXPECT_TRUE(saver.SaveLevelInfo());
+    }
     auto other = hx::FolderLock::tryLock(dir_.string());  // another process, by its own open of the folder
     ASSERT_TRUE(other.has_value());
     EXPECT_TRUE(loadBoth().empty());
