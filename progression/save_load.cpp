@@ -139,6 +139,20 @@ std::optional<std::vector<CheckEntry>> parseCheckFile(const std::string& text) {
     return entries;
 }
 
+// The table of CRC-32 (the common polynomial 0xEDB88320): the register after one byte, from zero.
+const std::array<std::uint32_t, 256>& crcTable() {
+    static const std::array<std::uint32_t, 256> table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
 // CRC-32 is linear: for two byte strings of one length, the XOR of their CRCs depends only on the XOR
 // of the strings. So whether `bytes` is one flipped bit away from the generation `e` can be told from
 // the CRCs alone: a flipped bit at byte i, bit j, moves the CRC by the register that bit leaves after
@@ -147,16 +161,13 @@ bool oneBitFrom(std::string_view bytes, const CheckEntry& e) {
     if (bytes.size() != e.size) return false;
     const std::uint32_t syndrome = saveChecksum(bytes) ^ e.crc;
     if (syndrome == 0) return false;
+    const auto& table = crcTable();
     std::array<std::uint32_t, 8> reg{};
-    for (int j = 0; j < 8; ++j) {
-        std::uint32_t c = 1u << j;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        reg[j] = c;  // the register after the byte holding only that bit, from zero
-    }
+    for (int j = 0; j < 8; ++j) reg[j] = table[1u << j];  // the register after a byte holding only that bit
     for (std::size_t after = 0; after < bytes.size(); ++after) {
         for (auto& c : reg) {
             if (c == syndrome) return true;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;  // one zero byte more
+            c = table[c & 0xFF] ^ (c >> 8);  // one zero byte more
         }
     }
     return false;
@@ -401,7 +412,7 @@ Side classify(const SaveView& v) {
         bool newer = false;
         if (auto m = modifiedNanoseconds(cur.path); m && v.checkModified) newer = *m > *v.checkModified;
         bool flipped = false;
-        for (const auto& e : *v.entries) flipped = flipped || oneBitFrom(cur.bytes, e);
+        for (const auto& e : *v.entries) flipped = flipped || (!newer && oneBitFrom(cur.bytes, e));
         s.found = newer || !flipped ? Found::CopiedIn : Found::Damaged;
         if (s.found == Found::Damaged) s.problem = "it does not match its check file " + checkPathOf(v.path);
     }
@@ -792,15 +803,7 @@ T loadSave(const std::string& path, const std::string& partnerPath, bool levels,
 }  // namespace
 
 std::uint32_t saveChecksum(std::string_view bytes) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t i = 0; i < 256; ++i) {
-            std::uint32_t c = i;
-            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            t[i] = c;
-        }
-        return t;
-    }();
+    const auto& table = crcTable();
     std::uint32_t crc = 0xFFFFFFFFu;
     for (char ch : bytes) crc = table[(crc ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
