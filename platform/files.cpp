@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -47,6 +48,11 @@ bool writeAll(int fd, std::string_view bytes) {
 // Writes may come from any thread of the run.
 struct AtomicWriteRun {
     std::atomic<bool> failBeforeRename{false};
+    // The step failure point: how many steps may still go ahead (negative: no limit), how many went.
+    std::mutex stepLock;
+    int stepBudget = -1;
+    int stepsTaken = 0;
+    bool stepTripped = false;
     std::mutex lock;
     std::function<void(const std::string&)> afterWrite;
 };
@@ -57,6 +63,26 @@ void setAtomicWriteFailureBeforeRename(bool fail) {
     Engine::current().runState<AtomicWriteRun>().failBeforeRename = fail;
 }
 
+void setFailureAfterSteps(int steps) {
+    auto& run = Engine::current().runState<AtomicWriteRun>();
+    std::lock_guard lock(run.stepLock);
+    run.stepBudget = steps;
+    run.stepsTaken = 0;
+    run.stepTripped = false;
+}
+
+int fileStepsTaken() {
+    auto& run = Engine::current().runState<AtomicWriteRun>();
+    std::lock_guard lock(run.stepLock);
+    return run.stepsTaken;
+}
+
+bool fileStepFailureTripped() {
+    auto& run = Engine::current().runState<AtomicWriteRun>();
+    std::lock_guard lock(run.stepLock);
+    return run.stepTripped;
+}
+
 void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) {
     auto& run = Engine::current().runState<AtomicWriteRun>();
     std::lock_guard lock(run.lock);
@@ -65,12 +91,42 @@ void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) {
 
 namespace {
 
+constexpr const char* kStopped = "stopped by the test failure point";
+
+// Whether one rename, link, fsync or unlink may go ahead (the step failure point); counts it when it may.
+bool step() {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine) return true;
+    auto& run = engine->runState<AtomicWriteRun>();
+    std::lock_guard lock(run.stepLock);
+    if (run.stepTripped) return false;
+    if (run.stepBudget >= 0 && run.stepsTaken >= run.stepBudget) {
+        run.stepTripped = true;
+        return false;
+    }
+    ++run.stepsTaken;
+    return true;
+}
+
+bool stepsStopped() {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine) return false;
+    auto& run = engine->runState<AtomicWriteRun>();
+    std::lock_guard lock(run.stepLock);
+    return run.stepTripped;
+}
+
+void unlinkStep(const std::string& path) {
+    if (step()) ::unlink(path.c_str());
+}
+
 fs::path folderOf(const std::string& path) {
     fs::path target(path);
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
 void syncFolder(const fs::path& dir) {
+    if (!step()) return;
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);  // makes a rename itself durable
@@ -86,17 +142,22 @@ std::optional<StagedFile> stageFile(const std::string& path, std::string_view by
         return std::nullopt;
     };
     fs::path target(path);
+    if (stepsStopped()) return fail("cannot write " + path + ": " + kStopped);
     std::string tmpPath = (folderOf(path) / (target.filename().string() + ".tmp.XXXXXX")).string();
     int fd = ::mkstemp(tmpPath.data());
     if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
-    bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    std::string writeError = ok ? "" : errnoText("cannot write", tmpPath);
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+    bool stopped = ok && !step();
+    ok = ok && !stopped && ::fsync(fd) == 0;
+    std::string writeError = stopped ? "cannot sync " + tmpPath + ": " + kStopped
+                             : ok    ? ""
+                                     : errnoText("cannot write", tmpPath);
     if (::close(fd) != 0 && ok) {
         ok = false;
         writeError = errnoText("cannot close", tmpPath);
     }
     if (!ok) {
-        ::unlink(tmpPath.c_str());
+        unlinkStep(tmpPath);
         return fail(writeError);
     }
     return StagedFile{path, tmpPath};
@@ -106,7 +167,7 @@ void syncFolderOf(const std::string& path) { syncFolder(folderOf(path)); }
 
 bool commitStaged(const StagedFile& staged, std::string* error, bool sync) {
     auto fail = [&](std::string text) {
-        ::unlink(staged.temp.c_str());
+        unlinkStep(staged.temp);
         if (error) *error = std::move(text);
         return false;
     };
@@ -115,6 +176,10 @@ bool commitStaged(const StagedFile& staged, std::string* error, bool sync) {
     AtomicWriteRun* run = engine ? &engine->runState<AtomicWriteRun>() : nullptr;
     if (run && run->failBeforeRename)
         return fail("write of " + staged.target + " stopped before the rename (test failure point)");
+    if (!step()) {
+        if (error) *error = "cannot rename the temporary file over " + staged.target + ": " + kStopped;
+        return false;
+    }
     if (::rename(staged.temp.c_str(), staged.target.c_str()) != 0)
         return fail(errnoText("cannot rename the temporary file over", staged.target));
     if (sync) syncFolder(folderOf(staged.target));
@@ -129,7 +194,7 @@ bool commitStaged(const StagedFile& staged, std::string* error, bool sync) {
     return true;
 }
 
-void discardStaged(const StagedFile& staged) { ::unlink(staged.temp.c_str()); }
+void discardStaged(const StagedFile& staged) { unlinkStep(staged.temp); }
 
 bool writeFileAtomically(const std::string& path, std::string_view bytes, std::string* error) {
     auto staged = stageFile(path, bytes, error);
@@ -144,10 +209,18 @@ bool linkOver(const std::string& from, const std::string& to, std::string* error
         std::string suffix;
         for (int i = 0; i < 6; ++i) suffix += kChars[rd() % 62];
         std::string tmp = (folderOf(to) / (target.filename().string() + ".tmp." + suffix)).string();
+        if (!step()) {
+            if (error) *error = "cannot link " + from + ": " + kStopped;
+            return false;
+        }
         if (::link(from.c_str(), tmp.c_str()) == 0) {
+            if (!step()) {
+                if (error) *error = "cannot rename a new name over " + to + ": " + kStopped;
+                return false;
+            }
             if (::rename(tmp.c_str(), to.c_str()) != 0) {
                 if (error) *error = errnoText("cannot rename a new name over", to);
-                ::unlink(tmp.c_str());
+                unlinkStep(tmp);
                 return false;
             }
             return true;
@@ -165,6 +238,71 @@ bool linkOver(const std::string& from, const std::string& to, std::string* error
     return false;
 }
 
+bool linkNew(const std::string& from, const std::string& to, std::string* error, bool* exists) {
+    if (exists) *exists = false;
+    if (!step()) {
+        if (error) *error = "cannot link " + from + " as " + to + ": " + kStopped;
+        return false;
+    }
+    if (::link(from.c_str(), to.c_str()) == 0) return true;
+    int e = errno;
+    if (e == EEXIST) {
+        if (exists) *exists = true;
+        if (error) *error = to + " exists already";
+        return false;
+    }
+    if (e == EPERM || e == EXDEV || e == ENOSYS || e == EOPNOTSUPP || e == EMLINK) {
+        // No hard links here: a copy under a name checked to be free.
+        std::error_code ec;
+        if (fs::exists(fs::symlink_status(to, ec))) {
+            if (exists) *exists = true;
+            if (error) *error = to + " exists already";
+            return false;
+        }
+        auto bytes = readFileCapped(from, std::size_t{64} << 20, error);
+        return bytes && writeFileAtomically(to, *bytes, error);
+    }
+    if (error) *error = "cannot link " + from + " as " + to + ": " + std::strerror(e);
+    return false;
+}
+
+std::optional<FolderLock> FolderLock::tryLock(const std::string& folder, std::string* error) {
+#if defined(__EMSCRIPTEN__)
+    (void)folder;
+    (void)error;
+    return FolderLock(-1);  // one page runs the game; the browser has no such locks
+#else
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        if (error) *error = errnoText("cannot open the folder", folder);
+        return std::nullopt;
+    }
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        int e = errno;
+        ::close(fd);
+        if (error)
+            *error = e == EWOULDBLOCK ? "another process is using the folder " + folder + " (it holds its lock)"
+                                      : "cannot lock the folder " + folder + ": " + std::strerror(e);
+        return std::nullopt;
+    }
+    return FolderLock(fd);
+#endif
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+FolderLock::~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing the last descriptor releases the lock
+}
+
 int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& names) {
     std::error_code ec;
     int removed = 0;
@@ -176,7 +314,7 @@ int removeStaleTemporaries(const std::string& folder, const std::vector<std::str
             bool ours = std::all_of(file.begin() + static_cast<std::ptrdiff_t>(prefix.size()), file.end(),
                                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
             std::error_code removeError;
-            if (ours && it->is_regular_file(removeError) && fs::remove(it->path(), removeError)) ++removed;
+            if (ours && it->is_regular_file(removeError) && step() && fs::remove(it->path(), removeError)) ++removed;
         }
     }
     return removed;

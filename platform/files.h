@@ -36,6 +36,28 @@ void discardStaged(const StagedFile& staged);
 // synced.
 bool linkOver(const std::string& from, const std::string& to, std::string* error = nullptr);
 
+// Makes `to` a second name of the file at `from` without ever replacing an existing `to`; where the file
+// system has no hard links the bytes are copied to `to` (which must not exist). Fails with EEXIST's
+// message when `to` exists; *exists tells that case apart.
+bool linkNew(const std::string& from, const std::string& to, std::string* error = nullptr, bool* exists = nullptr);
+
+// An advisory lock (flock) on a folder, held while the object lives: one process at a time writes the
+// files in it. Where the platform has no such locks (the browser) every lock is granted.
+class FolderLock {
+public:
+    // Nothing, with *error saying why, when another process holds the folder or it cannot be opened.
+    static std::optional<FolderLock> tryLock(const std::string& folder, std::string* error = nullptr);
+    FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+    FolderLock& operator=(FolderLock&& other) noexcept;
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    ~FolderLock();
+
+private:
+    explicit FolderLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
 // Removes the temporary files "<name>.tmp.XXXXXX" that writes of the given names left in `folder`
 // when they never finished (a crash, a kill). Other files are never touched. Returns how many.
 int removeStaleTemporaries(const std::string& folder, const std::vector<std::string>& names);
@@ -44,6 +66,16 @@ int removeStaleTemporaries(const std::string& folder, const std::vector<std::str
 // rename, the way a crash at that moment would leave things (the temporary file is removed); so
 // does commitStaged. Set for the current engine's run (there must be one); a new engine starts without.
 void setAtomicWriteFailureBeforeRename(bool fail);
+
+// Test seam for crash tests: once `steps` more renames, links, fsyncs and unlinks of this layer have
+// been done, every later one fails without touching the disk, the way a process killed at that moment
+// leaves the folder (temporary files stay where they are). A negative count turns it off. Set for the
+// current engine's run (there must be one); a new engine, the next start, starts without.
+void setFailureAfterSteps(int steps);
+// How many such steps this run has done since the failure point was last set (tests count the steps of a
+// save this way), and whether the failure point has stopped one.
+int fileStepsTaken();
+bool fileStepFailureTripped();
 
 // Runs after every successful writeFileAtomically with the path written (the browser build copies the
 // save folder into the browser's own storage there). Set for the current engine's run (there must be
@@ -54,6 +86,8 @@ std::optional<std::string> readWholeFile(const std::string& path, std::string* e
 
 // Limits for files the game reads from the player's data folder (saves, settings).
 inline constexpr std::size_t kSaveFileLimit = std::size_t{1} << 20;
+// Limit for a script of an author's run (--script): far above any script written by hand.
+inline constexpr std::size_t kScriptFileLimit = std::size_t{16} << 20;
 
 // Why a capped read gave no bytes.
 enum class ReadFailure {

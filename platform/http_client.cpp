@@ -21,8 +21,6 @@ struct Transfer {
     std::shared_ptr<HttpResult> result;
 };
 
-size_t discardBody(char*, size_t size, size_t count, void*) { return size * count; }
-
 // Keeps the last status line ("HTTP/1.1 500 Internal Server Error") for the error text.
 size_t readHeaderLine(char* data, size_t size, size_t count, void* user) {
     const size_t n = size * count;
@@ -51,9 +49,25 @@ struct HttpClient::Impl {
     std::string noProxy = noProxyList();
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(kRequestTimeoutSeconds)};
 
+    // Keeps the first kMaxAnswerBytes of the answer; past them the transfer ends (a short count stops it).
+    static size_t keepAnswerStart(char* data, size_t size, size_t count, void* user) {
+        auto* t = static_cast<Transfer*>(user);
+        const size_t n = size * count;
+        std::string& kept = t->result->answer_;
+        const size_t room = HttpClient::kMaxAnswerBytes - kept.size();
+        kept.append(data, std::min(n, room));
+        if (n > room) {
+            t->result->answerCut_ = true;
+            return 0;
+        }
+        return n;
+    }
+
     void finish(Transfer* t, CURLcode code) {
         auto& r = *t->result;
         r.done_ = true;
+        // An answer cut at its limit is an answer all the same: the request got its status.
+        if (code == CURLE_WRITE_ERROR && r.answerCut_) code = CURLE_OK;
         if (code != CURLE_OK) {
             r.networkError_ = true;
             r.error_ = t->errorBuffer[0] ? std::string(t->errorBuffer) : std::string(curl_easy_strerror(code));
@@ -118,7 +132,8 @@ void HttpClient::send(const std::string& url, std::string body, const std::strin
     curl_easy_setopt(easy, CURLOPT_POSTFIELDS, t->body.data());
     curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, t->headers);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &discardBody);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Impl::keepAnswerStart);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, t);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &readHeaderLine);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, t);
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, t->errorBuffer);

@@ -35,6 +35,10 @@ public:
     const std::string& error() const { return error_; }
     // Never sent because kMaxInFlight requests were already waiting (also a network error).
     bool isDropped() const { return dropped_; }
+    // The first bytes of the answer's body, at most HttpClient::kMaxAnswerBytes; a longer answer ends the
+    // transfer there (the rest is never read) and sets isAnswerCut().
+    const std::string& answer() const { return answer_; }
+    bool isAnswerCut() const { return answerCut_; }
 
 private:
     friend class HttpClient;
@@ -42,7 +46,9 @@ private:
     bool networkError_ = false;
     bool httpError_ = false;
     bool dropped_ = false;
+    bool answerCut_ = false;
     long responseCode_ = 0;
+    std::string answer_;
     std::string error_;
 };
 
@@ -53,11 +59,15 @@ public:
     static constexpr std::size_t kMaxInFlight = 64;
     // Far above any report (a few kilobytes): a larger body is a caller's fault and is not sent.
     static constexpr std::size_t kMaxBodyBytes = 1 << 20;
+    // Of an answer, only this much is kept (reports need the status; a few kilobytes of the body say
+    // why a server refused one). A larger answer is cut there and the rest never read.
+    static constexpr std::size_t kMaxAnswerBytes = 4096;
 
     // The current engine's client (made on first use; the engine advances its transfers every frame).
     static HttpClient& instance();
 
-    // Starts a POST of `body` as it is, with one request header. The answer's body is never read.
+    // Starts a POST of `body` as it is, with one request header. Of the answer's body only the first
+    // kMaxAnswerBytes are read.
     std::shared_ptr<const HttpResult> post(const std::string& url, std::string body, const std::string& headerName,
                                            const std::string& headerValue);
 

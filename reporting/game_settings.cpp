@@ -212,7 +212,9 @@ GameSettings GameSettings::load() {
 
     const std::string shipped = hx::contentPath("settings.json");
     std::string error;
-    if (auto text = hx::readWholeFile(shipped, &error)) {
+    // Capped like the player's copy: whatever the content folder holds, a FIFO or a device there never
+    // blocks the start or fills the memory.
+    if (auto text = hx::readFileCapped(shipped, hx::kSaveFileLimit, &error)) {
         applyJson(s, *text, shipped);
     } else {
         hx::Log::warning(shipped + ": cannot read the game's settings (" + error + "); using the defaults");

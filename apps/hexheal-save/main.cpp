@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <iostream>
-#include <iterator>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -19,6 +18,9 @@
 using namespace hexheal;
 
 namespace {
+
+// Far above the JSON of the largest save the game takes (1 MiB of binary).
+constexpr std::size_t kJsonSourceLimit = std::size_t{64} << 20;
 
 int usage() {
     std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON\n";
@@ -65,16 +67,27 @@ static int run(int argc, char** argv) {
         if (first != std::string::npos && source[first] == '{') {
             text = source;
         } else if (source == "-") {
-            text.assign(std::istreambuf_iterator<char>(std::cin), {});
+            // At most one byte past the limit is read, however much comes.
+            text.resize(kJsonSourceLimit + 1);
+            std::cin.read(text.data(), static_cast<std::streamsize>(text.size()));
+            text.resize(static_cast<std::size_t>(std::cin.gcount()));
+            if (text.size() > kJsonSourceLimit)
+                return failure("standard input",
+                               "more than the limit of " + std::to_string(kJsonSourceLimit) + " bytes of JSON");
         } else {
             std::string error;
-            auto content = hx::readWholeFile(source, &error);
+            auto content = hx::readFileCapped(source, kJsonSourceLimit, &error);
             if (!content) return failure(source, error);
             text = *content;
         }
         std::string error;
         auto bytes = jsonToSaveFile(text, &error);
         if (!bytes) return failure(source == text ? "JSON" : source, error);
+        // The game takes no save over its limit (it would call the file damaged): none is written.
+        if (bytes->size() > hx::kSaveFileLimit)
+            return failure(file, "the save would be " + std::to_string(bytes->size()) +
+                                     " bytes, over the game's limit of " + std::to_string(hx::kSaveFileLimit) +
+                                     " bytes for a save file; not written");
         // Through the game's own save path, so that the check file and the previous generation follow.
         ErrorLines lines;
         if (!saveSaveFileBytes(file, *bytes)) return failure(file, lines.text.empty() ? "not written" : lines.text);

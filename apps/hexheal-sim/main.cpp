@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
         }
         opt.puzzle = std::make_shared<const hexheal::PuzzleFile>(std::move(*puzzle));
         if (!scriptPath.empty()) {
-            auto text = hx::readWholeFile(scriptPath, &error);
+            auto text = hx::readFileCapped(scriptPath, hx::kScriptFileLimit, &error);
             if (!text) {
                 std::cerr << scriptPath << ": cannot be read (" << error << ")\n";
                 return 2;

@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     std::vector<hexheal::ScriptAction> script;
     if (!opt.script.empty()) {
         std::string error;
-        auto text = hx::readWholeFile(opt.script, &error);
+        auto text = hx::readFileCapped(opt.script, hx::kScriptFileLimit, &error);
         if (!text) return usage(opt.script + ": " + error);
         auto actions = hexheal::parsePlayScript(*text, opt.script, &error);
         if (!actions) return usage(error);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <random>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 #include <chrono>
 #include <future>
+#include "folder_snapshot.h"
 #include "hostile_saves.h"
 #include "platform/engine.h"
 #include "platform/files.h"
@@ -41,6 +43,8 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
     }
     static std::string readRaw(const std::string& path) { return hx::readWholeFile(path).value_or("<missing>"); }
+    hexheal::test::FolderSnapshot snapshot() const { return hexheal::test::snapshotOf(dir_); }
+    void restore(const hexheal::test::FolderSnapshot& saved) const { hexheal::test::restoreFolder(dir_, saved); }
     int temporaries() const {
         int n = 0;
         for (const auto& e : fs::directory_iterator(dir_))
@@ -201,7 +205,8 @@ TEST_F(SaveLoadTest, DamagedFilesGiveDefaultsOneErrorAndAKeptCopy) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find("damaged"), std::string::npos) << lines[0];
-        EXPECT_FALSE(fs::exists(path));
+        // The defaults are put in place as a save of their own, so that the next start finds them.
+        EXPECT_EQ(readRaw(path), c.levels ? save_format::encodeLevelSaves({}) : save_format::encodeAchievments({}));
         EXPECT_EQ(readRaw(path + ".damaged"), c.bytes);
         fs::remove(path + ".damaged");
     }
@@ -237,9 +242,18 @@ TEST_F(SaveLoadTest, SavingAGlobalRecordThatWasNeverLoadedIsRefused) {
 // A run writes the global record next to the levels only once it has read that file itself: what an
 // earlier run (a test, a restarted game) loaded does not make a fresh record safe to write over it.
 TEST_F(SaveLoadTest, ANewRunNeverWritesOverAGlobalRecordItDidNotLoad) {
-    loadBoth();
-    saveBoth(4);
-    const std::string kept = readRaw(saver_->achievmentPath());
+    const std::string levels = saver_->levelInfoPath(), achievments = saver_->achievmentPath();
+    std::string kept;
+    {
+        hx::Engine first;  // a run of its own, so that the next one can take the folder's lock
+        hx::setPersistentDataPath(dir_.string());
+        auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
+        saver.LoadLevelInfo();
+        saver.LoadAchievmentInfo();
+        GlobalManager::Instance()->AchievmentsSave->RemainingHints = 4;
+        ASSERT_TRUE(saver.SaveLevelInfo());
+        kept = readRaw(achievments);
+    }
     {
         hx::Engine next;
         hx::setPersistentDataPath(dir_.string());
@@ -250,9 +264,12 @@ TEST_F(SaveLoadTest, ANewRunNeverWritesOverAGlobalRecordItDidNotLoad) {
         ASSERT_TRUE(saver.SaveLevelInfo());
         EXPECT_EQ(readRaw(saver.achievmentPath()), kept);
     }
+    loadBoth();
+    EXPECT_EQ(GlobalManager::Instance()->AchievmentsSave->RemainingHints, 4);
     GlobalManager::Instance()->AchievmentsSave->RemainingHints = 9;
     EXPECT_TRUE(saver_->SaveLevelInfo());
-    EXPECT_NE(readRaw(saver_->achievmentPath()), kept) << "the run that loaded it saves it with the levels";
+    EXPECT_NE(readRaw(achievments), kept) << "the run that loaded it saves it with the levels";
+    (void)levels;
 }
 
 TEST_F(SaveLoadTest, HostileThingsAtTheSavePathNeverHangAbortOrLoseTheFile) {
@@ -290,8 +307,8 @@ TEST_F(SaveLoadTest, HostileThingsAtTheSavePathNeverHangAbortOrLoseTheFile) {
         ASSERT_EQ(lines.size(), 1u);
         EXPECT_NE(lines[0].find(path), std::string::npos) << lines[0];
         EXPECT_NE(lines[0].find(c.inError), std::string::npos) << lines[0];
-        // Kept aside, whatever it is, and the next save writes a fresh file.
-        EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+        // Kept aside, whatever it is, and a fresh file holds the defaults.
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
         EXPECT_TRUE(fs::exists(fs::symlink_status(path + ".damaged")));
         gm->LevelsSaveInfo = levelsWith(8);
         EXPECT_TRUE(saver_->SaveLevelInfo());
@@ -379,38 +396,38 @@ TEST_F(SaveLoadTest, SavesKeepTheirBytesACheckFileAndThePreviousGeneration) {
     AchievmentSaveCls one;
     one.RemainingHints = 1;
     EXPECT_EQ(readRaw(achievments + ".prev"), save_format::encodeAchievments(one));
-    EXPECT_NE(readRaw(levels + ".sum").find("hexheal save check 1\n"), std::string::npos);
+    EXPECT_NE(readRaw(levels + ".sum").find("hexheal save check 2\n"), std::string::npos);
     EXPECT_EQ(temporaries(), 0);
     EXPECT_TRUE(loadBoth().empty());
     EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, 2);
     EXPECT_EQ(gm->AchievmentsSave->RemainingHints, 2);
 }
 
-// Every single-bit flip of either file is caught by its check file and the previous generation
-// is loaded, with one line; nothing that was flipped loads as progress.
+// Every single-bit flip of either file is caught by its check file: the flipped file comes back
+// from its previous generation, with one line, and the other file keeps its progress.
 TEST_F(SaveLoadTest, EveryBitFlipLoadsThePreviousGenerationWithOneLine) {
     GlobalManager* gm = GlobalManager::Instance();
     saveBoth(1);
     saveBoth(2);
+    const auto saved = snapshot();
     for (bool levelsFile : {true, false}) {
         const std::string path = levelsFile ? saver_->levelInfoPath() : saver_->achievmentPath();
         const std::string good = readRaw(path);
         for (std::size_t bit = 0; bit < good.size() * 8; bit += 5) {
             SCOPED_TRACE(path + " bit " + std::to_string(bit));
+            restore(saved);
             std::string flipped = good;
             flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+            const auto when = fs::last_write_time(path);
             writeRaw(path, flipped);
+            fs::last_write_time(path, when);  // damage on the disk leaves the time of the last write
             auto lines = loadBoth();
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_NE(lines[0].find("loaded the previous save " + path + ".prev"), std::string::npos) << lines[0];
             EXPECT_EQ(readRaw(path + ".damaged"), flipped);
             ASSERT_EQ(gm->LevelsSaveInfo.size(), 3);
-            // The previous generation of the flipped file, and of the other file too: a pair is always
-            // taken from one save.
-            EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, 1);
-            EXPECT_EQ(gm->AchievmentsSave->RemainingHints, 1);
-            fs::remove(path + ".damaged");
-            writeRaw(path, good);
+            EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, levelsFile ? 1 : 2);
+            EXPECT_EQ(gm->AchievmentsSave->RemainingHints, levelsFile ? 2 : 1);
         }
     }
 }
@@ -468,19 +485,23 @@ TEST_F(SaveLoadTest, ATornPairLoadsThePreviousPair) {
     EXPECT_FALSE(fs::exists(saver_->levelInfoPath() + ".damaged"));
 }
 
-// The same crash in the very first save: the state before it had no files, so neither loads.
+// The same crash in the very first save: the state before it had no files, so neither loads, and
+// the next start finds the same.
 TEST_F(SaveLoadTest, ATornFirstSaveLoadsTheDefaults) {
     GlobalManager* gm = GlobalManager::Instance();
     saveBoth(1);
     fs::remove(saver_->achievmentPath());  // its check file is in place, the file is not yet
     fs::remove(saver_->achievmentPath() + ".prev");
-    auto lines = loadBoth();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_NE(lines[0].find("never finished"), std::string::npos) << lines[0];
-    EXPECT_TRUE(gm->LevelsSaveInfo.empty());
-    EXPECT_EQ(*gm->AchievmentsSave, AchievmentSaveCls{});
-    // Nothing is lost: the half that was written is kept aside.
-    EXPECT_EQ(readRaw(saver_->levelInfoPath() + ".damaged"), save_format::encodeLevelSaves(levelsWith(1)));
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        auto lines = loadBoth();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("never finished"), std::string::npos) << lines[0];
+        EXPECT_TRUE(gm->LevelsSaveInfo.empty());
+        EXPECT_EQ(*gm->AchievmentsSave, AchievmentSaveCls{});
+        // The half that was written stays where it is until the next save replaces it.
+        EXPECT_EQ(readRaw(saver_->levelInfoPath()), save_format::encodeLevelSaves(levelsWith(1)));
+    }
 }
 
 TEST_F(SaveLoadTest, BothRecordsAreSavedTogetherOnceBothWereLoaded) {
@@ -507,6 +528,114 @@ TEST_F(SaveLoadTest, StaleTemporaryFilesOfOurNamesAreRemovedAtStart) {
     saver_->LoadLevelInfo();
     for (const auto& n : ours) EXPECT_FALSE(fs::exists(dir_ / n)) << n;
     for (const auto& n : others) EXPECT_TRUE(fs::exists(dir_ / n)) << n;
+}
+
+// Two processes on one data folder (two windows of the game, or the game and hexheal-save): the one
+// holding the folder's lock saves; the other reads, says why it does not save, and saves once it holds
+// the lock, unless the files changed since it read them (then it reads them again first).
+TEST_F(SaveLoadTest, WhileAnotherProcessHoldsTheFolderTheGameReadsButNeverWrites) {
+    GlobalManager* gm = GlobalManager::Instance();
+    const std::string levels = saver_->levelInfoPath(), achievments = saver_->achievmentPath();
+    {
+        hx::Engine earlier;  // a run before this one saved
+        hx::setPersistentDataPath(dir_.string());
+        LevelSaveInfoList two = levelsWith(2);
+        AchievmentSaveCls hints;
+        hints.RemainingHints = 2;
+        ASSERT_TRUE(saveSaveFiles(levels, &two, achievments, &hints));
+    }
+    {
+        // A run that read while another process held the folder saves once that one has gone, when the
+        // files are still what it read.
+        hx::Engine run;
+        hx::setPersistentDataPath(dir_.string());
+        auto other = hx::FolderLock::tryLock(dir_.string());
+        ASSERT_TRUE(other.has_value());
+        auto& saver = hx::GameObject::create("SaveLoadManager").addComponent<SaveLoadCls>();
+        saver.LoadLevelInfo();
+        saver.LoadAchievmentInfo();
+        GlobalManager::Instance()->LevelsSaveInfo = levelsWith(2);
+        EXPECT_FALSE(saver.SaveLevelInfo());
+        other.reset();
+        EXPECT_TRUE(saver.SaveLevelInfo());
+    }
+    auto other = hx::FolderLock::tryLock(dir_.string());  // another process, by its own open of the folder
+    ASSERT_TRUE(other.has_value());
+    EXPECT_TRUE(loadBoth().empty());
+    EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, 2);
+    const auto before = snapshot();
+
+    gm->LevelsSaveInfo = levelsWith(3);
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(saver_->SaveLevelInfo());
+        auto lines = errors.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find(levels + " and " + achievments), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find("another process"), std::string::npos) << lines[0];
+    }
+    for (const auto& [path, saved] : snapshot()) EXPECT_EQ(saved.bytes, before.at(path).bytes) << path;
+
+    // The other process saves and ends: what it wrote is never replaced by what this run read before.
+    writeRaw(levels, save_format::encodeLevelSaves(levelsWith(5)));
+    other.reset();
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(saver_->SaveLevelInfo());
+        ASSERT_EQ(errors.lines().size(), 1u);
+        EXPECT_NE(errors.lines()[0].find("since this run loaded it"), std::string::npos) << errors.lines()[0];
+    }
+    EXPECT_EQ(readRaw(levels), save_format::encodeLevelSaves(levelsWith(5)));
+    loadBoth();
+    EXPECT_EQ(gm->LevelsSaveInfo[0]->LoseCount, 5);
+    gm->LevelsSaveInfo = levelsWith(6);
+    EXPECT_TRUE(saver_->SaveLevelInfo());
+    // Now this run holds the folder, and another process is turned away.
+    EXPECT_FALSE(hx::FolderLock::tryLock(dir_.string()).has_value());
+}
+
+// A pair save that fails names both files, says which one failed and what the next start finds.
+TEST_F(SaveLoadTest, AFailedPairSaveNamesBothFilesAndTheOneThatFailed) {
+    const std::string levels = saver_->levelInfoPath(), achievments = saver_->achievmentPath();
+    loadBoth();
+    saveBoth(1);
+    saveBoth(2);
+    // The achievements' path turned into a folder: nothing can be renamed over it.
+    fs::remove(achievments);
+    fs::create_directory(achievments);
+    GlobalManager* gm = GlobalManager::Instance();
+    gm->LevelsSaveInfo = levelsWith(3);
+    {
+        ErrorCapture errors;
+        EXPECT_FALSE(saver_->SaveLevelInfo());
+        auto lines = errors.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("Could not save " + levels + " and " + achievments + ": " + achievments + " failed"),
+                  std::string::npos)
+            << lines[0];
+        EXPECT_NE(lines[0].find("both files are unchanged"), std::string::npos) << lines[0];
+    }
+    fs::remove(achievments);
+    loadBoth();
+
+    // Stopped between the two renames of the saves: the first is in place, the second is not. A save
+    // like it counts the steps; the last two are the rename of the achievements and a sync.
+    saveBoth(3);
+    hx::setFailureAfterSteps(-1);
+    saveBoth(3);
+    const int steps = hx::fileStepsTaken();
+    gm->LevelsSaveInfo = levelsWith(4);
+    hx::setFailureAfterSteps(steps - 2);
+    ErrorCapture errors;
+    EXPECT_FALSE(saver_->SaveLevelInfo());
+    hx::setFailureAfterSteps(-1);
+    auto lines = errors.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(achievments + " failed"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(levels + " was written and the next start loads the save before this one for both"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(readRaw(levels), save_format::encodeLevelSaves(levelsWith(4)));
 }
 
 }  // namespace

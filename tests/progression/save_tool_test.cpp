@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -152,7 +153,12 @@ TEST_F(SaveTool, FailuresExitWithTwoAndOneLine) {
         {"count disagrees", "write " + p("x.dat") + " '{\"count\": 2, \"records\": []}'"},
         {"a folder that does not exist", "write /nonexistent-folder/x.dat '{\"RemainingHints\": 1}'"},
         {"capacity too small", "write " + p("x.dat") + " '{\"capacity\": 0, \"records\": [{\"LevelNumber\": 1}]}'"},
+        // Sources read with a cap: a FIFO is never waited on, a device never read.
+        {"a FIFO as the source", "write " + p("x.dat") + " " + p("fifo.json")},
+        {"a device as the source", "write " + p("x.dat") + " /dev/zero"},
+        {"endless standard input", "write " + p("x.dat") + " - </dev/zero"},
     };
+    ASSERT_EQ(::mkfifo(p("fifo.json").c_str(), 0644), 0);
     for (const Case& c : cases) {
         std::string out, err;
         EXPECT_EQ(run(c.args, &out, &err), 2) << c.name;
@@ -283,6 +289,32 @@ TEST_F(SaveTool, WriteRefusesBadJsonWithALineThatSaysWhy) {
     ASSERT_TRUE(a) << err;
     EXPECT_EQ(a->MusicVolume, std::numeric_limits<float>::max());
     EXPECT_EQ(a->SFXVolume, 0.0f);
+}
+
+// A levels file the game would refuse (over its 1 MiB limit) is not written: the line says the limit.
+TEST_F(SaveTool, WriteRefusesALevelsFileOverTheGamesLimit) {
+    std::string json = "{\"records\": [";
+    for (int n = 0; n < 40000; ++n)
+        json += (n ? "," : "") + std::string("{\"LevelNumber\": ") + std::to_string(n) + "}";
+    json += "]}";
+    put("big.json", json);
+    std::string out, err;
+    EXPECT_EQ(run("write " + p("big.dat") + " " + p("big.json"), &out, &err), 2);
+    EXPECT_NE(err.find("limit of 1048576 bytes"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_FALSE(fs::exists(p("big.dat")));
+}
+
+// While the game holds the save folder, the tool writes nothing and says why.
+TEST_F(SaveTool, WriteWaitsForNoOneAndSaysWhenTheGameHoldsTheFolder) {
+    auto game = hx::FolderLock::tryLock(dir_.str());
+    ASSERT_TRUE(game.has_value());
+    std::string err;
+    EXPECT_EQ(run("write " + p("OruAchievmentSave173.dat") + " '{\"RemainingHints\": 9}'", nullptr, &err), 2);
+    EXPECT_NE(err.find("another process"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(p("OruAchievmentSave173.dat")));
+    game.reset();
+    EXPECT_EQ(run("write " + p("OruAchievmentSave173.dat") + " '{\"RemainingHints\": 9}'", nullptr, &err), 0) << err;
 }
 
 }  // namespace

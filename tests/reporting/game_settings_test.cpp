@@ -277,6 +277,31 @@ TEST_F(GameSettingsLoad, APlayerSettingsFileThatIsNotARegularFileIsOneLineAndNev
     EXPECT_NE(log.messages()[0].find("a FIFO"), std::string::npos) << log.messages()[0];
 }
 
+// The shipped settings found through HEXHEAL_CONTENT_DIR are read with the same cap: a FIFO there is
+// never waited on and a device never read; one line, and the defaults.
+TEST_F(GameSettingsLoad, AShippedSettingsFileThatIsNotARegularFileIsOneLineAndNeverWaitedOn) {
+    const std::string shipped = (dir_ / "content/settings.json").string();
+    for (bool fifo : {true, false}) {
+        SCOPED_TRACE(fifo ? "a FIFO" : "/dev/zero");
+        std::filesystem::remove(shipped);
+        if (fifo)
+            ASSERT_EQ(::mkfifo(shipped.c_str(), 0644), 0);
+        else
+            std::filesystem::create_symlink("/dev/zero", shipped);
+        LogCapture log;
+        auto load = std::async(std::launch::async, [] { return GameSettings::load(); });
+        if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            std::ofstream(shipped) << "{}";  // a writer lets the read end
+            load.wait();
+            FAIL() << "the load blocks";
+        }
+        EXPECT_EQ(load.get(), GameSettings::defaults());
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.messages()[0].find(fifo ? "a FIFO" : "a character device"), std::string::npos)
+            << log.messages()[0];
+    }
+}
+
 // The settings in force are read once in a run; what a run sets in code is that run's, and the next run
 // reads the files again (and so sees only what was written to them).
 TEST_F(GameSettingsLoad, SettingsSetInOneRunAreNotSeenByTheNextUnlessReadBackFromDisk) {

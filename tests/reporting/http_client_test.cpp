@@ -76,6 +76,29 @@ TEST(HttpClient, ErrorStatusIsAnHttpErrorWithTheStatusLine) {
     EXPECT_EQ(r->error(), "HTTP/1.1 500 Internal Server Error");
 }
 
+// A huge answer is cut after the first few kilobytes, which are kept; the rest is never read (the
+// server stops sending when the client closes), and the request counts as answered.
+TEST(HttpClient, AnAnswerIsKeptToItsFirstKilobytesAndTheRestNeverRead) {
+    LoopbackHttpServer server(200, "OK");
+    const std::size_t huge = std::size_t{1} << 30;
+    server.answerWith(huge);
+    auto r = hx::HttpClient::instance().post(server.baseUrl() + "/p", "{}", "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*r));
+    EXPECT_FALSE(r->isNetworkError()) << r->error();
+    EXPECT_EQ(r->responseCode(), 200);
+    EXPECT_TRUE(r->isAnswerCut());
+    EXPECT_EQ(r->answer(), std::string(hx::HttpClient::kMaxAnswerBytes, 'a'));
+    // What went out before the client closed is what the socket buffers hold, far below the answer.
+    EXPECT_LT(server.answerBytesSent(), huge / 16);
+
+    // An answer under the limit is kept whole.
+    LoopbackHttpServer small(200, "OK");
+    auto s = hx::HttpClient::instance().post(small.baseUrl() + "/p", "{}", "Content-Type", "application/json");
+    ASSERT_TRUE(pollUntilDone(*s));
+    EXPECT_EQ(s->answer(), "hello");
+    EXPECT_FALSE(s->isAnswerCut());
+}
+
 TEST(HttpClient, NothingListeningIsANetworkError) {
     ClosedPort closed;
     auto r =

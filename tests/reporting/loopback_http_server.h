@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -106,6 +107,10 @@ public:
         std::lock_guard lock(mutex_);
         return requests_;
     }
+    // Every answer's body from now on: `bytes` letters instead of "hello".
+    void answerWith(std::size_t bytes) { answerBytes_ = bytes; }
+    // How much of such bodies went out before the clients stopped reading.
+    std::size_t answerBytesSent() const { return answerBytesSent_; }
     std::size_t requestCount() const {
         std::lock_guard lock(mutex_);
         return requests_.size();
@@ -127,9 +132,20 @@ private:
                 silentConnections_.push_back(fd);  // kept open, never answered
                 continue;
             }
+            const std::size_t length = answerBytes_ ? answerBytes_.load() : 5;
             std::string answer = "HTTP/1.1 " + std::to_string(status_) + " " + reason_ +
-                                 "\r\nContent-Type: text/plain\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello";
+                                 "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(length) +
+                                 "\r\nConnection: close\r\n\r\n";
+            if (!answerBytes_) answer += "hello";
             ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+            // A long answer goes out in pieces for as long as the client reads it.
+            const std::string piece(64 * 1024, 'a');
+            for (std::size_t sent = 0; answerBytes_ && sent < length;) {
+                ssize_t n = ::send(fd, piece.data(), std::min(piece.size(), length - sent), MSG_NOSIGNAL);
+                if (n <= 0) break;
+                sent += static_cast<std::size_t>(n);
+                answerBytesSent_ += static_cast<std::size_t>(n);
+            }
             ::shutdown(fd, SHUT_WR);
             ::close(fd);
         }
@@ -184,6 +200,8 @@ private:
 
     int status_;
     std::string reason_;
+    std::atomic<std::size_t> answerBytes_{0};
+    std::atomic<std::size_t> answerBytesSent_{0};
     int listenFd_ = -1;
     int port_ = 0;
     std::atomic<bool> stop_{false};
