@@ -78,6 +78,8 @@ public:
     // Runs one frame whose unscaled step is dt seconds.
     void frame(double dt);
     void requestQuit() { quitRequested_ = true; }
+    // A platform that cannot end the program (a browser page) hands the quit on and takes it back.
+    void clearQuitRequest() { quitRequested_ = false; }
     bool quitRequested() const { return quitRequested_; }
 
     // --- the clock ---

@@ -1,6 +1,8 @@
 // hexheal in a browser page: the same game as the window (splash, menu, campaigns, puzzles), drawn on
-// the page's canvas. The page (index.html) loads the content package first; the saves are loaded from the
-// browser's storage before the first frame.
+// the page's canvas. The page (index.html) loads the first content package before the game starts and the
+// later ones (sound, story, level art) after its first frame; a scene that needs a later package waits
+// for it under the page's loading look. The saves are loaded from the browser's storage before the first
+// frame.
 //
 //   index.html              the whole game
 //   index.html?puzzle=N     straight into puzzle N, like `hexheal --puzzle N` (for puzzle authors and
@@ -8,6 +10,7 @@
 
 #include <emscripten.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -33,6 +36,7 @@
 #include "platform/scene_manager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/web/web_app.h"
+#include "platform/web/web_packages.h"
 #include "platform/web/web_storage.h"
 #include "progression/global_manager.h"
 
@@ -55,13 +59,32 @@ EM_JS(int, hx_address_puzzle, (void), {
     var v = new URLSearchParams(location.search).get("puzzle");
     return v && /^[0-9]{1,6}$/.test(v) ? parseInt(v, 10) : 0;
 });
+
+EM_JS(void, hx_load_later_packages, (void), {
+    if (typeof hexhealLoadLater === "function") hexhealLoadLater();
+});
+
+EM_JS(void, hx_scene_loading_look, (int shown), {
+    if (typeof hexhealLoadingLook === "function") hexhealLoadingLook("scene", !!shown);
+});
 // clang-format on
 
 std::optional<hexheal::MainScene> gPuzzleScene;
 
+// The later packages each scene needs before it is built: the menu plays music and clips from its first
+// frame; level select and the puzzles show the level art.
+bool scenePackagesIn(const std::string& scene) {
+    bool in = true;
+    if (scene == "Menu" || scene == "MainScene") in = hx::webPackageSettled("sound");
+    if (scene == "MainScene") in = in && hx::webPackageSettled("levels");
+    hx_scene_loading_look(in ? 0 : 1);
+    return in;
+}
+
 void startGame(int puzzle) {
     gEngine = std::make_unique<hx::Engine>();  // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
+    gEngine->scenes().setLoadGate(scenePackagesIn);
     gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     if (puzzle > 0) {
         hx::setPersistentDataPath(kScratchFolder);
@@ -194,10 +217,20 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
 }
 }
 
+// A puzzle straight from the address is built at once: every package comes first.
+void startPuzzleWhenLoaded(void* puzzle) {
+    if (hx::webPackagesPending()) {
+        emscripten_async_call(startPuzzleWhenLoaded, puzzle, 50);
+        return;
+    }
+    startGame(static_cast<int>(reinterpret_cast<std::intptr_t>(puzzle)));
+}
+
 int main() {
     setenv("HEXHEAL_CONTENT_DIR", "/content", 1);
     if (int puzzle = hx_address_puzzle(); puzzle > 0) {
-        startGame(puzzle);
+        hx_load_later_packages();
+        startPuzzleWhenLoaded(reinterpret_cast<void*>(static_cast<std::intptr_t>(puzzle)));
         return 0;
     }
     hx::mountBrowserStorage(kSaveFolder, [](bool) { startGame(0); });
