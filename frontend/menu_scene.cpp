@@ -169,4 +169,9 @@ void MenuSceneCls::CloseCredits() {
     Show(CanvasCredits, false);
 }
 
+SaveTransfer& saveTransfer() {
+    static SaveTransfer transfer;
+    return transfer;
+}
+
 }  // namespace hexheal

@@ -39,6 +39,7 @@
 #include "platform/web/web_packages.h"
 #include "platform/web/web_storage.h"
 #include "progression/global_manager.h"
+#include "progression/save_bundle.h"
 
 namespace {
 
@@ -66,6 +67,55 @@ EM_JS(void, hx_load_later_packages, (void), {
 
 EM_JS(void, hx_scene_loading_look, (int shown), {
     if (typeof hexhealLoadingLook === "function") hexhealLoadingLook("scene", !!shown);
+});
+
+// "Export save": the text handed to the browser as a download.
+EM_JS(void, hx_page_download, (const char* name, const char* text), {
+    var blob = new Blob([UTF8ToString(text)], {type: "text/plain"});
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 60000);
+});
+
+// "Import save": the browser's file picker; the file chosen is handed to hexheal_import_saves, and the
+// page says what came of it (and starts the game again with the imported progress).
+EM_JS(void, hx_page_pick_save_file, (double limit), {
+    var input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".txt,text/plain";
+    input.style.display = "none";
+    var say = function(text) { if (typeof hexhealNotice === "function") hexhealNotice(text); };
+    input.addEventListener("change", function() {
+        var file = input.files && input.files[0];
+        input.remove();
+        if (!file) return;
+        if (file.size > limit) {
+            say("This file was not imported: it is not a Hexheal save.");
+            return;
+        }
+        file.text().then(function(text) {
+            var size = lengthBytesUTF8(text) + 1;
+            var at = _malloc(size);
+            stringToUTF8(text, at, size);
+            var answer = UTF8ToString(Module._hexheal_import_saves(at));
+            _free(at);
+            if (answer) {
+                say("This file was not imported: " + answer + ".");
+                return;
+            }
+            say("Progress imported. The game starts again with it.");
+            var restart = function() {
+                if (Module._hexheal_storage_busy()) setTimeout(restart, 100); else setTimeout(function() { location.reload(); }, 1500);
+            };
+            restart();
+        }, function(e) { say("This file could not be read: " + ((e && e.message) || e) + "."); });
+    });
+    document.body.appendChild(input);
+    input.click();
 });
 // clang-format on
 
@@ -95,6 +145,14 @@ void startGame(int puzzle) {
         hx::setAfterAtomicWrite([](const std::string& path) {
             if (path.rfind(std::string(kSaveFolder) + "/", 0) == 0) hx::syncBrowserStorage();
         });
+        // Both saves as one file out of the browser and back, to move progress to another device.
+        hexheal::saveTransfer().exportSaves = [] {
+            hx_page_download("hexheal-saves.txt", hexheal::exportSaveFolder(kSaveFolder).c_str());
+            hx::Log::info("saves exported as hexheal-saves.txt");
+        };
+        hexheal::saveTransfer().importSaves = [] {
+            hx_page_pick_save_file(static_cast<double>(hexheal::kSaveBundleLimit));
+        };
     }
     std::string error;
     if (auto al = hx::OpenAlAudioBackend::open(&error)) {
@@ -199,6 +257,27 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point_below(int x, int y) {
     hx::Vec2 p = cam->worldToScreen(hx::HexGridLayout{}.cellCenterLocal({x, y, 0}) - hx::Vec3{0.f, 5.f, 0.f});
     std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f}", p.x, p.y);
     return out;
+}
+
+// "Import save": the chosen file's text; empty when both saves were taken (the page then starts the game
+// again), else why it was refused. A refused file changes nothing.
+EMSCRIPTEN_KEEPALIVE const char* hexheal_import_saves(const char* text) {
+    static std::string answer;
+    std::string error;
+    auto bundle = hexheal::decodeSaveBundle(text ? text : "", &error);
+    if (bundle && hexheal::importSaveFolder(text, kSaveFolder, &error)) {
+        // The records in memory too, so that a save before the restart cannot write the old ones back.
+        if (auto* g = hx::findObjectOfType<hexheal::GlobalManager>()) {
+            g->LevelsSaveInfo = bundle->levels;
+            g->AchievmentsSave = std::make_shared<hexheal::AchievmentSaveCls>(bundle->achievments);
+        }
+        hx::Log::info("saves imported");
+        answer.clear();
+    } else {
+        hx::Log::warning("import save: the file was refused: " + error);
+        answer = error;
+    }
+    return answer.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {

@@ -447,6 +447,83 @@ try {
     check(kept.greenCount === won.greenCount, `after a reload puzzle 1 is still won (${kept.greenCount})`);
     check(!(await ask(page, 'hexheal_element_rect', 'Skip')), 'after a reload the first-start story is not shown again');
 
+    // "Export save" in the options downloads both saves as one file; in another browser (a context of
+    // its own, a first start) "Import save" refuses a foreign file with a message and nothing changed,
+    // then takes the exported one: after the restart it brings, puzzle 1 is won there too.
+    {
+      const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'hexheal-downloads-'));
+      const browserCdp = await browser.target().createCDPSession();
+      await browserCdp.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+      const shownIn = (p, name) => ask(p, 'hexheal_element_rect', name);
+      const openOptions = async (p) => waitFor('the options', async () => {
+        if (await shownIn(p, 'ExportSaves')) return true;
+        if (await shownIn(p, 'OptionsButton')) await tapElement(p, 'OptionsButton').catch(() => {});
+        await sleep(700);
+        return false;
+      }, 30000, 100);
+      await openOptions(page);
+      await sleep(600);
+      await tapElement(page, 'ExportSaves');
+      const exported = path.join(downloads, 'hexheal-saves.txt');
+      await waitFor('the exported file', () => fs.existsSync(exported) && fs.statSync(exported).size > 0, 15000);
+      const bundle = fs.readFileSync(exported, 'utf8');
+      check(/^hexheal saves 1\nOruLevelsInfoSave173\.dat \d+ [0-9a-f]{8}\n/.test(bundle) && /\nOruAchievmentSave173\.dat /.test(bundle),
+        `"Export save" downloads both saves as one file (${bundle.length} bytes)`);
+      await tapElement(page, 'CloseOptions');
+      await waitFor('the options to close', async () => !(await shownIn(page, 'CloseOptions')), 20000);
+      await browserCdp.detach();
+
+      const elsewhere = await browser.createBrowserContext();
+      try {
+        const other = await elsewhere.newPage();
+        const otherErrors = [];
+        other.on('pageerror', (e) => otherErrors.push(e.message));
+        other.on('console', (m) => { if (m.type() === 'error') otherErrors.push(m.text()); });
+        await other.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+        await other.goto(url, {waitUntil: 'load'});
+        await waitFor('the first frame', () => other.evaluate(() => window.Module && Module.firstFrameAt > 0));
+        await waitFor('the story of a first start', () => shownIn(other, 'Skip'), 30000);
+        await waitFor('the story skipped', async () => {
+          if (!(await shownIn(other, 'Skip'))) return true;
+          await tapElement(other, 'Skip').catch(() => {});
+          await sleep(700);
+          return false;
+        }, 40000, 50);
+        await openOptions(other);
+        await sleep(600);
+        const record = () => ask(other, 'hexheal_puzzle_record', 1);
+        const noticeText = () => other.evaluate(() => document.getElementById('notice').textContent);
+        const importFile = async (file) => {
+          const [chooser] = await Promise.all([other.waitForFileChooser({timeout: 10000}), tapElement(other, 'ImportSaves')]);
+          await chooser.accept([file]);
+        };
+        const before = JSON.stringify(await record());
+        const foreign = path.join(downloads, 'other-game.txt');
+        fs.writeFileSync(foreign, '{"levels": [{"number": 1, "won": true}]}\n');
+        await importFile(foreign);
+        const refused = await waitFor('the refusal', async () => ((await noticeText()).includes('not imported') ? noticeText() : null), 10000);
+        await sleep(500);
+        const after = JSON.stringify(await record());
+        check(/not a Hexheal save/.test(refused) && after === before && other.url() === url,
+          `a foreign file is refused with a message and the saves unchanged ("${refused}"; puzzle 1 ${after})`);
+
+        await importFile(exported);
+        await waitFor('the import', async () => (await noticeText()).includes('imported.'), 10000);
+        await other.waitForNavigation({waitUntil: 'load', timeout: 20000});
+        await waitFor('the game after the import', () => other.evaluate(() => window.Module && Module.firstFrameAt > 0));
+        const moved = await waitFor('the imported record', async () => {
+          const r = await record();
+          return r && r.greenCount > 0 ? r : null;
+        }, 20000).catch(() => null);
+        check(moved && moved.greenCount === won.greenCount && !(await shownIn(other, 'Skip')),
+          `"Import save" of the exported file brings the progress to another browser (puzzle 1: ${JSON.stringify(moved)})`);
+        check(otherErrors.length === 0, `the other browser logged no error${otherErrors.length ? ': ' + otherErrors.join(' | ') : ''}`);
+      } finally {
+        await elsewhere.close();
+        fs.rmSync(downloads, {recursive: true, force: true});
+      }
+    }
+
     // Around the other screens by touch: options, credits, the crystal campaign, its achievement
     // panel and back to the menu.
     const shown = (name) => ask(page, 'hexheal_element_rect', name);
