@@ -10,6 +10,7 @@
 
 #include <emscripten.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -30,6 +31,7 @@
 #include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
+#include "platform/http_client.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/openal/openal_audio_backend.h"
@@ -135,6 +137,11 @@ void startGame(int puzzle) {
     gEngine = std::make_unique<hx::Engine>();  // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
     gEngine->scenes().setLoadGate(scenePackagesIn);
+    // The reports' time limit (30 s) can be made shorter through the page's environment, for tests.
+    if (const char* limit = std::getenv("HEXHEAL_HTTP_TIMEOUT_MS")) {
+        if (long ms = std::strtol(limit, nullptr, 10); ms > 0)
+            gEngine->http().setRequestTimeout(std::chrono::milliseconds(ms));
+    }
     gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     if (puzzle > 0) {
         hx::setPersistentDataPath(kScratchFolder);

@@ -224,7 +224,7 @@ async function slowFirstVisit(browser, pageUrl) {
     const started = Date.now();
     await page.goto(pageUrl, {waitUntil: 'domcontentloaded'});
     await waitFor('the first frame on the slow link', async () => {
-      const at = await page.evaluate(() => (window.Module && Module.firstFrameAt) || 0);
+      const at = await page.evaluate(() => (window.Module && Module.firstFrameAt) || 0).catch(() => 0);
       if (at > 0 && bytesAtFirstFrame < 0) bytesAtFirstFrame = bytes;
       return at > 0;
     }, 120000, 50);
@@ -306,6 +306,7 @@ try {
       const before = await slowFirstVisit(browser, `http://127.0.0.1:${compareServer.address().port}/`);
       return {now, before};
     });
+    slowRuns.catch(() => {});  // its failure is reported where it is awaited
     if (process.env.HEXHEAL_WEB_ONLY === 'slow') {
       // Only the slow-link figures (for comparing builds by hand): no checks.
       console.log('slow link: ' + JSON.stringify(await slowRuns));
@@ -803,6 +804,34 @@ try {
       await waitFor('the report\'s log line', () => lines.some((l) => /Form upload complete! Status Code: 200/.test(l)), 10000)
         .then(() => check(true, 'the game logged the answer: "Form upload complete! Status Code: 200"'),
               () => check(false, 'the game logged the answer: "Form upload complete! Status Code: 200"'));
+
+      // A reporting service that takes the request and never answers: the fetch is stopped at the time
+      // limit (made short here) and ends as a network error with the desktop's wording.
+      const hanging = [];
+      const silent = http.createServer((req, res) => {
+        res.setHeader('Access-Control-Allow-Origin', '*');
+        res.setHeader('Access-Control-Allow-Headers', 'Content-Type');
+        if (req.method === 'OPTIONS') return res.writeHead(204).end();
+        hanging.push(res);  // no answer, ever
+      });
+      await new Promise((r) => silent.listen(0, '127.0.0.1', r));
+      const stalled = await closed.newPage();
+      const stalledLines = [];
+      stalled.on('console', (m) => stalledLines.push(m.text()));
+      await stalled.evaluateOnNewDocument((reportsUrl) => {
+        let module;
+        Object.defineProperty(window, 'Module', {configurable: true, get: () => module, set: (m) => {
+          module = m;
+          m.preRun = [() => { ENV.HEXHEAL_REPORTING_URL = reportsUrl; ENV.HEXHEAL_HTTP_TIMEOUT_MS = '1500'; }];
+        }});
+      }, `http://127.0.0.1:${silent.address().port}`);
+      await stalled.goto(url, {waitUntil: 'load'});
+      const timedOut = await waitFor('the time limit', () => stalledLines.find((l) => /timed out/.test(l)), 20000).catch(() => null);
+      check(hanging.length > 0 && timedOut && /Operation timed out after 1500 milliseconds/.test(timedOut),
+        `a report that gets no answer is stopped at the time limit (${timedOut || 'no line'})`);
+      await stalled.close();
+      hanging.forEach((r) => r.destroy());
+      silent.close();
     } finally {
       await closed.close();
       receiver.close();
