@@ -28,10 +28,12 @@ import sys
 
 from PIL import Image
 
-# Quality 88 with 4:2:0 colour: no banding to see in the story's and the backgrounds' gradients (compared
-# against the PNGs in screenshots), at two thirds of the size of 4:4:4 at 90.
+# Full-screen pictures at quality 88 with 4:2:0 colour: no banding to see in the story's and the
+# backgrounds' gradients (40-50 dB against the PNGs), at two thirds of the size of 4:4:4 at 90. The story's
+# small thumbnails lose too much of their edges to 4:2:0 (29 dB): 4:4:4 at 92 (34-36 dB).
 JPEG_QUALITY = 88
 JPEG_SUBSAMPLING = 2
+THUMB_QUALITY, THUMB_SUBSAMPLING = 92, 0
 # The later packages, in download order, with the content paths (relative, .wav as .ogg) they take.
 # The story comes before the level art: a first start opens the story, whose view draws its pages
 # side by side (so it needs them all before its first page can be read or skipped).
@@ -61,7 +63,9 @@ def build(src, dst):
     tmp = dst + ".tmp"
     if dst.endswith(".jpg"):
         with Image.open(src) as im:
-            im.convert("RGB").save(tmp, "JPEG", quality=JPEG_QUALITY, optimize=True, subsampling=JPEG_SUBSAMPLING)
+            thumb = dst.endswith("_thumb.jpg")
+            im.convert("RGB").save(tmp, "JPEG", quality=THUMB_QUALITY if thumb else JPEG_QUALITY, optimize=True,
+                                   subsampling=THUMB_SUBSAMPLING if thumb else JPEG_SUBSAMPLING)
     elif src.endswith(".png"):
         if os.path.exists(tmp):
             os.remove(tmp)

@@ -82,8 +82,9 @@ EM_JS(double, hx_page_max_pixel_ratio, (void), {
 // Web Audio keeps its clock and its thread running for a hidden page unless its contexts are suspended.
 EM_JS(void, hx_page_audio_suspend, (int suspended), {
     (window.hexhealAudioContexts || []).forEach(function(c) {
-        if (suspended && c.state === "running" && c.suspend) c.suspend();
-        if (!suspended && c.state === "suspended" && c.resume) c.resume();
+        // Refusals (a context the browser holds until a gesture) change nothing and are not errors.
+        if (suspended && c.state === "running" && c.suspend) c.suspend().catch(function() {});
+        if (!suspended && c.state === "suspended" && c.resume) c.resume().catch(function() {});
     });
 });
 
