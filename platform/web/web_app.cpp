@@ -285,8 +285,10 @@ void WebApp::start() {
 void WebApp::frame() {
     if (paused_ || contextLost_) return;
     if (waitingForContent_) {
-        // Held on the last picture until the package that brings the missing picture is in.
-        if (webPackagesPending()) return;
+        // Held on the last picture until the pictures it waited for are in (or nothing more can come).
+        if (webPackagesPending() &&
+            std::any_of(heldFor_.begin(), heldFor_.end(), [](const std::string& f) { return !webFileExists(f); }))
+            return;
         waitingForContent_ = false;
         lastFrameStart_ = 0.0;
         showLoading(false);
@@ -301,6 +303,7 @@ void WebApp::frame() {
     lastFrameMs_ = emscripten_get_now() - now;
     if (device_ && device_->waitedForPictures() && webPackagesPending()) {
         waitingForContent_ = true;
+        heldFor_ = device_->waitingFiles();
         showLoading(true);
         releasePress();
     }

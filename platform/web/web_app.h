@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -94,6 +95,7 @@ private:
     bool paused_ = false;
     bool contextLost_ = false;
     bool waitingForContent_ = false;
+    std::vector<std::string> heldFor_;  // the files of the pictures the game waits for
     bool mouseHeld_ = false;
     bool fingerHeld_ = false;
     std::int64_t finger_ = 0;

@@ -130,6 +130,7 @@ WebGlRenderDevice::~WebGlRenderDevice() {
 void WebGlRenderDevice::beginFrame(Color background) {
     ++frame_;
     waited_ = false;
+    waitingFiles_.clear();
     drawCalls_ = 0;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, outputW_, outputH_);
@@ -181,7 +182,11 @@ TextureId WebGlRenderDevice::spriteTexture(std::string_view sprite, bool graysca
     if (const TextureId* known = textures_.knownSprite(sprite, grayscale)) return *known;
     const SpriteInfo* info = ContentManifest::shared().sprite(sprite);
     if (info && !info->file.empty() && webPackagesPending() && !webFileExists(contentPath(info->file))) {
-        waited_ = true;  // on its way in a later package: not a missing picture
+        waitingFiles_.push_back(contentPath(info->file));
+        // On its way in a later package: not a missing picture. Said once a picture.
+        if (!waited_ && waitedFor_.insert(std::string(sprite)).second)
+            Log::info("picture \"" + std::string(sprite) + "\" is still downloading: the game waits for it");
+        waited_ = true;
         return 0;
     }
     return textures_.loadSprite(sprite, grayscale, info, [&](const std::string& path, auto& error) -> TextureId {

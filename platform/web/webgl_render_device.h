@@ -5,6 +5,7 @@
 // and blend share one buffer upload and one draw call.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // Whether the frame being drawn (or the last one) asked for a picture that has not arrived yet (a
     // later package of the page is still downloading); such a picture is tried again when asked next.
     bool waitedForPictures() const { return waited_; }
+    // The files of those pictures.
+    const std::vector<std::string>& waitingFiles() const { return waitingFiles_; }
 
     // Draw calls issued in the last finished frame (after batching).
     int drawCallsLastFrame() const { return drawCallsLastFrame_; }
@@ -74,6 +77,8 @@ private:
     BlendMode batchBlend_ = BlendMode::Alpha;
     int drawCalls_ = 0, drawCallsLastFrame_ = 0;
     bool waited_ = false;
+    std::set<std::string> waitedFor_;
+    std::vector<std::string> waitingFiles_;
 };
 
 }  // namespace hx
