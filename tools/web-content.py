@@ -9,9 +9,10 @@
   the data files, the levels, every picture of the splash and the menu, and the font cut down to the
   characters the game's texts use (pyftsubset).
 - The rest goes into later packages the page downloads after its first frame, in this order: "sound"
-  (music and clips, needed from the menu on), "story" (the story pages, which a first start opens with)
-  and "levels" (the level-select and puzzle backgrounds, the messages and tutorials). Each is
-  WEB_OUT/hexheal-NAME.data, its files' places listed in WEB_OUT/hexheal-packages.json.
+  (music and clips, needed from the menu on), "story" (the story pages, which a first start opens with),
+  "levels" (the level-select and puzzle backgrounds) and "messages" (the messages' and tutorials'
+  pictures). Each is WEB_OUT/hexheal-NAME.data, its files' places listed in
+  WEB_OUT/hexheal-packages.json.
 
 Files already up to date are kept, so a rebuild redoes only what changed.
 
@@ -36,11 +37,14 @@ JPEG_SUBSAMPLING = 2
 THUMB_QUALITY, THUMB_SUBSAMPLING = 92, 0
 # The later packages, in download order, with the content paths (relative, .wav as .ogg) they take.
 # The story comes before the level art: a first start opens the story, whose view draws its pages
-# side by side (so it needs them all before its first page can be read or skipped).
+# side by side (so it needs them all before its first page can be read or skipped). Level select and the
+# puzzles' boards need only the backgrounds; the messages and tutorials (large pictures with
+# transparency, kept as PNG) come last.
 LATER = [
     ("sound", re.compile(r"^sound/")),
     ("story", re.compile(r"^art/story_")),
-    ("levels", re.compile(r"^art/(bg_levelselect_|bg_puzzle|msg_|tutorial_)")),
+    ("levels", re.compile(r"^art/(bg_levelselect_|bg_puzzle)")),
+    ("messages", re.compile(r"^art/(msg_|tutorial_)")),
 ]
 # Full-screen pictures: JPEG when they have no transparent pixel.
 JPEG_CANDIDATES = re.compile(r"^art/(story_\d+(_thumb)?|bg_[a-z_]+)\.png$")

@@ -124,7 +124,8 @@ EM_JS(void, hx_page_pick_save_file, (double limit), {
 std::optional<hexheal::MainScene> gPuzzleScene;
 
 // The later packages each scene needs before it is built: the menu plays music and clips from its first
-// frame; level select and the puzzles show the level art.
+// frame; level select and the puzzles show the level backgrounds. (A message's picture still on its way
+// holds the game where it is drawn.)
 bool scenePackagesIn(const std::string& scene) {
     bool in = true;
     if (scene == "Menu" || scene == "MainScene") in = hx::webPackageSettled("sound");

@@ -205,7 +205,7 @@ async function closeStartMessages(page) {
 // browser context of its own, played the quickest way to puzzle 1: the story skipped, Play, the level
 // button. Figures: the times (from navigation) to the first frame and to puzzle 1's start message, the
 // bytes received before the first frame and in all, and which later packages had finished before it.
-const laterPackage = /hexheal-(sound|story|levels)\.data$/;
+const laterPackage = /hexheal-(sound|story|levels|messages)\.data$/;
 async function slowFirstVisit(browser, pageUrl) {
   const context = await browser.createBrowserContext();
   try {
@@ -248,7 +248,7 @@ async function slowFirstVisit(browser, pageUrl) {
     steps.levelSelect = await clock();
     await tapUntil('LevelButton1', async () => !!(await shown('Ok_NextImage')), 'puzzle 1');
     const playableMs = await clock();
-    await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= 3 ||
+    await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= 4 ||
       page.evaluate(() => !window.Module || !Module.hexhealPackages), 120000, 200).catch(() => null);
     const laterFinished = finished.filter((u) => laterPackage.test(u)).length;
     await cdp.detach();
@@ -256,6 +256,89 @@ async function slowFirstVisit(browser, pageUrl) {
       laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, wallMs: Date.now() - started};
   } finally {
     await context.close();
+  }
+}
+
+// Offline: a visit leaves every file of the build with the service worker; with the server gone
+// and the browser offline the game starts and puzzle 1 plays. A changed build deployed on the
+// server is installed on the next visit while that visit runs the old one whole, and the start after
+// it runs the new build. (A copy of the build on a server of its own, in a browser context of its
+// own, so that it runs beside the rest.)
+async function offlineAndUpdate(browser) {
+  const deployed = fs.mkdtempSync(path.join(os.tmpdir(), 'hexheal-deployed-'));
+  for (const name of fs.readdirSync(webDir)) {
+    if (fs.statSync(path.join(webDir, name)).isFile()) fs.copyFileSync(path.join(webDir, name), path.join(deployed, name));
+  }
+  let host = await serve(deployed, 0);
+  const port = host.address().port;
+  const home = `http://127.0.0.1:${port}/`;
+  const context = await browser.createBrowserContext();
+  const offlineErrors = [], offlineWarnings = [];
+  try {
+    const visit = async (address) => {
+      const p = await context.newPage();
+      p.on('pageerror', (e) => offlineErrors.push(`page error: ${e.message}`));
+      await p.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
+      await p.goto(address, {waitUntil: 'load'});
+      await waitFor('the first frame', () => p.evaluate(() => window.Module && Module.firstFrameAt > 0), 30000);
+      return p;
+    };
+    const workerVersion = (p) => p.evaluate(() => new Promise((done) => {
+      const c = navigator.serviceWorker.controller;
+      if (!c) return done(null);
+      navigator.serviceWorker.addEventListener('message', (e) => done(e.data.version), {once: true});
+      c.postMessage('version');
+    }));
+    const first = await visit(home);
+    await waitFor('the service worker to keep the build', () => first.evaluate(() => !!navigator.serviceWorker.controller), 60000, 200);
+    const oldVersion = await workerVersion(first);
+
+    await new Promise((r) => { host.closeAllConnections(); host.close(r); });
+    await first.setOfflineMode(true);
+    await first.reload({waitUntil: 'load'});
+    await waitFor('the first frame offline', () => first.evaluate(() => window.Module && Module.firstFrameAt > 0), 30000);
+    await waitFor('the menu offline', async () => (await ask(first, 'hexheal_scene')) === 'Menu', 30000);
+    await first.goto(home + '?puzzle=1', {waitUntil: 'load'});
+    await waitFor('puzzle 1 offline', () => ask(first, 'hexheal_cell_point', 5, 4), 30000);
+    await closeStartMessages(first);
+    const t0 = await first.evaluate(() => Module._hexheal_puzzle_time());
+    await sleep(1000);
+    const t1 = await first.evaluate(() => Module._hexheal_puzzle_time());
+    const shot = await pixels(browser, await first.screenshot({path: path.join(shotDir, 'web-offline-puzzle.png')}));
+    const lit = share(shot, shot.w * 0.2, shot.h * 0.35, shot.w * 0.8, shot.h * 0.65, (r, g, b) => r + g + b > 120);
+    check(t1 > t0 && t0 >= 0 && lit > 0.3, `offline after one visit: the game starts and puzzle 1 plays (its clock ${t0.toFixed(1)} -> ${t1.toFixed(1)} s, board drawn ${(lit * 100).toFixed(0)}%)`);
+
+    // A new build: another page text, and the service worker's list made again for it.
+    const page0 = fs.readFileSync(path.join(deployed, 'index.html'), 'utf8');
+    fs.writeFileSync(path.join(deployed, 'index.html'), page0.replace('</title>', '</title>\n<meta name="build" content="2">'));
+    const finish = spawnSync('python3', [path.join(here, '../../tools/web-finish.py'), deployed, path.join(here, '../../apps/hexheal-web')]);
+    check(finish.status === 0, `the changed build is finished (${finish.stderr})`);
+    host = await serve(deployed, port);
+    await first.setOfflineMode(false);
+    await first.goto(home, {waitUntil: 'load'});
+    await waitFor('the new build to be installed', () => first.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      if (r && !r.waiting && !r.installing) await r.update().catch(() => {});
+      return !!(r && r.waiting);
+    }), 60000, 500);
+    const isBuild2 = (p) => p.evaluate(() => !!document.querySelector('meta[name=build]'));
+    const meanwhile = await isBuild2(first);
+    check(!meanwhile && (await workerVersion(first)) === oldVersion, 'the visit that finds a new build runs the old one whole');
+    await first.close();
+    await sleep(500);
+    const next = await visit(home);
+    const newVersion = await workerVersion(next);
+    const isNew = await isBuild2(next);
+    check(isNew && newVersion && newVersion !== oldVersion, `the next start runs the new build (${oldVersion} -> ${newVersion})`);
+    const caches = await next.evaluate(() => caches.keys());
+    check(caches.length === 1 && caches[0] === 'hexheal-' + newVersion, `one cache is left, the new build's (${caches.join(', ')})`);
+    await next.close();
+    check(offlineErrors.length === 0, `offline and update visits logged no page error${offlineErrors.length ? ': ' + offlineErrors.join(' | ') : ''}`);
+  } finally {
+    await context.close();
+    host.closeAllConnections();
+    host.close();
+    fs.rmSync(deployed, {recursive: true, force: true});
   }
 }
 
@@ -307,6 +390,7 @@ try {
       return {now, before};
     });
     slowRuns.catch(() => {});  // its failure is reported where it is awaited
+    const offlineRun = offlineAndUpdate(browser).catch((e) => check(false, `the offline visits went through: ${e.stack || e}`));
     if (process.env.HEXHEAL_WEB_ONLY === 'slow') {
       // Only the slow-link figures (for comparing builds by hand): no checks.
       console.log('slow link: ' + JSON.stringify(await slowRuns));
@@ -605,7 +689,7 @@ try {
       await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
       await sleep(300);
       const canvas = await busy.evaluate(() => `${document.getElementById('canvas').width}x${document.getElementById('canvas').height}`);
-      const [intervals, game] = await Promise.all([frameIntervals(busy, 4000), sampleFrames(busy, 4000)]);
+      const [intervals, game] = await Promise.all([frameIntervals(busy, 3000), sampleFrames(busy, 3000)]);
       figures.busyPuzzle[label] = {canvas, frameIntervalMs: intervals, gameFrameMs: game};
       await cdp.send('Emulation.setCPUThrottlingRate', {rate: 1});
       await cdp.detach();
@@ -663,7 +747,7 @@ try {
     const slow = await slowRuns;
     if (compareServer) compareServer.close();
     figures.slowLink = slow;
-    check(slow.now.laterBeforeFirstFrame === 0 && slow.now.laterFinished === 3,
+    check(slow.now.laterBeforeFirstFrame === 0 && slow.now.laterFinished === 4,
       `slow link: the first frame (${slow.now.firstFrameMs} ms, ${slow.now.bytesBeforeFirstFrame} bytes) came before the later ` +
       `packages, all ${slow.now.laterFinished} of which finished after it (${slow.now.bytesTotal} bytes in all); ` +
       `puzzle 1 playable at ${slow.now.playableMs} ms`);
@@ -672,87 +756,7 @@ try {
         `puzzle 1 playable at ${slow.before.playableMs} ms, ${slow.before.bytesTotal} bytes in all`);
     }
 
-    // Offline: a visit leaves every file of the build with the service worker; with the server gone
-    // and the browser offline the game starts and puzzle 1 plays. A changed build deployed on the
-    // server is installed on the next visit while that visit runs the old one whole, and the start after
-    // it runs the new build.
-    {
-      const deployed = fs.mkdtempSync(path.join(os.tmpdir(), 'hexheal-deployed-'));
-      for (const name of fs.readdirSync(webDir)) {
-        if (fs.statSync(path.join(webDir, name)).isFile()) fs.copyFileSync(path.join(webDir, name), path.join(deployed, name));
-      }
-      let host = await serve(deployed, 0);
-      const port = host.address().port;
-      const home = `http://127.0.0.1:${port}/`;
-      const context = await browser.createBrowserContext();
-      const offlineErrors = [], offlineWarnings = [];
-      try {
-        const visit = async (address) => {
-          const p = await context.newPage();
-          p.on('pageerror', (e) => offlineErrors.push(`page error: ${e.message}`));
-          await p.setViewport({width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true});
-          await p.goto(address, {waitUntil: 'load'});
-          await waitFor('the first frame', () => p.evaluate(() => window.Module && Module.firstFrameAt > 0), 30000);
-          return p;
-        };
-        const workerVersion = (p) => p.evaluate(() => new Promise((done) => {
-          const c = navigator.serviceWorker.controller;
-          if (!c) return done(null);
-          navigator.serviceWorker.addEventListener('message', (e) => done(e.data.version), {once: true});
-          c.postMessage('version');
-        }));
-        const first = await visit(home);
-        await waitFor('the service worker to keep the build', () => first.evaluate(() => !!navigator.serviceWorker.controller), 60000, 200);
-        const oldVersion = await workerVersion(first);
-
-        await new Promise((r) => { host.closeAllConnections(); host.close(r); });
-        await first.setOfflineMode(true);
-        await first.reload({waitUntil: 'load'});
-        await waitFor('the first frame offline', () => first.evaluate(() => window.Module && Module.firstFrameAt > 0), 30000);
-        await waitFor('the menu offline', async () => (await ask(first, 'hexheal_scene')) === 'Menu', 30000);
-        await first.goto(home + '?puzzle=1', {waitUntil: 'load'});
-        await waitFor('puzzle 1 offline', () => ask(first, 'hexheal_cell_point', 5, 4), 30000);
-        await closeStartMessages(first);
-        const t0 = await first.evaluate(() => Module._hexheal_puzzle_time());
-        await sleep(1000);
-        const t1 = await first.evaluate(() => Module._hexheal_puzzle_time());
-        const shot = await pixels(browser, await first.screenshot({path: path.join(shotDir, 'web-offline-puzzle.png')}));
-        const lit = share(shot, shot.w * 0.2, shot.h * 0.35, shot.w * 0.8, shot.h * 0.65, (r, g, b) => r + g + b > 120);
-        check(t1 > t0 && t0 >= 0 && lit > 0.3, `offline after one visit: the game starts and puzzle 1 plays (its clock ${t0.toFixed(1)} -> ${t1.toFixed(1)} s, board drawn ${(lit * 100).toFixed(0)}%)`);
-
-        // A new build: another page text, and the service worker's list made again for it.
-        const page0 = fs.readFileSync(path.join(deployed, 'index.html'), 'utf8');
-        fs.writeFileSync(path.join(deployed, 'index.html'), page0.replace('</title>', '</title>\n<meta name="build" content="2">'));
-        const finish = spawnSync('python3', [path.join(here, '../../tools/web-finish.py'), deployed, path.join(here, '../../apps/hexheal-web')]);
-        check(finish.status === 0, `the changed build is finished (${finish.stderr})`);
-        host = await serve(deployed, port);
-        await first.setOfflineMode(false);
-        await first.goto(home, {waitUntil: 'load'});
-        await waitFor('the new build to be installed', () => first.evaluate(async () => {
-          const r = await navigator.serviceWorker.getRegistration();
-          if (r && !r.waiting && !r.installing) await r.update().catch(() => {});
-          return !!(r && r.waiting);
-        }), 60000, 500);
-        const isBuild2 = (p) => p.evaluate(() => !!document.querySelector('meta[name=build]'));
-        const meanwhile = await isBuild2(first);
-        check(!meanwhile && (await workerVersion(first)) === oldVersion, 'the visit that finds a new build runs the old one whole');
-        await first.close();
-        await sleep(500);
-        const next = await visit(home);
-        const newVersion = await workerVersion(next);
-        const isNew = await isBuild2(next);
-        check(isNew && newVersion && newVersion !== oldVersion, `the next start runs the new build (${oldVersion} -> ${newVersion})`);
-        const caches = await next.evaluate(() => caches.keys());
-        check(caches.length === 1 && caches[0] === 'hexheal-' + newVersion, `one cache is left, the new build's (${caches.join(', ')})`);
-        await next.close();
-        check(offlineErrors.length === 0, `offline and update visits logged no page error${offlineErrors.length ? ': ' + offlineErrors.join(' | ') : ''}`);
-      } finally {
-        await context.close();
-        host.closeAllConnections();
-        host.close();
-        fs.rmSync(deployed, {recursive: true, force: true});
-      }
-    }
+    await offlineRun;
   } finally {
     await browser.close();
   }
