@@ -183,4 +183,9 @@ void MenuSceneCls::CloseCredits() {
     Show(CanvasCredits, false);
 }
 
+SaveTransfer& saveTransfer() {
+    static SaveTransfer transfer;
+    return transfer;
+}
+
 }  // namespace hexheal

@@ -8,6 +8,7 @@
 // picks one of four campaigns (each loads "MainScene"), opens the options with the music and effects
 // volume sliders, the credits, or the story page select.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,6 +101,15 @@ private:
     std::unique_ptr<ErrorReportHook> errorHook_;
     bool volumesUnsaved_ = false;
 };
+
+// Taking the progress to another device, where the platform can (the browser page: a download of both
+// saves as one file, and a file picker that reads one back). When set before the menu is built, the
+// options window has the buttons "Export save" and "Import save" that call them.
+struct SaveTransfer {
+    std::function<void()> exportSaves;
+    std::function<void()> importSaves;
+};
+SaveTransfer& saveTransfer();
 
 // Registers the scene "Menu", whose builder makes the menu's camera, background, canvases, windows,
 // story viewer and page select, and the controller "MenuManager" wired to them.

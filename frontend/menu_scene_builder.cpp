@@ -117,8 +117,16 @@ MenuSceneCls& buildMenuScene() {
     menu.VersionText = &AddText(version, "", 38.f, kDimInk, hx::ui::TextAnchor::LowerRight);
 
     // --- options ---
-    hx::GameObject& options = ModalWindow("OptionsWindow", m, {900.f, 900.f}, "Options");
+    const SaveTransfer& transfer = saveTransfer();
+    const bool transferButtons = transfer.exportSaves && transfer.importSaves;
+    hx::GameObject& options = ModalWindow("OptionsWindow", m, {900.f, transferButtons ? 1120.f : 900.f}, "Options");
     hx::GameObject& optionsWindow = *options.findChild("Window");
+    if (transferButtons) {
+        MakeButton("ExportSaves", optionsWindow, {0.5f, 0.f}, {-200.f, 340.f}, {380.f, 140.f}, "Button", "Export save",
+                   transfer.exportSaves, {}, 48.f);
+        MakeButton("ImportSaves", optionsWindow, {0.5f, 0.f}, {200.f, 340.f}, {380.f, 140.f}, "Button", "Import save",
+                   transfer.importSaves, {}, 48.f);
+    }
     menu.MusicIcon = &VolumeRow(optionsWindow, -300.f, "Music", "Music", menu.MusicVolume);
     menu.SFXIcon = &VolumeRow(optionsWindow, -520.f, "Sound", "Effects", menu.SFXVolume);
     menu.MusicVolume->onValueChanged = [&menu](float v) { menu.MusicVolumeChanged(v); };

@@ -78,6 +78,8 @@ public:
     // Runs one frame whose unscaled step is dt seconds.
     void frame(double dt);
     void requestQuit() { quitRequested_ = true; }
+    // A platform that cannot end the program (a browser page) hands the quit on and takes it back.
+    void clearQuitRequest() { quitRequested_ = false; }
     // Told by the window or the page when the game goes away (true) or comes back (false): every active
     // and enabled component's onApplicationPause hears it, in creation order.
     void applicationPaused(bool paused);

@@ -113,6 +113,20 @@ void Input::processFrame() {
                 dragging_ = false;
                 captured_.reset();
                 break;
+            case PointerPhase::Cancel:
+                if (!held_) break;
+                held_ = false;
+                if (auto* target = captured_.get()) {
+                    if (dragging_) deliver(*target, [](Component& c, const PointerEvent& e) { c.onEndDrag(e); });
+                    // Still over its object: the pointer leaves it, so a pressed look goes.
+                    if (auto* t = captured_.get(); t && hovered_.get() == t) {
+                        hovered_.reset();
+                        deliver(*t, [](Component& c, const PointerEvent& e) { c.onPointerExit(e); });
+                    }
+                }
+                dragging_ = false;
+                captured_.reset();
+                break;
         }
     }
     // A held press reports to its object once in every frame after the press frame.

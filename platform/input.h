@@ -27,7 +27,9 @@ struct PointerEvent {
     Vec3 pressWorldPosition;
 };
 
-enum class PointerPhase { Down, Move, Up };
+// Cancel ends a press the system took away (a cancelled touch): the press is let go of without a
+// release on its object, so nothing counts it as a tap.
+enum class PointerPhase { Down, Move, Up, Cancel };
 
 // What the pointer is: a finger covers what it presses, a mouse cursor does not. Backends that cannot tell
 // (and headless runs) report touch.

@@ -12,7 +12,7 @@ void SceneManager::loadScene(const std::string& name) {
         Log::error("scene \"" + name + "\" is not registered");
         return;
     }
-    if (engine_.inFrame()) {
+    if (engine_.inFrame() || (gate_ && !gate_(name))) {
         pending_ = name;
     } else {
         loadNow(name);
@@ -20,7 +20,7 @@ void SceneManager::loadScene(const std::string& name) {
 }
 
 void SceneManager::performPendingLoad() {
-    if (pending_.empty()) return;
+    if (pending_.empty() || (gate_ && !gate_(pending_))) return;
     std::string name = std::move(pending_);
     pending_.clear();
     loadNow(name);

@@ -13,6 +13,9 @@ class Engine;
 class SceneManager {
 public:
     using Builder = std::function<void()>;
+    // Asked before a scene is built: false holds the load (the scene showing goes on) and asks again
+    // after the next frame. A platform whose files arrive late (a browser page) waits for them here.
+    using Gate = std::function<bool(const std::string& name)>;
     explicit SceneManager(Engine& engine) : engine_(engine) {}
 
     void registerScene(std::string name, Builder builder);
@@ -23,6 +26,9 @@ public:
     const std::string& activeSceneName() const { return active_; }
 
     void performPendingLoad();  // called by the engine at the end of a frame
+    void setLoadGate(Gate gate) { gate_ = std::move(gate); }
+    // A load asked for and held by the gate.
+    const std::string& pendingScene() const { return pending_; }
 
 private:
     void loadNow(const std::string& name);
@@ -30,6 +36,7 @@ private:
     std::map<std::string, Builder> builders_;
     std::string active_;
     std::string pending_;
+    Gate gate_;
 };
 
 }  // namespace hx

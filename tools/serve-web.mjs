@@ -1,6 +1,8 @@
 // Serves a folder (build/web by default) on 127.0.0.1 and prints the address.
 //   node tools/serve-web.mjs [folder] [port]     (port 0: any free one)
-// Used by `./play --web` and the browser tests. Only files inside the folder are served.
+// Used by `./play --web` and the browser tests. Only files inside the folder are served. Every answer says
+// "Cache-Control: no-cache" (the browser asks again each time, and gets 304 Not Modified while the file is
+// the same), so that what a player runs is decided by the page's service worker, never by a stale copy.
 import http from 'node:http';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,7 +10,8 @@ import zlib from 'node:zlib';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
+  '.data': 'application/octet-stream', '.png': 'image/png', '.jpg': 'image/jpeg', '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json', '.ogg': 'audio/ogg', '.ttf': 'font/ttf', '.txt': 'text/plain; charset=utf-8',
 };
 
 export function serve(folder, port = 0, host = '127.0.0.1') {
@@ -34,7 +37,13 @@ export function serve(folder, port = 0, host = '127.0.0.1') {
         res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found');
         return;
       }
+      const etag = stat ? `"${stat.size.toString(36)}-${Math.round(stat.mtimeMs).toString(36)}"` : undefined;
       const headers = {'Content-Type': types[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache'};
+      if (etag) headers.ETag = etag;
+      if (etag && req.headers['if-none-match'] === etag) {
+        res.writeHead(304, headers).end();
+        return;
+      }
       // Compressed like a real web host would, so load times and sizes are those a player sees.
       if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
         headers['Content-Encoding'] = 'gzip';

@@ -2,7 +2,12 @@
 //   hexheal-save dump FILE         the file as JSON on standard output
 //   hexheal-save write FILE JSON   writes FILE from JSON (a file name, "-" for standard input,
 //                                  or the JSON text itself when it starts with "{")
-// Exit status: 0 done, 1 wrong usage, 2 a file that cannot be read or written, or bad JSON.
+//   hexheal-save export FOLDER [FILE]   both saves of a data folder as one file, as the browser's "Export
+//                                  save" makes it (standard output without FILE)
+//   hexheal-save import FOLDER FILE     both saves of FOLDER from such a file ("-" for standard input);
+//                                  a file that is not one, or damaged, is refused and nothing changes
+// Exit status: 0 done, 1 wrong usage, 2 a file that cannot be read or written, bad JSON or a refused
+// export file.
 
 #include <cstdio>
 #include <iostream>
@@ -12,6 +17,7 @@
 
 #include "platform/files.h"
 #include "platform/log.h"
+#include "progression/save_bundle.h"
 #include "progression/save_load.h"
 #include "save_json.h"
 
@@ -23,7 +29,8 @@ namespace {
 constexpr std::size_t kJsonSourceLimit = std::size_t{64} << 20;
 
 int usage() {
-    std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON\n";
+    std::cerr << "usage: hexheal-save dump FILE | hexheal-save write FILE JSON | hexheal-save export FOLDER [FILE] | "
+                 "hexheal-save import FOLDER FILE\n";
     return 1;
 }
 
@@ -58,6 +65,30 @@ static int run(int argc, char** argv) {
         auto text = saveFileToJson(*bytes, &error);
         if (!text) return failure(file, error);
         std::cout << *text;
+        return 0;
+    }
+    if (command == "export" && (argc == 3 || argc == 4)) {
+        const std::string bundle = exportSaveFolder(file);
+        if (argc == 3 || std::string(argv[3]) == "-") {
+            std::cout << bundle;
+            return 0;
+        }
+        std::string error;
+        if (!hx::writeFileAtomically(argv[3], bundle, &error)) return failure(argv[3], error);
+        return 0;
+    }
+    if (command == "import" && argc == 4) {
+        std::string source = argv[3], text, error;
+        if (source == "-") {
+            text.assign(std::istreambuf_iterator<char>(std::cin), {});
+        } else {
+            auto content = hx::readFileCapped(source, kSaveBundleLimit, &error);
+            if (!content) return failure(source, error);
+            text = std::move(*content);
+        }
+        ErrorLines lines;
+        if (!importSaveFolder(text, file, &error))
+            return failure(source, lines.text.empty() ? error : error + ": " + lines.text);
         return 0;
     }
     if (command == "write" && argc == 4) {

@@ -1,6 +1,8 @@
 // hexheal in a browser page: the same game as the window (splash, menu, campaigns, puzzles), drawn on
-// the page's canvas. The page (index.html) loads the content package first; the saves are loaded from the
-// browser's storage before the first frame.
+// the page's canvas. The page (index.html) loads the first content package before the game starts and the
+// later ones (sound, story, level art) after its first frame; a scene that needs a later package waits
+// for it under the page's loading look. The saves are loaded from the browser's storage before the first
+// frame.
 //
 //   index.html              the whole game
 //   index.html?puzzle=N     straight into puzzle N, like `hexheal --puzzle N` (for puzzle authors and
@@ -8,6 +10,8 @@
 
 #include <emscripten.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -27,14 +31,17 @@
 #include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
+#include "platform/http_client.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/openal/openal_audio_backend.h"
 #include "platform/scene_manager.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/web/web_app.h"
+#include "platform/web/web_packages.h"
 #include "platform/web/web_storage.h"
 #include "progression/global_manager.h"
+#include "progression/save_bundle.h"
 
 namespace {
 
@@ -55,13 +62,87 @@ EM_JS(int, hx_address_puzzle, (void), {
     var v = new URLSearchParams(location.search).get("puzzle");
     return v && /^[0-9]{1,6}$/.test(v) ? parseInt(v, 10) : 0;
 });
+
+EM_JS(void, hx_load_later_packages, (void), {
+    if (typeof hexhealLoadLater === "function") hexhealLoadLater();
+});
+
+EM_JS(void, hx_scene_loading_look, (int shown), {
+    if (typeof hexhealLoadingLook === "function") hexhealLoadingLook("scene", !!shown);
+});
+
+// "Export save": the text handed to the browser as a download.
+EM_JS(void, hx_page_download, (const char* name, const char* text), {
+    var blob = new Blob([UTF8ToString(text)], {type: "text/plain"});
+    var a = document.createElement("a");
+    a.href = URL.createObjectURL(blob);
+    a.download = UTF8ToString(name);
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(function() { URL.revokeObjectURL(a.href); }, 60000);
+});
+
+// "Import save": the browser's file picker; the file chosen is handed to hexheal_import_saves, and the
+// page says what came of it (and starts the game again with the imported progress).
+EM_JS(void, hx_page_pick_save_file, (double limit), {
+    var input = document.createElement("input");
+    input.type = "file";
+    input.accept = ".txt,text/plain";
+    input.style.display = "none";
+    var say = function(text) { if (typeof hexhealNotice === "function") hexhealNotice(text); };
+    input.addEventListener("change", function() {
+        var file = input.files && input.files[0];
+        input.remove();
+        if (!file) return;
+        if (file.size > limit) {
+            say("This file was not imported: it is not a Hexheal save.");
+            return;
+        }
+        file.text().then(function(text) {
+            var size = lengthBytesUTF8(text) + 1;
+            var at = _malloc(size);
+            stringToUTF8(text, at, size);
+            var answer = UTF8ToString(Module._hexheal_import_saves(at));
+            _free(at);
+            if (answer) {
+                say("This file was not imported: " + answer + ".");
+                return;
+            }
+            say("Progress imported. The game starts again with it.");
+            var restart = function() {
+                if (Module._hexheal_storage_busy()) setTimeout(restart, 100); else setTimeout(function() { location.reload(); }, 1500);
+            };
+            restart();
+        }, function(e) { say("This file could not be read: " + ((e && e.message) || e) + "."); });
+    });
+    document.body.appendChild(input);
+    input.click();
+});
 // clang-format on
 
 std::optional<hexheal::MainScene> gPuzzleScene;
 
+// The later packages each scene needs before it is built: the menu plays music and clips from its first
+// frame; level select and the puzzles show the level backgrounds. (A message's picture still on its way
+// holds the game where it is drawn.)
+bool scenePackagesIn(const std::string& scene) {
+    bool in = true;
+    if (scene == "Menu" || scene == "MainScene") in = hx::webPackageSettled("sound");
+    if (scene == "MainScene") in = in && hx::webPackageSettled("levels");
+    hx_scene_loading_look(in ? 0 : 1);
+    return in;
+}
+
 void startGame(int puzzle) {
     gEngine = std::make_unique<hx::Engine>();  // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
+    gEngine->scenes().setLoadGate(scenePackagesIn);
+    // The reports' time limit (30 s) can be made shorter through the page's environment, for tests.
+    if (const char* limit = std::getenv("HEXHEAL_HTTP_TIMEOUT_MS")) {
+        if (long ms = std::strtol(limit, nullptr, 10); ms > 0)
+            gEngine->http().setRequestTimeout(std::chrono::milliseconds(ms));
+    }
     gEngine->setAds(std::make_unique<hx::NoAdNetwork>());  // no ad network in the browser
     if (puzzle > 0) {
         hx::setPersistentDataPath(kScratchFolder);
@@ -72,6 +153,14 @@ void startGame(int puzzle) {
         hx::setAfterAtomicWrite([](const std::string& path) {
             if (path.rfind(std::string(kSaveFolder) + "/", 0) == 0) hx::syncBrowserStorage();
         });
+        // Both saves as one file out of the browser and back, to move progress to another device.
+        hexheal::saveTransfer().exportSaves = [] {
+            hx_page_download("hexheal-saves.txt", hexheal::exportSaveFolder(kSaveFolder).c_str());
+            hx::Log::info("saves exported as hexheal-saves.txt");
+        };
+        hexheal::saveTransfer().importSaves = [] {
+            hx_page_pick_save_file(static_cast<double>(hexheal::kSaveBundleLimit));
+        };
     }
     std::string error;
     if (auto al = hx::OpenAlAudioBackend::open(&error)) {
@@ -178,6 +267,27 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_cell_point_below(int x, int y) {
     return out;
 }
 
+// "Import save": the chosen file's text; empty when both saves were taken (the page then starts the game
+// again), else why it was refused. A refused file changes nothing.
+EMSCRIPTEN_KEEPALIVE const char* hexheal_import_saves(const char* text) {
+    static std::string answer;
+    std::string error;
+    auto bundle = hexheal::decodeSaveBundle(text ? text : "", &error);
+    if (bundle && hexheal::importSaveFolder(text, kSaveFolder, &error)) {
+        // The records in memory too, so that a save before the restart cannot write the old ones back.
+        if (auto* g = hx::findObjectOfType<hexheal::GlobalManager>()) {
+            g->LevelsSaveInfo = bundle->levels;
+            g->AchievmentsSave = std::make_shared<hexheal::AchievmentSaveCls>(bundle->achievments);
+        }
+        hx::Log::info("saves imported");
+        answer.clear();
+    } else {
+        hx::Log::warning("import save: the file was refused: " + error);
+        answer = error;
+    }
+    return answer.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
     static char out[128];
     out[0] = 0;
@@ -194,10 +304,20 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_puzzle_record(int number) {
 }
 }
 
+// A puzzle straight from the address is built at once: every package comes first.
+void startPuzzleWhenLoaded(void* puzzle) {
+    if (hx::webPackagesPending()) {
+        emscripten_async_call(startPuzzleWhenLoaded, puzzle, 50);
+        return;
+    }
+    startGame(static_cast<int>(reinterpret_cast<std::intptr_t>(puzzle)));
+}
+
 int main() {
     setenv("HEXHEAL_CONTENT_DIR", "/content", 1);
     if (int puzzle = hx_address_puzzle(); puzzle > 0) {
-        startGame(puzzle);
+        hx_load_later_packages();
+        startPuzzleWhenLoaded(reinterpret_cast<void*>(static_cast<std::intptr_t>(puzzle)));
         return 0;
     }
     hx::mountBrowserStorage(kSaveFolder, [](bool) { startGame(0); });

@@ -1,8 +1,11 @@
 // The browser's HTTP client: the same interface as the desktop's, with each POST handed to the page's
 // fetch(). Answers arrive between frames and are applied in poll(), so results still change only there.
+// Each fetch is aborted at the request time limit (30 s unless set otherwise), and a request stopped so
+// is a network error saying so, as on the desktop.
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -23,14 +26,24 @@ std::vector<Answer> gAnswers;
 int gNextRequestId = 1;
 
 // clang-format off
-EM_JS(void, hx_fetch_post, (int id, const char* url, const char* body, int bodyLength, const char* header, const char* value), {
+EM_JS(void, hx_fetch_post, (int id, const char* url, const char* body, int bodyLength, const char* header, const char* value, double timeoutMs), {
     var headers = {};
     headers[UTF8ToString(header)] = UTF8ToString(value);
+    var answered = false;
     var answer = function(status, text) {
+        if (answered) return;
+        answered = true;
+        clearTimeout(timer);
         ccall('hexheal_http_answer', null, ['number', 'number', 'string'], [id, status, text]);
     };
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
+    var timer = setTimeout(function() {
+        if (abort) abort.abort();
+        answer(0, "Operation timed out after " + Math.round(timeoutMs) + " milliseconds");
+    }, timeoutMs);
     try {
-        fetch(UTF8ToString(url), {method: 'POST', headers: headers, body: UTF8ToString(body, bodyLength)})
+        fetch(UTF8ToString(url), {method: 'POST', headers: headers, body: UTF8ToString(body, bodyLength),
+                                  signal: abort ? abort.signal : undefined})
             .then(function(r) { answer(r.status, "HTTP " + r.status + (r.statusText ? " " + r.statusText : "")); },
                   function(e) { answer(0, String((e && e.message) || e)); });
     } catch (e) {
@@ -49,6 +62,7 @@ namespace hx {
 
 struct HttpClient::Impl {
     std::unordered_map<int, std::shared_ptr<HttpResult>> waiting;
+    std::chrono::milliseconds requestTimeout{std::chrono::seconds(kRequestTimeoutSeconds)};
 };
 
 HttpClient& HttpClient::instance() { return Engine::current().http(); }
@@ -58,12 +72,18 @@ HttpClient::~HttpClient() = default;
 
 std::size_t HttpClient::inFlight() const { return impl_->waiting.size(); }
 
+void HttpClient::setRequestTimeout(std::chrono::milliseconds limit) {
+    impl_->requestTimeout = std::max(limit, std::chrono::milliseconds(1));
+}
+
+std::chrono::milliseconds HttpClient::requestTimeout() const { return impl_->requestTimeout; }
+
 void HttpClient::send(const std::string& url, std::string body, const std::string& headerName,
                       const std::string& headerValue, const std::shared_ptr<HttpResult>& result) {
     const int id = gNextRequestId++;
     impl_->waiting.emplace(id, result);
-    hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(),
-                  headerValue.c_str());
+    hx_fetch_post(id, url.c_str(), body.c_str(), static_cast<int>(body.size()), headerName.c_str(), headerValue.c_str(),
+                  static_cast<double>(impl_->requestTimeout.count()));
 }
 
 void HttpClient::poll() {

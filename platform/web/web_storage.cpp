@@ -47,7 +47,24 @@ EM_JS(void, hx_storage_sync, (void), {
               [err ? 0 : 1, err ? String((err && err.message) || err) : ""]);
     });
 });
+// Asked once, at the first save: without it the browser may clear IndexedDB when the device runs short of
+// space. The answer (the browser decides, often by how much the page is used) is logged once.
+EM_JS(void, hx_storage_ask_persist, (void), {
+    if (!navigator.storage || !navigator.storage.persist) {
+        Module.print("[Log] browser storage: this browser cannot be asked to keep the saves");
+        return;
+    }
+    navigator.storage.persist().then(function(kept) {
+        Module.hexhealPersisted = kept;
+        Module.print(kept ? "[Log] browser storage: the browser keeps the saves (persistent storage granted)"
+                          : "[Log] browser storage: persistent storage not granted; the browser may clear the saves when short of space");
+    }, function(e) {
+        Module.print("[Log] browser storage: persistent storage could not be asked for (" + ((e && e.message) || e) + ")");
+    });
+});
 // clang-format on
+
+bool gPersistAsked = false;
 
 }  // namespace
 
@@ -94,6 +111,10 @@ void mountBrowserStorage(const std::string& folder, std::function<void(bool)> re
 }
 
 void syncBrowserStorage() {
+    if (!gPersistAsked) {
+        gPersistAsked = true;
+        hx_storage_ask_persist();
+    }
     if (gSyncing) {
         gAgain = true;
         return;

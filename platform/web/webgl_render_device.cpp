@@ -7,6 +7,7 @@
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #include <stb/stb_image.h>
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -16,6 +17,7 @@
 #include "platform/files.h"
 #include "platform/log.h"
 #include "platform/utf8.h"
+#include "platform/web/web_packages.h"
 
 namespace hx {
 namespace {
@@ -127,6 +129,8 @@ WebGlRenderDevice::~WebGlRenderDevice() {
 
 void WebGlRenderDevice::beginFrame(Color background) {
     ++frame_;
+    waited_ = false;
+    waitingFiles_.clear();
     drawCalls_ = 0;
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, outputW_, outputH_);
@@ -177,6 +181,14 @@ void WebGlRenderDevice::releaseTexture(TextureId id) {
 TextureId WebGlRenderDevice::spriteTexture(std::string_view sprite, bool grayscale) {
     if (const TextureId* known = textures_.knownSprite(sprite, grayscale)) return *known;
     const SpriteInfo* info = ContentManifest::shared().sprite(sprite);
+    if (info && !info->file.empty() && webPackagesPending() && !webFileExists(contentPath(info->file))) {
+        waitingFiles_.push_back(contentPath(info->file));
+        // On its way in a later package: not a missing picture. Said once a picture.
+        if (!waited_ && waitedFor_.insert(std::string(sprite)).second)
+            Log::info("picture \"" + std::string(sprite) + "\" is still downloading: the game waits for it");
+        waited_ = true;
+        return 0;
+    }
     return textures_.loadSprite(sprite, grayscale, info, [&](const std::string& path, auto& error) -> TextureId {
         std::string readError;
         auto bytes = readWholeFile(path, &readError);

@@ -1,10 +1,11 @@
 #pragma once
 // The browser's back end of the drawing interface: WebGL 2 (OpenGL ES 3) triangles, pictures decoded by
-// stb_image, text rasterised by stb_truetype. Like the window's device it draws into the letterboxed
-// viewport of its canvas and leaves the bars black. Consecutive draws with the same picture and blend
-// share one buffer upload and one draw call.
+// stb_image (PNG, and JPEG for the page's large pictures), text rasterised by stb_truetype. Like the window's device it
+// draws into the letterboxed viewport of its canvas and leaves the bars black. Consecutive draws with the same picture
+// and blend share one buffer upload and one draw call.
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ public:
     Vec2 measureText(std::string_view text, int pixelHeight) override;
     void drawTriangles(TextureId texture, BlendMode blend, std::span<const RenderVertex> vertices,
                        std::span<const int> indices) override;
+
+    // Whether the frame being drawn (or the last one) asked for a picture that has not arrived yet (a
+    // later package of the page is still downloading); such a picture is tried again when asked next.
+    bool waitedForPictures() const { return waited_; }
+    // The files of those pictures.
+    const std::vector<std::string>& waitingFiles() const { return waitingFiles_; }
 
     // Draw calls issued in the last finished frame (after batching).
     int drawCallsLastFrame() const { return drawCallsLastFrame_; }
@@ -69,6 +76,9 @@ private:
     TextureId batchTexture_ = 0;
     BlendMode batchBlend_ = BlendMode::Alpha;
     int drawCalls_ = 0, drawCallsLastFrame_ = 0;
+    bool waited_ = false;
+    std::set<std::string> waitedFor_;
+    std::vector<std::string> waitingFiles_;
 };
 
 }  // namespace hx

@@ -154,6 +154,35 @@ TEST(ObjectTemplate, EveryCopyStartsFreshAndHooksSeeTheWholeCopy) {
     EXPECT_EQ(second.transform().position(), (hx::Vec3{1.f, 2.f, 0.f}));
 }
 
+// A gate that says no holds the load: the scene showing goes on, frame after frame, and the load
+// happens at the end of the first frame after the gate opens (a later load asked meanwhile wins).
+TEST(SceneManager, AClosedGateHoldsTheLoadUntilItOpens) {
+    Engine engine;
+    bool open = false;
+    std::vector<std::string> asked;
+    engine.scenes().registerScene("Menu", [] { GameObject::create("MenuManager"); });
+    engine.scenes().registerScene("MainScene", [] { GameObject::create("GameManager"); });
+    engine.scenes().setLoadGate([&](const std::string& name) {
+        asked.push_back(name);
+        return open || name == "Menu";
+    });
+    engine.scenes().loadScene("Menu");
+    EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+    engine.scenes().loadScene("MainScene");  // outside a frame, but held
+    EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+    engine.frame(0.1);
+    engine.frame(0.1);
+    EXPECT_NE(GameObject::find("MenuManager"), nullptr);
+    EXPECT_EQ(engine.scenes().pendingScene(), "MainScene");
+    open = true;
+    engine.frame(0.1);
+    EXPECT_EQ(engine.scenes().activeSceneName(), "MainScene");
+    EXPECT_NE(GameObject::find("GameManager"), nullptr);
+    EXPECT_EQ(GameObject::find("MenuManager"), nullptr);
+    EXPECT_TRUE(engine.scenes().pendingScene().empty());
+    EXPECT_EQ(asked, (std::vector<std::string>{"Menu", "MainScene", "MainScene", "MainScene", "MainScene"}));
+}
+
 TEST(SceneManager, LoadingASceneKeepsOnlyTheSurvivors) {
     Engine engine;
     engine.scenes().registerScene("Menu", [] { GameObject::create("MenuManager"); });

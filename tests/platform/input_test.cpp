@@ -51,6 +51,34 @@ TEST(Input, APressIsCapturedByItsObjectUntilRelease) {
               (std::vector<std::string>{"down", "exit", "begin", "move", "drag", "drag", "up@9", "end from 1"}));
 }
 
+// A cancelled press (the system took the touch) ends without a release on its object, so it is never
+// a tap; a drag under way still ends; the next press is taken as usual.
+TEST(Input, ACancelledPressEndsWithoutARelease) {
+    hx::Engine engine;
+    auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {2.f, 2.f});
+    auto& input = engine.input();
+    input.pushWorld(PointerPhase::Down, {0.f, 0.f, 0.f});
+    engine.frame(0.1);
+    input.pushWorld(PointerPhase::Cancel, {0.f, 0.f, 0.f});
+    engine.frame(0.1);
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "exit"}));
+    EXPECT_FALSE(input.pointerHeld());
+
+    pad.events.clear();
+    input.pushWorld(PointerPhase::Down, {0.f, 0.f, 0.f});
+    input.pushWorld(PointerPhase::Move, {0.5f, 0.f, 0.f});
+    input.pushWorld(PointerPhase::Cancel, {0.5f, 0.f, 0.f});
+    input.pushWorld(PointerPhase::Up, {0.5f, 0.f, 0.f});  // a late release of the cancelled press: nothing
+    engine.frame(0.1);
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "begin", "move", "end from 0", "exit"}));
+
+    pad.events.clear();
+    input.pushWorld(PointerPhase::Down, {0.f, 0.f, 0.f});
+    input.pushWorld(PointerPhase::Up, {0.f, 0.f, 0.f});
+    engine.frame(0.1);
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "up@0"}));
+}
+
 TEST(Input, ThePressPositionAndFrameCanBeReadByAnyone) {
     hx::Engine engine;
     auto& input = engine.input();

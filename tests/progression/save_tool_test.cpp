@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -318,3 +319,37 @@ TEST_F(SaveTool, WriteWaitsForNoOneAndSaysWhenTheGameHoldsTheFolder) {
 }
 
 }  // namespace
+
+// Moving progress from one computer to another: `export` writes both saves of a data folder as one
+// file, `import` puts them into another folder; a foreign file is refused with one line and the
+// folder stays as it was.
+TEST_F(SaveTool, ExportAndImportMoveBothSavesAndRefuseAForeignFile) {
+    const std::string from = p("from"), to = p("to");
+    fs::create_directories(from);
+    fs::create_directories(to);
+    std::vector<LevelSaveInfoList::Record> records{std::make_shared<LevelSaveInfoCls>(1, "w1"),
+                                                   std::make_shared<LevelSaveInfoCls>(2, "w1")};
+    records[0]->GreenCount = 3;
+    put("from/OruLevelsInfoSave173.dat", save_format::encodeLevelSaves(LevelSaveInfoList(records, 4, 2)));
+    AchievmentSaveCls a;
+    a.MusicVolume = 0.5f;
+    put("from/OruAchievmentSave173.dat", save_format::encodeAchievments(a));
+
+    std::string out, err;
+    ASSERT_EQ(run("export " + from + " " + p("moved.txt"), &out, &err), 0) << err;
+    ASSERT_EQ(run("import " + to + " " + p("moved.txt"), &out, &err), 0) << err;
+    EXPECT_EQ(hx::readWholeFile(to + "/OruLevelsInfoSave173.dat"),
+              hx::readWholeFile(from + "/OruLevelsInfoSave173.dat"));
+    EXPECT_EQ(hx::readWholeFile(to + "/OruAchievmentSave173.dat"),
+              hx::readWholeFile(from + "/OruAchievmentSave173.dat"));
+    std::string exported;
+    ASSERT_EQ(run("export " + from, &exported, &err), 0) << err;  // to standard output: the same file
+    EXPECT_EQ(exported, hx::readWholeFile(p("moved.txt")).value_or(""));
+
+    const auto before = hx::readWholeFile(to + "/OruLevelsInfoSave173.dat");
+    put("foreign.txt", "{\"levels\": [1, 2, 3]}\n");
+    EXPECT_EQ(run("import " + to + " " + p("foreign.txt"), &out, &err), 2);
+    EXPECT_NE(err.find("not a Hexheal save"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(hx::readWholeFile(to + "/OruLevelsInfoSave173.dat"), before);
+}
