@@ -1,7 +1,9 @@
 // The content check: every puzzle of the campaigns loads, sits in its world under the right number, keeps
 // the rules the progression relies on, and is won with all plants saved when its own hint table is replayed
-// by hexheal-sim --hint-run at 30, 60 and 144 frames per second; and that a person can play that answer: time
-// to look at the board, a window for every drop, and room for several hands at once (tools/solver/fairness.h).
+// by hexheal-sim --hint-run at 30, 60 and 144 frames per second; that a person can play that answer: time
+// to look at the board, a window for every drop, and room for several hands at once (tools/solver/fairness.h);
+// that a new save can reach every world and achievement, and that every lesson needs what it teaches
+// (tools/solver/content_rules.h).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,6 +24,7 @@
 #include "platform/content_manifest.h"
 #include "platform/log.h"
 #include "tests/support/temp_folder.h"
+#include "tools/solver/content_rules.h"
 #include "tools/solver/fairness.h"
 
 namespace fs = std::filesystem;
@@ -205,6 +209,85 @@ TEST(ContentCampaign, DifficultyRisesWithinEachWorld) {
             last = it->second.difficulty;
             lastNumber = n;
         }
+    }
+}
+
+// ---- everything can be reached ----------------------------------------------------------------------
+
+// What the best play of every puzzle would leave, read from the files alone: won perfectly, the hidden block
+// found where there is one, the drops to spare left, some blocks healed. The real check replays instead.
+std::vector<hexheal::solver::PuzzlePlay> playsFromFiles(const std::map<int, PuzzleFile>& all) {
+    std::vector<hexheal::solver::PuzzlePlay> out;
+    for (const auto& [n, p] : all)
+        out.push_back({n, p.world, 3, p.hiddenBlock.x != 0 || p.hiddenBlock.y != 0, p.brushCount - rotHints(p), 100});
+    return out;
+}
+
+// A new save playing every open puzzle its best way, with the game's own unlock and achievement rules.
+TEST(ContentCampaign, EveryWorldAndAchievementCanBeReachedFromANewSave) {
+    const auto all = loadAll(nullptr);
+    ASSERT_FALSE(all.empty());
+    hx::Log::setEchoEnabled(false);
+    std::vector<hexheal::solver::PuzzlePlay> plays;
+    for (const auto& [n, p] : all) plays.push_back(hexheal::solver::playBest(p));
+    hx::Log::setEchoEnabled(true);
+    for (const auto& play : plays)
+        EXPECT_EQ(play.rating, 3) << "puzzle " << play.number << ": its own answer does not win perfectly";
+    for (const std::string& line : hexheal::solver::unreachable(plays)) ADD_FAILURE() << line;
+}
+
+// Copies of the campaign broken on purpose: each names what can no longer be reached.
+TEST(ContentCampaign, TheReachCheckNamesWhatABrokenCopyCannotReach) {
+    const auto all = loadAll(nullptr);
+    ASSERT_TRUE(all.count(221)) << "the last secret world is missing";
+    const auto fine = playsFromFiles(all);
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string s;
+        for (const auto& l : lines) s += "\n  " + l;
+        return s;
+    };
+    ASSERT_TRUE(hexheal::solver::unreachable(fine).empty()) << joined(hexheal::solver::unreachable(fine));
+
+    struct Broken {
+        const char* what;
+        std::function<void(std::vector<hexheal::solver::PuzzlePlay>&)> breakIt;
+        std::vector<std::string> named;  // texts the lines must hold
+    };
+    auto find = [](std::vector<hexheal::solver::PuzzlePlay>& plays, int n) -> hexheal::solver::PuzzlePlay& {
+        return *std::find_if(plays.begin(), plays.end(), [n](const auto& p) { return p.number == n; });
+    };
+    const std::vector<Broken> cases = {
+        // The last secret world opens at 12 achievements, one of which needs every hidden block.
+        {"a hidden block moved into world s3",
+         [&](auto& plays) {
+             auto it = std::find_if(plays.begin(), plays.end(), [](const auto& p) { return p.hiddenFound; });
+             it->hiddenFound = false;
+             find(plays, 225).hiddenFound = true;
+         },
+         {"puzzles 221-230 (world s3): everything can be reached: the world never opens", "11 of 12 achievements",
+          "achievement \"Find all hidden blocks in winning puzzles\"",
+          "23 of 24 hidden blocks found in wins; the others lie in puzzle 225, which never opens"}},
+        // Nine drops to spare are not enough for the achievement of ten; without it the last secret world
+        // stays shut as well.
+        {"a drop to spare taken away",
+         [&](auto& plays) {
+             int kept = 0;
+             for (auto& p : plays)
+                 if (p.dropsLeft > 0 && ++kept > 9) p.dropsLeft = 0;
+         },
+         {"achievement \"Solve 10 puzzles with one drop remaining\"", "(world s3)"}},
+        // A world puzzle that its answer does not win closes the rest of its world.
+        {"puzzle 20 not won",
+         [&](auto& plays) { find(plays, 20).rating = 0; },
+         {"puzzles 21-27 (world 2): everything can be reached: never opens, although the world does"}},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plays = fine;
+        c.breakIt(plays);
+        const auto lines = hexheal::solver::unreachable(plays);
+        const std::string text = joined(lines);
+        for (const std::string& named : c.named) EXPECT_NE(text.find(named), std::string::npos) << named << text;
     }
 }
 
