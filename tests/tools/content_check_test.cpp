@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -289,6 +290,90 @@ TEST(ContentCampaign, TheReachCheckNamesWhatABrokenCopyCannotReach) {
         const std::string text = joined(lines);
         for (const std::string& named : c.named) EXPECT_NE(text.find(named), std::string::npos) << named << text;
     }
+}
+
+// ---- a lesson needs its lesson --------------------------------------------------------------------
+
+std::vector<int> lessonNumbers() {
+    std::vector<int> out;
+    for (const auto& [n, p] : loadAll(nullptr))
+        if (!hexheal::solver::lessonOf(p).empty()) out.push_back(n);
+    return out;
+}
+
+class ContentLesson : public ::testing::TestWithParam<int> {};
+
+// A puzzle that introduces a mechanic cannot be won perfectly while ignoring it.
+TEST_P(ContentLesson, CannotBeWonPerfectlyWhileIgnoringWhatItTeaches) {
+    const fs::path file = levelsDir() / (std::to_string(GetParam()) + ".json");
+    std::string error;
+    auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
+    ASSERT_TRUE(puzzle) << error;
+    hx::Log::setEchoEnabled(false);
+    const auto lines = hexheal::solver::lessonBroken(*puzzle);
+    hx::Log::setEchoEnabled(true);
+    for (const std::string& line : lines) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaigns, ContentLesson, ::testing::ValuesIn(lessonNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "puzzle" + std::to_string(info.param);
+                         });
+
+TEST(ContentCampaign, EveryMechanicHasItsLesson) {
+    std::set<std::string> taught;
+    for (const auto& [n, p] : loadAll(nullptr)) taught.insert(hexheal::solver::lessonOf(p));
+    for (const char* lesson : {"stone", "kinds", "wave", "fast", "portal", "devil", "crystal"})
+        EXPECT_TRUE(taught.count(lesson)) << "no puzzle teaches " << lesson;
+}
+
+// Copies of the campaign's puzzles made into lessons that do not need what they teach: each is named.
+TEST(ContentCampaign, TheLessonCheckNamesALessonThatIgnoresItsMechanic) {
+    const auto all = loadAll(nullptr);
+    auto lessonOfOther = [&](int n, int from) {
+        PuzzleFile p = all.at(n);
+        p.startMessages = all.at(from).startMessages;
+        return p;
+    };
+    auto lessonNumber = [&](const char* lesson) {
+        for (const auto& [n, p] : all)
+            if (hexheal::solver::lessonOf(p) == lesson) return n;
+        return 0;
+    };
+    ASSERT_TRUE(all.count(1) && all.count(4) && all.count(33) && all.count(102) && all.count(18));
+    struct Broken {
+        const char* what;
+        PuzzleFile puzzle;
+        std::vector<std::string> named;
+    };
+    const std::vector<Broken> cases = {
+        {"the portal lesson's message on a puzzle its portals do not decide",
+         lessonOfOther(33, lessonNumber("portal")),
+         {"its answer still wins perfectly with its portals painted as plain ground",
+          "no rot crosses a portal in its winning run"}},
+        {"the crystal lesson's message on a puzzle won without crystals",
+         lessonOfOther(102, lessonNumber("crystal")),
+         {"the solver wins it perfectly without its crystals"}},
+        {"the several-kinds lesson's message on a puzzle of one kind",
+         lessonOfOther(4, lessonNumber("kinds")),
+         {"the solver wins it perfectly with one kind of drop", "its own answer heals only one kind"}},
+        {"the stone lesson's message on a puzzle without stones",
+         lessonOfOther(1, lessonNumber("stone")),
+         {"its answer still wins perfectly with its stones painted as plain ground"}},
+        {"the fast-rot lesson's message on a puzzle fast rot does not decide",
+         lessonOfOther(18, lessonNumber("fast")),
+         {"its answer still wins perfectly with its fast rot painted as normal rot"}},
+    };
+    hx::Log::setEchoEnabled(false);
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = hexheal::solver::lessonBroken(c.puzzle);
+        std::string text;
+        for (const auto& l : lines) text += "\n  " + l;
+        for (const std::string& named : c.named)
+            EXPECT_NE(text.find(": a lesson needs its lesson: " + named), std::string::npos) << named << text;
+    }
+    hx::Log::setEchoEnabled(true);
 }
 
 // ---- replays ----------------------------------------------------------------------------------------
