@@ -78,6 +78,7 @@ def shape_cells(rng, shape):
 
 
 def propose(rng, mix):
+    """A board of a random shape with the mix's pieces placed without symmetry (letters N M F V S W P)."""
     shape = rng.choice(["tall", "tall", "bay", "islands", "corridor"])
     cells = shape_cells(rng, shape)
     tiles = {}
@@ -109,16 +110,27 @@ def propose(rng, mix):
             tiles[c] = "G"
             plants.append(c)
     kinds = ["N"] * rng.choice([2, 2, 3]) + (["M"] * rng.choice([1, 2]) if "M" in mix else [])
+    kinds += [k for k in "FV" if k in mix]
+    late = {}
     for k in kinds:
         c = pick(lambda c: all(dist(c, p) >= 3 for p in plants))
         if c:
             tiles[c] = k
-    return shape, cells, tiles
+            # rot that comes later, with its countdown
+            if "W" in mix and len(tiles) > 1 and (not late or rng.random() < 0.3):
+                late[c] = float(rng.choice([3, 4, 5, 6]))
+    if "P" in mix:
+        for g in range(1, rng.choice([2, 2, 3])):
+            for _ in range(2):
+                c = pick(lambda c: all(dist(c, p) >= 2 for p in plants))
+                if c:
+                    tiles[c] = "P%d" % g
+    return shape, cells, tiles, late
 
 
 def build(mix, seed, number, world, max_drops):
     rng = random.Random("choice/%s/%d" % (mix, seed))
-    shape, cells, tiles = propose(rng, mix)
+    shape, cells, tiles, late = propose(rng, mix)
     W = max(x for x, _ in cells) + 1
     H = max(y for _, y in cells) + 1
     rows = []
@@ -132,7 +144,8 @@ def build(mix, seed, number, world, max_drops):
         return None
     return {"number": number, "world": world,
             "description": "generated: tools/generator/choice.py --mix %s --seed %d (%s)" % (mix, seed, shape),
-            "difficulty": 0, "brushCount": max_drops, "rows": rows, "hints": []}
+            "difficulty": 0, "brushCount": max_drops, "rows": rows,
+            **({"waves": [[x, y, t] for (x, y), t in sorted(late.items())]} if late else {}), "hints": []}
 
 
 def run(solver, args, path):
