@@ -376,6 +376,103 @@ TEST(ContentCampaign, TheLessonCheckNamesALessonThatIgnoresItsMechanic) {
     hx::Log::setEchoEnabled(true);
 }
 
+// ---- a decision, not a reflex -----------------------------------------------------------------------
+
+// Kept by the main campaign's worlds (the crystal, secret and bonus worlds, and the lessons after the
+// first three, are measured in docs/content.md but do not keep it yet).
+bool decisionChecked(const PuzzleFile& p) {
+    const bool mainWorld = p.world == "1" || p.world == "2" || p.world == "3" || p.world == "4";
+    return mainWorld && !hexheal::solver::isFirstLesson(p.number) && hexheal::solver::lessonOf(p).empty();
+}
+
+std::vector<int> decisionNumbers() {
+    std::vector<int> out;
+    for (const auto& [n, p] : loadAll(nullptr))
+        if (decisionChecked(p)) out.push_back(n);
+    return out;
+}
+
+class ContentDecision : public ::testing::TestWithParam<int> {};
+
+// Where the first drop goes is a choice: at most half of the rot blocks on the board win there.
+TEST_P(ContentDecision, TheFirstDropIsAChoice) {
+    const fs::path file = levelsDir() / (std::to_string(GetParam()) + ".json");
+    std::string error;
+    auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
+    ASSERT_TRUE(puzzle) << error;
+    hx::Log::setEchoEnabled(false);
+    const auto choice = hexheal::solver::firstDropChoice(*puzzle);
+    hx::Log::setEchoEnabled(true);
+    EXPECT_GT(choice.rotCells, 0) << "puzzle " << GetParam() << ": no rot on the board at its first drop";
+    const std::string line = hexheal::solver::reflexLine(*puzzle, choice);
+    if (!line.empty()) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaigns, ContentDecision, ::testing::ValuesIn(decisionNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "puzzle" + std::to_string(info.param);
+                         });
+
+// Within each world after the first, no two puzzles are answered the same way.
+TEST(ContentCampaign, NoTwoPuzzlesOfAMainWorldShareAnAnswerShape) {
+    const auto all = loadAll(nullptr);
+    std::map<int, hexheal::solver::AnswerShape> shapes;
+    hx::Log::setEchoEnabled(false);
+    for (const auto& [n, p] : all)
+        if (decisionChecked(p) && p.world != "1") shapes[n] = hexheal::solver::answerShape(p);
+    hx::Log::setEchoEnabled(true);
+    for (auto a = shapes.begin(); a != shapes.end(); ++a)
+        for (auto b = std::next(a); b != shapes.end(); ++b)
+            if (all.at(a->first).world == all.at(b->first).world && hexheal::solver::sameShape(a->second, b->second))
+                ADD_FAILURE() << hexheal::solver::sameShapeLine(all.at(a->first), all.at(b->first), a->second);
+}
+
+// Copies broken on purpose: a board where any rot block wins, and two answers of one shape.
+TEST(ContentCampaign, TheDecisionCheckNamesAReflexAndASharedShape) {
+    // Two rots that have met by the first drop: wherever it lands, it heals both.
+    const std::string text = R"({"number": 9, "world": "2", "brushCount": 1, "rows": [
+  "G _ _ _ _ _ _ _ _ _ G",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "_ _ _ _ _ _ _ _ _ _ _",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "_ _ _ N _ _ _ N _ _ _",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "_ _ _ _ _ _ _ _ _ _ _",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "G _ _ _ _ _ _ _ _ _ G"], "waves": [[3, 4, 1.0], [7, 4, 1.0]], "hints": [[3, 4, 2.5, 0]]})";
+    std::string error;
+    auto reflex = hexheal::parsePuzzleFile(text, "reflex.json", &error);
+    ASSERT_TRUE(reflex) << error;
+    hx::Log::setEchoEnabled(false);
+    const auto choice = hexheal::solver::firstDropChoice(*reflex);
+    const auto shape = hexheal::solver::answerShape(*reflex);
+    PuzzleFile later = *reflex;
+    later.number = 10;
+    later.hints[0][2] += 0.25f;  // the same answer a little later: still the same shape
+    const auto laterShape = hexheal::solver::answerShape(later);
+    later.hints[0][2] += 0.2f;  // 0.45 s later: another shape
+    const auto otherShape = hexheal::solver::answerShape(later);
+    hx::Log::setEchoEnabled(true);
+    EXPECT_GT(choice.rotCells, 2);
+    EXPECT_EQ(choice.winning, choice.rotCells);
+    EXPECT_NE(hexheal::solver::reflexLine(*reflex, choice).find("puzzle 9: a decision, not a reflex: "),
+              std::string::npos);
+    ASSERT_EQ(shape.kinds.size(), 1u);
+    EXPECT_EQ(shape.kinds[0], hexheal::solver::Kind::Normal);
+    EXPECT_TRUE(hexheal::solver::sameShape(shape, laterShape));
+    EXPECT_FALSE(hexheal::solver::sameShape(shape, otherShape));
+    EXPECT_EQ(hexheal::solver::sameShapeLine(*reflex, later, shape),
+              "puzzles 9 and 10 (world 2): a decision, not a reflex: the same answer shape (N at 2.50 s, each within "
+              "0.3 s)");
+    // A real first-world puzzle with a choice is not named.
+    const auto all = loadAll(nullptr);
+    ASSERT_TRUE(all.count(4));
+    hx::Log::setEchoEnabled(false);
+    const auto four = hexheal::solver::firstDropChoice(all.at(4));
+    hx::Log::setEchoEnabled(true);
+    EXPECT_EQ(hexheal::solver::reflexLine(all.at(4), four), "");
+}
+
 // ---- replays ----------------------------------------------------------------------------------------
 
 struct Replay {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <set>
@@ -365,6 +366,28 @@ bool sameShape(const AnswerShape& a, const AnswerShape& b, float within) {
     for (std::size_t i = 0; i < a.times.size(); ++i)
         if (std::fabs(a.times[i] - b.times[i]) > within + 1e-4f) return false;
     return true;
+}
+
+std::string reflexLine(const PuzzleFile& puzzle, const FirstDropChoice& c) {
+    if (2 * c.winning <= c.rotCells) return "";
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  ": a decision, not a reflex: %d of the %d rot blocks on the board win perfectly for the first drop "
+                  "at %.2f s (at most half may)",
+                  c.winning, c.rotCells, static_cast<double>(c.t));
+    return "puzzle " + std::to_string(puzzle.number) + buf;
+}
+
+std::string sameShapeLine(const PuzzleFile& a, const PuzzleFile& b, const AnswerShape& shape) {
+    std::string drops;
+    for (std::size_t i = 0; i < shape.kinds.size(); ++i) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%s%s at %.2f s", i ? ", " : "", kindToken(shape.kinds[i]),
+                      static_cast<double>(shape.times[i]));
+        drops += buf;
+    }
+    return "puzzles " + std::to_string(a.number) + " and " + std::to_string(b.number) + " (world " + a.world +
+           "): a decision, not a reflex: the same answer shape (" + drops + ", each within 0.3 s)";
 }
 
 }  // namespace hexheal::solver

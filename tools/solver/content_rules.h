@@ -81,4 +81,9 @@ bool sameShape(const AnswerShape& a, const AnswerShape& b, float within = 0.3f);
 // Whether the puzzle is one of the first three lessons of the main campaign (numbers 1 to 3).
 bool isFirstLesson(int number);
 
+// The line of a first drop that is no decision (more than half of the rot blocks win), or "".
+std::string reflexLine(const PuzzleFile& puzzle, const FirstDropChoice& choice);
+// The line of two puzzles of one world with the same answer shape.
+std::string sameShapeLine(const PuzzleFile& a, const PuzzleFile& b, const AnswerShape& shape);
+
 }  // namespace hexheal::solver
