@@ -300,7 +300,7 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
     hexheal::test::TempFolder folder("hexheal-game-shot");
     const fs::path cells = folder / "cells.jsonl";
     std::string error;
-    const Surface shot = puzzleShot(folder.path(), 6, 60, &error);
+    const Surface shot = puzzleShot(folder.path(), 6, 120, &error);
     ASSERT_TRUE(shot) << error;
     SDL_Surface* rgba = shot.get();
     EXPECT_EQ(rgba->w, 540);
@@ -329,9 +329,9 @@ TEST(GameExecutable, DrawsAPuzzleWithItsRotAndPlants) {
             EXPECT_GT(p.g, p.b + 40) << line;
         }
     }
-    // Puzzle 6's rot lands at 0.6 s, after the player has had a look at the board.
-    EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 60";
-    EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 60";
+    // Puzzle 6's rot lands at 1.6 s, after the player has had a look at the board.
+    EXPECT_TRUE(sawRot) << "the puzzle shows NormalRot by frame 120";
+    EXPECT_TRUE(sawPlant) << "the puzzle shows its plants by frame 120";
 
     std::string bad = std::string("\"") + HEXHEAL_GAME_EXE + "\" --screenshot x.png 2>/dev/null";
     EXPECT_NE(std::system(bad.c_str()), 0) << "--screenshot without --frames is refused";
@@ -394,7 +394,7 @@ TEST(GameExecutable, ATapOnRotDropsHealing) {
     const fs::path& dir = folder.path();
     {
         std::ofstream script(dir / "tap.txt");
-        script << "@2.64 tap 3 8\n";  // puzzle 6's hinted drop
+        script << "@2.63 tap 7 1\n";  // puzzle 6's first hinted drop
     }
     fs::path cells = dir / "cells.jsonl";
     std::string cmd = std::string("ALSOFT_DRIVERS=null HEXHEAL_LOG_LEVEL=error \"") + HEXHEAL_GAME_EXE +
@@ -407,7 +407,7 @@ TEST(GameExecutable, ATapOnRotDropsHealing) {
     std::string tapped;
     while (std::getline(in, line)) {
         auto j = nlohmann::json::parse(line);
-        if (j["x"] == 3 && j["y"] == 8) tapped = j["kind"];
+        if (j["x"] == 7 && j["y"] == 1) tapped = j["kind"];
     }
     EXPECT_EQ(tapped, "AntiNormalRot");
 }

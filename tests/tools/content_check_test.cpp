@@ -1,7 +1,9 @@
 // The content check: every puzzle of the campaigns loads, sits in its world under the right number, keeps
 // the rules the progression relies on, and is won with all plants saved when its own hint table is replayed
-// by hexheal-sim --hint-run at 30, 60 and 144 frames per second; and that a person can play that answer: time
-// to look at the board, a window for every drop, and room for several hands at once (tools/solver/fairness.h).
+// by hexheal-sim --hint-run at 30, 60 and 144 frames per second; that a person can play that answer: time
+// to look at the board, a window for every drop, and room for several hands at once (tools/solver/fairness.h);
+// that a new save can reach every world and achievement, and that every lesson needs what it teaches
+// (tools/solver/content_rules.h).
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "platform/content_manifest.h"
 #include "platform/log.h"
 #include "tests/support/temp_folder.h"
+#include "tools/solver/content_rules.h"
 #include "tools/solver/fairness.h"
 
 namespace fs = std::filesystem;
@@ -206,6 +211,266 @@ TEST(ContentCampaign, DifficultyRisesWithinEachWorld) {
             lastNumber = n;
         }
     }
+}
+
+// ---- everything can be reached ----------------------------------------------------------------------
+
+// What the best play of every puzzle would leave, read from the files alone: won perfectly, the hidden block
+// found where there is one, the drops to spare left, some blocks healed. The real check replays instead.
+std::vector<hexheal::solver::PuzzlePlay> playsFromFiles(const std::map<int, PuzzleFile>& all) {
+    std::vector<hexheal::solver::PuzzlePlay> out;
+    for (const auto& [n, p] : all)
+        out.push_back({n, p.world, 3, p.hiddenBlock.x != 0 || p.hiddenBlock.y != 0, p.brushCount - rotHints(p), 100});
+    return out;
+}
+
+// A new save playing every open puzzle its best way, with the game's own unlock and achievement rules.
+TEST(ContentCampaign, EveryWorldAndAchievementCanBeReachedFromANewSave) {
+    const auto all = loadAll(nullptr);
+    ASSERT_FALSE(all.empty());
+    hx::Log::setEchoEnabled(false);
+    std::vector<hexheal::solver::PuzzlePlay> plays;
+    for (const auto& [n, p] : all) plays.push_back(hexheal::solver::playBest(p));
+    hx::Log::setEchoEnabled(true);
+    for (const auto& play : plays)
+        EXPECT_EQ(play.rating, 3) << "puzzle " << play.number << ": its own answer does not win perfectly";
+    for (const std::string& line : hexheal::solver::unreachable(plays)) ADD_FAILURE() << line;
+}
+
+// Copies of the campaign broken on purpose: each names what can no longer be reached.
+TEST(ContentCampaign, TheReachCheckNamesWhatABrokenCopyCannotReach) {
+    const auto all = loadAll(nullptr);
+    ASSERT_TRUE(all.count(221)) << "the last secret world is missing";
+    const auto fine = playsFromFiles(all);
+    auto joined = [](const std::vector<std::string>& lines) {
+        std::string s;
+        for (const auto& l : lines) s += "\n  " + l;
+        return s;
+    };
+    ASSERT_TRUE(hexheal::solver::unreachable(fine).empty()) << joined(hexheal::solver::unreachable(fine));
+
+    struct Broken {
+        const char* what;
+        std::function<void(std::vector<hexheal::solver::PuzzlePlay>&)> breakIt;
+        std::vector<std::string> named;  // texts the lines must hold
+    };
+    auto find = [](std::vector<hexheal::solver::PuzzlePlay>& plays, int n) -> hexheal::solver::PuzzlePlay& {
+        return *std::find_if(plays.begin(), plays.end(), [n](const auto& p) { return p.number == n; });
+    };
+    const std::vector<Broken> cases = {
+        // The last secret world opens at 12 achievements, one of which needs every hidden block.
+        {"a hidden block moved into world s3",
+         [&](auto& plays) {
+             auto it = std::find_if(plays.begin(), plays.end(), [](const auto& p) { return p.hiddenFound; });
+             it->hiddenFound = false;
+             find(plays, 225).hiddenFound = true;
+         },
+         {"puzzles 221-230 (world s3): everything can be reached: the world never opens", "11 of 12 achievements",
+          "achievement \"Find all hidden blocks in winning puzzles\"",
+          "23 of 24 hidden blocks found in wins; the others lie in puzzle 225, which never opens"}},
+        // Nine drops to spare are not enough for the achievement of ten; without it the last secret world
+        // stays shut as well.
+        {"a drop to spare taken away",
+         [&](auto& plays) {
+             int kept = 0;
+             for (auto& p : plays)
+                 if (p.dropsLeft > 0 && ++kept > 9) p.dropsLeft = 0;
+         },
+         {"achievement \"Solve 10 puzzles with one drop remaining\"", "(world s3)"}},
+        // A world puzzle that its answer does not win closes the rest of its world.
+        {"puzzle 20 not won",
+         [&](auto& plays) { find(plays, 20).rating = 0; },
+         {"puzzles 21-27 (world 2): everything can be reached: never opens, although the world does"}},
+    };
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto plays = fine;
+        c.breakIt(plays);
+        const auto lines = hexheal::solver::unreachable(plays);
+        const std::string text = joined(lines);
+        for (const std::string& named : c.named) EXPECT_NE(text.find(named), std::string::npos) << named << text;
+    }
+}
+
+// ---- a lesson needs its lesson --------------------------------------------------------------------
+
+std::vector<int> lessonNumbers() {
+    std::vector<int> out;
+    for (const auto& [n, p] : loadAll(nullptr))
+        if (!hexheal::solver::lessonOf(p).empty()) out.push_back(n);
+    return out;
+}
+
+class ContentLesson : public ::testing::TestWithParam<int> {};
+
+// A puzzle that introduces a mechanic cannot be won perfectly while ignoring it.
+TEST_P(ContentLesson, CannotBeWonPerfectlyWhileIgnoringWhatItTeaches) {
+    const fs::path file = levelsDir() / (std::to_string(GetParam()) + ".json");
+    std::string error;
+    auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
+    ASSERT_TRUE(puzzle) << error;
+    hx::Log::setEchoEnabled(false);
+    const auto lines = hexheal::solver::lessonBroken(*puzzle);
+    hx::Log::setEchoEnabled(true);
+    for (const std::string& line : lines) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaigns, ContentLesson, ::testing::ValuesIn(lessonNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "puzzle" + std::to_string(info.param);
+                         });
+
+TEST(ContentCampaign, EveryMechanicHasItsLesson) {
+    std::set<std::string> taught;
+    for (const auto& [n, p] : loadAll(nullptr)) taught.insert(hexheal::solver::lessonOf(p));
+    for (const char* lesson : {"stone", "kinds", "wave", "fast", "portal", "devil", "crystal"})
+        EXPECT_TRUE(taught.count(lesson)) << "no puzzle teaches " << lesson;
+}
+
+// Copies of the campaign's puzzles made into lessons that do not need what they teach: each is named.
+TEST(ContentCampaign, TheLessonCheckNamesALessonThatIgnoresItsMechanic) {
+    const auto all = loadAll(nullptr);
+    auto lessonOfOther = [&](int n, int from) {
+        PuzzleFile p = all.at(n);
+        p.startMessages = all.at(from).startMessages;
+        return p;
+    };
+    auto lessonNumber = [&](const char* lesson) {
+        for (const auto& [n, p] : all)
+            if (hexheal::solver::lessonOf(p) == lesson) return n;
+        return 0;
+    };
+    ASSERT_TRUE(all.count(1) && all.count(4) && all.count(33) && all.count(102) && all.count(18));
+    struct Broken {
+        const char* what;
+        PuzzleFile puzzle;
+        std::vector<std::string> named;
+    };
+    const std::vector<Broken> cases = {
+        {"the portal lesson's message on a puzzle its portals do not decide",
+         lessonOfOther(33, lessonNumber("portal")),
+         {"its answer still wins perfectly with its portals painted as plain ground",
+          "no rot crosses a portal in its winning run"}},
+        {"the crystal lesson's message on a puzzle won without crystals",
+         lessonOfOther(102, lessonNumber("crystal")),
+         {"the solver wins it perfectly without its crystals"}},
+        {"the several-kinds lesson's message on a puzzle of one kind",
+         lessonOfOther(4, lessonNumber("kinds")),
+         {"the solver wins it perfectly with one kind of drop", "its own answer heals only one kind"}},
+        {"the stone lesson's message on a puzzle without stones",
+         lessonOfOther(1, lessonNumber("stone")),
+         {"its answer still wins perfectly with its stones painted as plain ground"}},
+        {"the fast-rot lesson's message on a puzzle fast rot does not decide",
+         lessonOfOther(18, lessonNumber("fast")),
+         {"its answer still wins perfectly with its fast rot painted as normal rot"}},
+    };
+    hx::Log::setEchoEnabled(false);
+    for (const Broken& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = hexheal::solver::lessonBroken(c.puzzle);
+        std::string text;
+        for (const auto& l : lines) text += "\n  " + l;
+        for (const std::string& named : c.named)
+            EXPECT_NE(text.find(": a lesson needs its lesson: " + named), std::string::npos) << named << text;
+    }
+    hx::Log::setEchoEnabled(true);
+}
+
+// ---- a decision, not a reflex -----------------------------------------------------------------------
+
+// Kept by the main campaign's worlds (the crystal, secret and bonus worlds, and the lessons after the
+// first three, are measured in docs/content.md but do not keep it yet).
+bool decisionChecked(const PuzzleFile& p) {
+    const bool mainWorld = p.world == "1" || p.world == "2" || p.world == "3" || p.world == "4";
+    return mainWorld && !hexheal::solver::isFirstLesson(p.number) && hexheal::solver::lessonOf(p).empty();
+}
+
+std::vector<int> decisionNumbers() {
+    std::vector<int> out;
+    for (const auto& [n, p] : loadAll(nullptr))
+        if (decisionChecked(p)) out.push_back(n);
+    return out;
+}
+
+class ContentDecision : public ::testing::TestWithParam<int> {};
+
+// Where the first drop goes is a choice: at most half of the rot blocks on the board win there.
+TEST_P(ContentDecision, TheFirstDropIsAChoice) {
+    const fs::path file = levelsDir() / (std::to_string(GetParam()) + ".json");
+    std::string error;
+    auto puzzle = hexheal::loadPuzzleFile(file.string(), &error);
+    ASSERT_TRUE(puzzle) << error;
+    hx::Log::setEchoEnabled(false);
+    const auto choice = hexheal::solver::firstDropChoice(*puzzle);
+    hx::Log::setEchoEnabled(true);
+    EXPECT_GT(choice.rotCells, 0) << "puzzle " << GetParam() << ": no rot on the board at its first drop";
+    const std::string line = hexheal::solver::reflexLine(*puzzle, choice);
+    if (!line.empty()) ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Campaigns, ContentDecision, ::testing::ValuesIn(decisionNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "puzzle" + std::to_string(info.param);
+                         });
+
+// Within each world after the first, no two puzzles are answered the same way.
+TEST(ContentCampaign, NoTwoPuzzlesOfAMainWorldShareAnAnswerShape) {
+    const auto all = loadAll(nullptr);
+    std::map<int, hexheal::solver::AnswerShape> shapes;
+    hx::Log::setEchoEnabled(false);
+    for (const auto& [n, p] : all)
+        if (decisionChecked(p) && p.world != "1") shapes[n] = hexheal::solver::answerShape(p);
+    hx::Log::setEchoEnabled(true);
+    for (auto a = shapes.begin(); a != shapes.end(); ++a)
+        for (auto b = std::next(a); b != shapes.end(); ++b)
+            if (all.at(a->first).world == all.at(b->first).world && hexheal::solver::sameShape(a->second, b->second))
+                ADD_FAILURE() << hexheal::solver::sameShapeLine(all.at(a->first), all.at(b->first), a->second);
+}
+
+// Copies broken on purpose: a board where any rot block wins, and two answers of one shape.
+TEST(ContentCampaign, TheDecisionCheckNamesAReflexAndASharedShape) {
+    // Two rots that have met by the first drop: wherever it lands, it heals both.
+    const std::string text = R"({"number": 9, "world": "2", "brushCount": 1, "rows": [
+  "G _ _ _ _ _ _ _ _ _ G",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "_ _ _ _ _ _ _ _ _ _ _",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "_ _ _ N _ _ _ N _ _ _",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "_ _ _ _ _ _ _ _ _ _ _",
+  "_ _ _ _ _ _ _ _ _ _ .",
+  "G _ _ _ _ _ _ _ _ _ G"], "waves": [[3, 4, 1.0], [7, 4, 1.0]], "hints": [[3, 4, 2.5, 0]]})";
+    std::string error;
+    auto reflex = hexheal::parsePuzzleFile(text, "reflex.json", &error);
+    ASSERT_TRUE(reflex) << error;
+    hx::Log::setEchoEnabled(false);
+    const auto choice = hexheal::solver::firstDropChoice(*reflex);
+    const auto shape = hexheal::solver::answerShape(*reflex);
+    PuzzleFile later = *reflex;
+    later.number = 10;
+    later.hints[0][2] += 0.25f;  // the same answer a little later: still the same shape
+    const auto laterShape = hexheal::solver::answerShape(later);
+    later.hints[0][2] += 0.2f;  // 0.45 s later: another shape
+    const auto otherShape = hexheal::solver::answerShape(later);
+    hx::Log::setEchoEnabled(true);
+    EXPECT_GT(choice.rotCells, 2);
+    EXPECT_EQ(choice.winning, choice.rotCells);
+    EXPECT_NE(hexheal::solver::reflexLine(*reflex, choice).find("puzzle 9: a decision, not a reflex: "),
+              std::string::npos);
+    ASSERT_EQ(shape.kinds.size(), 1u);
+    EXPECT_EQ(shape.kinds[0], hexheal::solver::Kind::Normal);
+    EXPECT_TRUE(hexheal::solver::sameShape(shape, laterShape));
+    EXPECT_FALSE(hexheal::solver::sameShape(shape, otherShape));
+    EXPECT_EQ(hexheal::solver::sameShapeLine(*reflex, later, shape),
+              "puzzles 9 and 10 (world 2): a decision, not a reflex: the same answer shape (N at 2.50 s, each within "
+              "0.3 s)");
+    // A real first-world puzzle with a choice is not named.
+    const auto all = loadAll(nullptr);
+    ASSERT_TRUE(all.count(4));
+    hx::Log::setEchoEnabled(false);
+    const auto four = hexheal::solver::firstDropChoice(all.at(4));
+    hx::Log::setEchoEnabled(true);
+    EXPECT_EQ(hexheal::solver::reflexLine(all.at(4), four), "");
 }
 
 // ---- replays ----------------------------------------------------------------------------------------

@@ -105,6 +105,9 @@ TEST(Fairness, EachBrokenCopyIsNamedByTheRuleItBreaks) {
         {"narrow window, first world", nearPlant("c1"), {"a window, not an instant", "no time to look"}},
         // The same 0.6 s is enough later in a campaign; the look span still is not.
         {"narrow window, later world", nearPlant("c2"), {"no time to look"}},
+        // Rot landing at 1.515 s: the hint at 2.00 s still wins, a tap at 2.00 s can land a frame earlier and
+        // lose. The window's edge is measured to the frame, not to the 0.05 s step.
+        {"window a frame after the look", twoRots("1", "[3, 4, 1.515], [7, 4, 1.515]", "2.6"), {"no time to look"}},
     };
     for (const BrokenCopy& c : cases) {
         SCOPED_TRACE(c.what);

@@ -699,8 +699,8 @@ try {
     check(errors.length === 0, `the busy puzzle logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
     // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (1, 3)
-    // (the brush is held above the finger, so the finger ends five units below the cell), then drops on
-    // (4, 4) and (1, 6) at their hint times.
+    // (the brush, a line of six, is held above the finger, so the finger ends five units below the cell),
+    // then the drop on (3, 2) at its hint time, once the two rots have met.
     const crystal = await phonePage(browser, errors, warnings);
     await crystal.goto(url + '?puzzle=101', {waitUntil: 'load'});
     await waitFor('the first frame', () => crystal.evaluate(() => window.Module && Module.firstFrameAt > 0));
@@ -727,7 +727,7 @@ try {
       await sleep(400);
       return true;
     };
-    for (const [x, y, t] of [[4, 4, 2.63], [1, 6, 3.81]]) {
+    for (const [x, y, t] of [[3, 2, 2.63]]) {
       await waitFor('the puzzle clock', async () => !(await closeMessage()) &&
         (await crystal.evaluate(() => Module._hexheal_puzzle_time())) >= t, 20000, 20);
       const drop = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', x, y));

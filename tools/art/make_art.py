@@ -955,6 +955,15 @@ def make_pictures():
     pics.append(("tutorial_drop.png", "tutorial_drop", "start message: tap a rot block to drop a healing drop",
                  ["..nnn..", ".nnann.", "..nnn..", "...g..."], ex_drop))
 
+    def ex_kinds(c, at, R):
+        # one drop over each kind: each heals only the rot of its own colour
+        for (cc, rr) in ((1, 1), (5, 1)):
+            x, y = at(cc, rr)
+            big_drop(c, x, y - 86, 0.55)
+            arrow(c, x, y - 58, x, y - 22, 5)
+    pics.append(("tutorial_kinds.png", "tutorial_kinds", "start message: each kind of rot has its own healing",
+                 ["nnn.mmm", "nan.mbm", "nnn.mmm", "...g..."], ex_kinds))
+
     def ex_plant(c, at, R):
         for (cc, rr) in ((2, 1), (5, 2)):
             x, y = at(cc, rr)

@@ -14,8 +14,9 @@ replace  swaps every puzzle that still breaks a rule for a new proposal of its w
          to spare and its hidden block (moved to a cell the new answer heals).
 order    numbers each world's puzzles after its lessons by rising difficulty; spare drops, hidden blocks and
          start messages go with their puzzle.
-table    prints the difficulty table of docs/content.md with each puzzle's narrowest window and the win rate
-         of the several-hands replays.
+table    prints the difficulty table of docs/content.md with each puzzle's narrowest window, the win rate
+         of the several-hands replays, the share of rot blocks where its first drop would win as well, and the
+         parts of "a decision, not a reflex" it breaks.
 """
 import argparse
 import concurrent.futures as cf
@@ -178,11 +179,35 @@ def order(only):
             campaign.write_level(docs[n])
 
 
+def same_shape(a, b):
+    """Same number of drops, same kinds in the same order, each drop within 0.3 s of the other's."""
+    return (a.get("shapeKinds") == b.get("shapeKinds") and len(a.get("shapeTimes", [])) == len(b.get("shapeTimes", []))
+            and all(abs(x - y) <= 0.3 + 1e-4 for x, y in zip(a["shapeTimes"], b["shapeTimes"])))
+
+
+def decision_breaks(rules):
+    """Per puzzle number, the parts of "a decision, not a reflex" it breaks: its first drop's share of winning
+    rot blocks above one half (outside the first three lessons), or an answer shape it shares with another
+    puzzle of its world (worlds after the first)."""
+    by_number = {r["number"]: r for r in rules.values() if "number" in r}
+    out = {}
+    for n, r in by_number.items():
+        if n > 3 and r.get("share", 0) > 0.5:
+            out.setdefault(n, []).append("share %.2f" % r["share"])
+    for n, r in by_number.items():
+        for m, q in by_number.items():
+            if m != n and r["world"] == q["world"] and r["world"] != "1" and same_shape(r, q):
+                out.setdefault(n, []).append("shape of %d" % m)
+    return out
+
+
 def table(solver, jobs):
     files = [level_path(n) for _, numbers, *_ in worlds_of(None) for n in numbers]
     reps = run_solver(solver, ["--fairness"], files, jobs)
-    rows = ["| puzzle | world | difficulty | narrowest window (s) | several hands | drops (spare) | crystals | cells | hidden | design |",
-            "|---|---|---|---|---|---|---|---|---|---|"]
+    rules = run_solver(solver, ["--rules"], files, jobs)
+    breaks = decision_breaks(rules)
+    rows = ["| puzzle | world | difficulty | narrowest window (s) | several hands | drops (spare) | crystals | cells | hidden | first drop: winning rot blocks | decision | design |",
+            "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for f in files:
         d = hexgen.load(f)
         r = reps.get(f, {})
@@ -191,12 +216,16 @@ def table(solver, jobs):
         spare = d["brushCount"] - rot
         desc = d.get("description", "").replace("generated: tools/generator/generate.py ", "generated ")
         hb = d.get("hiddenBlock", [0, 0])
-        rows.append("| %d | %s | %d | %.2f | %d/%d | %d%s | %d | %d | %s | %s |" % (
-            d["number"], d["world"], d.get("difficulty", 0), r.get("narrowest", 0), r.get("handsWon", 0),
+        q = rules.get(f, {})
+        n = d["number"]
+        decision = "lesson, not measured" if n <= 3 else ("breaks: " + ", ".join(breaks[n]) if n in breaks else "keeps")
+        rows.append("| %d | %s | %d | %.2f | %d/%d | %d%s | %d | %d | %s | %d/%d = %.2f | %s | %s |" % (
+            n, d["world"], d.get("difficulty", 0), r.get("narrowest", 0), r.get("handsWon", 0),
             r.get("handsRun", 0), rot, " (+%d)" % spare if spare else "", d.get("crystalCount", 0), cells,
-            "(%d, %d)" % tuple(hb) if hb != [0, 0] else "", desc))
-    summary = ["| world | puzzles | difficulty | narrowest window (s) | several hands (least won of 100) | rule 2 needs |",
-               "|---|---|---|---|---|---|"]
+            "(%d, %d)" % tuple(hb) if hb != [0, 0] else "", q.get("winningCells", 0), q.get("rotCells", 0),
+            q.get("share", 0), decision, desc))
+    summary = ["| world | puzzles | difficulty | narrowest window (s) | several hands (least won of 100) | rule 2 needs | first-drop share (highest) | break a decision, not a reflex |",
+               "|---|---|---|---|---|---|---|---|"]
     for world, numbers, *_ in worlds_of(None):
         reps_w = [reps.get(level_path(n), {}) for n in numbers]
         diffs = [hexgen.load(level_path(n)).get("difficulty", 0) for n in numbers]
@@ -204,9 +233,12 @@ def table(solver, jobs):
         hands = [r.get("handsWon", 0) for r in reps_w]
         if not numbers:
             continue
-        summary.append("| %s | %d-%d | %d-%d | %.2f-%.2f | %d | %.1f s |" % (
+        shares = [rules.get(level_path(n), {}).get("share", 0) for n in numbers if n > 3]
+        broken = [n for n in numbers if n in breaks]
+        summary.append("| %s | %d-%d | %d-%d | %.2f-%.2f | %d | %.1f s | %.2f | %s |" % (
             world, numbers[0], numbers[-1], min(diffs), max(diffs), min(widths), max(widths), min(hands),
-            1.2 if world in ("1", "c1", "s1", "b1") else 0.6))
+            1.2 if world in ("1", "c1", "s1", "b1") else 0.6, max(shares) if shares else 0,
+            "%d: %s" % (len(broken), ", ".join(map(str, broken))) if broken else "none"))
     still = sorted(hexgen.load(f)["number"] for f in files if not reps.get(f, {}).get("fair"))
     print("not yet fair: %s" % (", ".join(map(str, still)) or "none"), file=sys.stderr)
     return "\n".join(summary) + "\n\n" + "\n".join(rows)

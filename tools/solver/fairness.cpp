@@ -42,9 +42,25 @@ FairnessRules fairnessRulesFor(const std::string& world) {
     return r;
 }
 
+float earliestRotArrival(const PuzzleFile& puzzle) {
+    float earliest = std::numeric_limits<float>::infinity();
+    for (int y = 0; y < puzzle.rows; ++y)
+        for (int x = 0; x < puzzle.cols; ++x) {
+            if (!puzzle.painted(x, y) || !isRot(kindFromName(puzzle.tileAt(x, y)))) continue;
+            float t = 0.f;
+            for (const auto& w : puzzle.waves)
+                if (int(w[0]) == x && int(w[1]) == y) {
+                    t = w[2];
+                    break;
+                }
+            earliest = std::min(earliest, t);
+        }
+    return earliest;
+}
+
 PuzzleFile withRotDelayed(const PuzzleFile& puzzle, float delay) {
     PuzzleFile out = puzzle;
-    if (delay <= 0.f) return out;
+    if (delay == 0.f) return out;
     out.waves.clear();
     for (int y = 0; y < puzzle.rows; ++y)
         for (int x = 0; x < puzzle.cols; ++x) {
@@ -56,7 +72,7 @@ PuzzleFile withRotDelayed(const PuzzleFile& puzzle, float delay) {
                     break;  // the first row for a cell is the one the grid takes
                 }
             if (t > 0.f || isRot(kindFromName(puzzle.tileAt(x, y))))
-                out.waves.push_back({float(x), float(y), roundMs(t + delay)});
+                out.waves.push_back({float(x), float(y), roundMs(std::max(0.f, t + delay))});
             else if (t < 0.f)
                 out.waves.push_back({float(x), float(y), t});
         }
@@ -137,9 +153,15 @@ FairAnswer makeFair(const PuzzleFile& puzzle, const std::vector<Action>& crystal
     const std::size_t first = 0;
     // Put the middle of the first drop's window into the middle of the span after the look.
     const DropWindow& w = windows[first];
+    // The window must begin by the frame in which a tap at the end of the look lands (a frame before a hint
+    // of that time), whatever the rounding of the delay to 0.05 s.
+    const float latest = rules.lookSeconds - static_cast<float>(1.0 / rules.fps) - w.lo;
     float delay = rules.lookSeconds + rules.minWindow * 0.5f - (w.lo + w.hi) * 0.5f;
-    delay = std::max(0.f, std::min(delay, rules.lookSeconds - w.lo));
+    // Rot that already comes late may come earlier instead, as long as none of it is due before 0.05 s.
+    const float soonest = -std::max(0.f, std::floor((earliestRotArrival(puzzle) - 0.05f) * 20.f + 1e-3f) / 20.f);
+    delay = std::max(soonest, std::min(delay, latest));
     delay = std::ceil(delay * 20.f - 1e-3f) / 20.f;
+    if (delay > latest + 1e-4f) delay = std::max(soonest, std::floor(latest * 20.f + 1e-3f) / 20.f);
     const PuzzleFile later = withRotDelayed(puzzle, delay);
     for (auto& a : d) a.t = roundMs(a.t + delay);
     for (double fps : {30.0, 60.0, 144.0})
@@ -258,11 +280,18 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
     std::size_t first = 0;
     for (std::size_t i = 1; i < drops.size(); ++i)
         if (drops[i].t < drops[first].t) first = i;
+    // Edges to the frame: a tap made when the clock shows t lands in the same frame as a hint of time t or,
+    // by the rounding of the frame clock, one frame earlier (a tap at 2.00 s can lose where the hint at 2.00 s
+    // wins). So every tap time of the span is replayed as a hint one frame earlier, and the first frames of the
+    // span one by one; the rest every step.
     const float from = rules.lookSeconds, to = rules.lookSeconds + rules.minWindow;
+    const float frame = static_cast<float>(1.0 / rules.fps);
+    std::vector<float> taps;
+    for (float t = from; t < from + rules.step - 1e-4f; t += frame) taps.push_back(t);
     const int lookSteps = static_cast<int>(std::lround((to - from) / rules.step));
-    for (int k = 0; k <= lookSteps; ++k) {
-        const float t = from + rules.step * static_cast<float>(k);
-        if (!winsWith(first, t)) {
+    for (int k = 1; k <= lookSteps; ++k) taps.push_back(from + rules.step * static_cast<float>(k));
+    for (float t : taps) {
+        if (!winsWith(first, t - frame)) {
             rep.lookFailsAt = t;
             break;
         }

@@ -62,10 +62,14 @@ FairnessReport measureFairness(const PuzzleFile& puzzle, const std::vector<Actio
                                const std::vector<Action>& drops, const FairnessRules& rules, float reach,
                                bool stopEarly = false);
 
-// The same puzzle with every rot (and everything that already came later) arriving `delay` seconds later;
-// plants, stones and portals present at the start stay. Until the rot lands the board stands still, so an
+// The same puzzle with every rot (and everything that already came later) arriving `delay` seconds later
+// (earlier for a negative delay, which the caller keeps small enough that nothing becomes due before the
+// start); plants, stones and portals present at the start stay. Until the rot lands the board stands still, so an
 // answer of the original puzzle, every drop `delay` later, plays the same.
 PuzzleFile withRotDelayed(const PuzzleFile& puzzle, float delay);
+
+// When the first rot of the puzzle lands (0 for rot painted at once; infinity without rot).
+float earliestRotArrival(const PuzzleFile& puzzle);
 
 // An answer moved to where a person can play it: every drop in the middle of its window, then the rot delayed
 // so that the first drop's window covers the span after the look. `ok` when the result keeps all three rules

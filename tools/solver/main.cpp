@@ -4,9 +4,10 @@
 // difficulty, and with --hidden a hidden block) go into the file. With --fairness nothing is searched: the
 // puzzle's own hint table is measured for a person's hands (time to look, windows, several hands at once)
 // and one JSON line per puzzle gives the windows, the win rate of the shaken replays and every broken rule.
+// With --rules the content rules of tools/solver/content_rules.h are measured on the hint table instead.
 // With --fair the puzzle is made playable by hand (see fairOne) and, with --write, rewritten.
 //
-//   hexheal-solve [--write] [--hidden] [--fairness] [--fair] [--budget N] [--seconds S] [--jobs N] FILE...
+//   hexheal-solve [--write] [--hidden] [--fairness] [--fair] [--rules] [--budget N] [--seconds S] [--jobs N] FILE...
 //
 // Several files are solved in parallel, each in a process of its own (the engine is one per process).
 
@@ -31,6 +32,7 @@
 #include "gameplay/puzzle_file.h"
 #include "platform/log.h"
 #include "simulation/brush_shapes.h"
+#include "tools/solver/content_rules.h"
 #include "tools/solver/fairness.h"
 #include "tools/solver/puzzle_solver.h"
 #include "tools/solver/puzzle_writer.h"
@@ -44,7 +46,8 @@ double round2(float t) { return std::round(static_cast<double>(t) * 100.0) / 100
 
 int usage(const std::string& problem) {
     std::cerr << "hexheal-solve: " << problem
-              << " (usage: hexheal-solve [--write] [--hidden] [--fairness] [--fair] [--budget N] [--seconds S] [--jobs "
+              << " (usage: hexheal-solve [--write] [--hidden] [--fairness] [--fair] [--rules] [--budget N] [--seconds "
+                 "S] [--jobs "
                  "N] FILE...)\n";
     return 2;
 }
@@ -94,6 +97,40 @@ int fairnessOne(const std::string& path) {
     for (auto it = measured.begin(); it != measured.end(); ++it) out[it.key()] = it.value();
     std::cout << out.dump() << std::endl;
     return f.fair() ? 0 : 1;
+}
+
+// Measures the content rules of one puzzle's own answer: the lesson rule, the share of rot blocks where the
+// first drop would win as well, the answer's shape, and what its best play leaves in a save.
+int rulesOne(const std::string& path) {
+    std::string error;
+    auto puzzle = loadPuzzleFile(path, &error);
+    if (!puzzle) {
+        std::cout << nlohmann::ordered_json{{"file", path}, {"failure", error}}.dump() << std::endl;
+        return 1;
+    }
+    const FirstDropChoice c = firstDropChoice(*puzzle);
+    const AnswerShape shape = answerShape(*puzzle);
+    const PuzzlePlay play = playBest(*puzzle);
+    nlohmann::ordered_json out;
+    out["file"] = path;
+    out["number"] = puzzle->number;
+    out["world"] = puzzle->world;
+    out["lesson"] = lessonOf(*puzzle);
+    out["lessonBroken"] = lessonBroken(*puzzle);
+    out["firstDropAt"] = round2(c.t);
+    out["rotCells"] = c.rotCells;
+    out["winningCells"] = c.winning;
+    out["share"] = std::round(c.share() * 100.0) / 100.0;
+    nlohmann::ordered_json kinds = nlohmann::ordered_json::array(), times = nlohmann::ordered_json::array();
+    for (Kind k : shape.kinds) kinds.push_back(kindToken(k));
+    for (float t : shape.times) times.push_back(round2(t));
+    out["shapeKinds"] = kinds;
+    out["shapeTimes"] = times;
+    out["rating"] = play.rating;
+    out["hiddenFound"] = play.hiddenFound;
+    out["cleaned"] = play.cleaned;
+    std::cout << out.dump() << std::endl;
+    return 0;
 }
 
 // Cells a healing cell reaches in the answer's replays at every checked frame rate.
@@ -337,6 +374,7 @@ int main(int argc, char** argv) {
     bool write = false;
     bool fairness = false;
     bool makeFairToo = false;
+    bool rulesOnly = false;
     int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::string> files;
     std::vector<std::string> passOn;
@@ -355,6 +393,9 @@ int main(int argc, char** argv) {
                 passOn.push_back(a);
             } else if (a == "--fairness") {
                 fairness = true;
+                passOn.push_back(a);
+            } else if (a == "--rules") {
+                rulesOnly = true;
                 passOn.push_back(a);
             } else if (a == "--fair") {
                 makeFairToo = true;
@@ -385,7 +426,8 @@ int main(int argc, char** argv) {
     if (files.size() == 1 || jobs == 1) {
         int status = 0;
         for (const auto& f : files)
-            status = std::max(status, fairness      ? fairnessOne(f)
+            status = std::max(status, rulesOnly     ? rulesOne(f)
+                                      : fairness    ? fairnessOne(f)
                                       : makeFairToo ? fairOne(f, opt, write)
                                                     : solveOne(f, opt, write));
         return status;

@@ -127,9 +127,14 @@ RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crys
                 rec.firstPlantLoss = e.t;
             rec.events.push_back(e);
         } else if (line.compare(0, 12, "{\"ev\":\"drop\"") == 0) {
-            if (line.find("\"ok\":true") != std::string::npos)
+            if (line.find("\"ok\":true") != std::string::npos) {
                 ++rec.dropsAccepted;
-            else
+                double t = 0, x = 0, y = 0;
+                numberAfter(line, "\"t\":", t);
+                numberAfter(line, "\"x\":", x);
+                numberAfter(line, "\"y\":", y);
+                rec.dropsMade.push_back({int(x), int(y), float(t)});
+            } else
                 ++rec.dropsRefused;
         } else if (line.compare(0, 15, "{\"ev\":\"crystal\"") == 0) {
             if (line.find("\"ok\":true") != std::string::npos)
@@ -143,6 +148,7 @@ RunRecord runWithHints(const PuzzleFile& puzzle, const std::vector<Action>& crys
     rec.rating = r.rating;
     rec.endTime = r.time;
     rec.dropsLeft = r.drops;
+    rec.cleaned = r.cleaned;
     return rec;
 }
 

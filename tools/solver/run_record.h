@@ -63,6 +63,8 @@ struct RunRecord {
     // Puzzle time of the first change of a plant block (a plant wave's cell) away from the plant.
     float firstPlantLoss = std::numeric_limits<float>::infinity();
     float levelStart = 0.f;
+    int cleaned = 0;                // blocks healed during the run (what a win adds to the save's count)
+    std::vector<Action> dropsMade;  // accepted drops: cell and trace time
     std::vector<CellEvent> events;
     bool perfect() const { return outcome == HeadlessRunResult::Outcome::Won && rating == 3; }
 };
