@@ -78,6 +78,7 @@ private:
     void collectDescendants(std::vector<GameObject*>& out, bool includeInactive) const;
     std::unique_ptr<Component> detachComponent(Component& c);
     std::unique_ptr<GameObject> detachChild(GameObject& child);
+    void adoptChild(std::unique_ptr<GameObject> child);
 
     Engine& engine_;
     std::string name_;
@@ -86,6 +87,7 @@ private:
     bool dontDestroyOnLoad_ = false;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
+    std::size_t placeHint_ = 0;  // where it was put in its parent's children; it only moves down from there
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
     std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
