@@ -113,7 +113,7 @@ void GameObject::setParent(GameObject* parent) {
 }
 
 void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
-    child->placeHint_ = children_.size();
+    child->placeHint_ = static_cast<std::uint32_t>(std::min<std::size_t>(children_.size(), UINT32_MAX));
     children_.push_back(std::move(child));
 }
 
@@ -122,7 +122,7 @@ std::unique_ptr<GameObject> GameObject::detachChild(GameObject& child) {
     // it have gone since, a little below it: the pool's previews moving in and out of a puzzle's thousand
     // blocks are found at once instead of after a walk through the list.
     if (children_.empty()) return nullptr;
-    std::size_t i = std::min(child.placeHint_, children_.size() - 1);
+    std::size_t i = std::min<std::size_t>(child.placeHint_, children_.size() - 1);
     while (children_[i].get() != &child) {
         if (i == 0) return nullptr;
         --i;

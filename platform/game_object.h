@@ -2,6 +2,7 @@
 // Scene objects: a name, an active flag, a parent and ordered children, a transform and components.
 // Root objects belong to the engine, children to their parent, components to their object.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -85,9 +86,9 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
+    std::uint32_t placeHint_ = 0;  // where it was put in its parent's children; it only moves down from there
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
-    std::size_t placeHint_ = 0;  // where it was put in its parent's children; it only moves down from there
     std::vector<std::unique_ptr<Component>> components_;
     Transform transform_{*this};
     std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
