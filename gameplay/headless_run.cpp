@@ -1,16 +1,20 @@
 #include "gameplay/headless_run.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <version>
 
 #include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
 #include "platform/camera.h"
+#include "platform/clip_library.h"
 #include "platform/engine.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
@@ -37,6 +41,19 @@ const char* outcomeName(HeadlessRunResult::Outcome o) {
     return "running";
 }
 
+void appendTraceNumber(std::string& out, float v) {
+    char buf[40];
+#if __cpp_lib_to_chars >= 201611L
+    // Precision-given general format is printf's %g by definition, digit for digit.
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::general, 9);
+    out.append(buf, r.ptr);
+#else
+    // A standard library without floating-point to_chars (the browser build's).
+    const int n = std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    out.append(buf, static_cast<std::size_t>(std::max(0, n)));
+#endif
+}
+
 namespace {
 
 // One compact JSON object, members in the order they are added.
@@ -45,10 +62,10 @@ public:
     JsonLine(const char* ev, std::int64_t f, float t) {
         text_ = "{\"ev\":\"";
         text_ += ev;
-        text_ += "\",\"f\":" + std::to_string(f) + ",\"t\":";
-        char buf[40];
-        std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(t));
-        text_ += buf;
+        text_ += "\",\"f\":";
+        text_ += std::to_string(f);
+        text_ += ",\"t\":";
+        appendTraceNumber(text_, t);
     }
     JsonLine& add(const char* key, long long v) {
         key_(key);
@@ -286,13 +303,16 @@ HeadlessRunResult Run::execute() {
     auto puzzle = opt_.puzzle;
     so.levels = [puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; };
     // A headless run has no speakers: clips are known by name only, and the recording back end keeps
-    // what was played.
-    so.clips = [](const std::string& field) {
+    // what was played. The screens that ask the clip library for theirs get them the same way (the run
+    // reads no content manifest).
+    auto namedClip = [](const std::string& field) {
         auto clip = std::make_shared<hx::AudioClip>();
         clip->name = field;
         clip->length = 1.0;
         return clip;
     };
+    hx::ClipLibrary::setSource(namedClip);
+    so.clips = namedClip;
     // One puzzle and no level select: the run starts the puzzle itself, and ends at the win or the restart.
     so.levelSelect = false;
     so.endsAtWinOrRestart = true;
@@ -362,6 +382,7 @@ HeadlessRunResult runPuzzleHeadless(const HeadlessRunOptions& options) {
     {
         hx::Engine engine;
         hx::setPersistentDataPath(dataDir);
+        if (temp) hx::setScratchFolder(dataDir);  // removed after the run: its saves need not reach the disk
         Run run(options, engine);
         result = run.execute();
         engine.destroyAllObjects(false);

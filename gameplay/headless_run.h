@@ -52,4 +52,8 @@ HeadlessRunResult runPuzzleHeadless(const HeadlessRunOptions& options);
 
 const char* outcomeName(HeadlessRunResult::Outcome o);
 
+// Appends a trace number: the float as a double with nine significant digits, the bytes printf's
+// "%.9g" gives (without going through printf).
+void appendTraceNumber(std::string& out, float v);
+
 }  // namespace hexheal

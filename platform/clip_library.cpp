@@ -15,6 +15,7 @@ namespace {
 struct Cache {
     const AudioBackend* backend = nullptr;
     std::unordered_map<std::string, ClipRef> clips;  // null: known to be missing
+    ClipLibrary::Source source;                      // empty: the content manifest
 };
 
 Cache& cache() { return Engine::current().runState<Cache>(); }
@@ -31,7 +32,9 @@ ClipRef ClipLibrary::get(std::string_view name) {
     std::string key(name);
     if (auto it = c.clips.find(key); it != c.clips.end()) return it->second;
     ClipRef clip;
-    if (const SoundInfo* info = ContentManifest::shared().sound(name)) {
+    if (c.source) {
+        clip = c.source(key);
+    } else if (const SoundInfo* info = ContentManifest::shared().sound(name)) {
         clip = engine.audio().loadClip(contentPath(info->file));
         if (clip) clip->name = key;
     } else {
@@ -42,5 +45,11 @@ ClipRef ClipLibrary::get(std::string_view name) {
 }
 
 void ClipLibrary::clear() { cache().clips.clear(); }
+
+void ClipLibrary::setSource(Source source) {
+    Cache& c = cache();
+    c.source = std::move(source);
+    c.clips.clear();
+}
 
 }  // namespace hx

@@ -42,10 +42,18 @@ bool resolve(void* lib, const char* name, F& out) {
     return out != nullptr;
 }
 
+// The linker defines _DYNAMIC in every dynamically linked program; a static one (hexheal-sim) has none.
+extern "C" __attribute__((weak)) const int _DYNAMIC[];
+
 const CurlApi& api() {
     static CurlApi a;
     static std::once_flag once;
     std::call_once(once, [] {
+        if (_DYNAMIC == nullptr) {
+            // A shared library would bring a C library of its own into the process, which does not mix.
+            hx::Log::warning("HTTP: a statically linked program opens no libcurl; reports are not sent");
+            return;
+        }
         void* lib = nullptr;
         std::string why;
         for (const char* name : {"libcurl.so.4", "libcurl.so"}) {

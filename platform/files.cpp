@@ -55,6 +55,8 @@ struct AtomicWriteRun {
     bool stepTripped = false;
     std::mutex lock;
     std::function<void(const std::string&)> afterWrite;
+    fs::path scratchFolder;  // guarded by `lock`; empty: none
+    std::atomic<std::uint64_t> syncs{0};
 };
 
 }  // namespace
@@ -125,16 +127,45 @@ fs::path folderOf(const std::string& path) {
     return target.has_parent_path() ? target.parent_path() : fs::path(".");
 }
 
+// "/a/b/./c/" and "/a/b/c" are one folder.
+fs::path normalFolder(const fs::path& dir) {
+    fs::path p = dir.lexically_normal();
+    return p.has_filename() || !p.has_parent_path() ? p : p.parent_path();
+}
+
+void countSync() {
+    if (Engine* engine = Engine::currentOrNull()) ++engine->runState<AtomicWriteRun>().syncs;
+}
+
+// Whether the folder is the run's scratch folder, whose files need not reach the disk.
+bool isScratch(const fs::path& dir) {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine) return false;
+    auto& run = engine->runState<AtomicWriteRun>();
+    std::lock_guard lock(run.lock);
+    return !run.scratchFolder.empty() && normalFolder(dir) == run.scratchFolder;
+}
+
 void syncFolder(const fs::path& dir) {
     if (!step()) return;
+    if (isScratch(dir)) return;
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
         ::fsync(dfd);  // makes a rename itself durable
         ::close(dfd);
+        countSync();
     }
 }
 
 }  // namespace
+
+void setScratchFolder(std::string folder) {
+    auto& run = Engine::current().runState<AtomicWriteRun>();
+    std::lock_guard lock(run.lock);
+    run.scratchFolder = folder.empty() ? fs::path() : normalFolder(folder);
+}
+
+std::uint64_t syncsThisRun() { return Engine::current().runState<AtomicWriteRun>().syncs; }
 
 std::optional<StagedFile> stageFile(const std::string& path, std::string_view bytes, std::string* error) {
     auto fail = [&](std::string text) -> std::optional<StagedFile> {
@@ -146,9 +177,11 @@ std::optional<StagedFile> stageFile(const std::string& path, std::string_view by
     std::string tmpPath = (folderOf(path) / (target.filename().string() + ".tmp.XXXXXX")).string();
     int fd = ::mkstemp(tmpPath.data());
     if (fd < 0) return fail(errnoText("cannot create a temporary file for", path));
+    const bool sync = !isScratch(folderOf(path));
     bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
     bool stopped = ok && !step();
-    ok = ok && !stopped && ::fsync(fd) == 0;
+    ok = ok && !stopped && (!sync || ::fsync(fd) == 0);
+    if (ok && sync) countSync();
     std::string writeError = stopped ? "cannot sync " + tmpPath + ": " + kStopped
                              : ok    ? ""
                                      : errnoText("cannot write", tmpPath);

@@ -3,6 +3,7 @@
 // the shipped content folder, the device identifier and the application version.
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -81,6 +82,14 @@ bool fileStepFailureTripped();
 // save folder into the browser's own storage there). Set for the current engine's run (there must be
 // one); a new engine starts without, and an empty function removes it.
 void setAfterAtomicWrite(std::function<void(const std::string& path)> hook);
+
+// Marks `folder` as a scratch folder of the current engine's run (one removed when the run ends, such as
+// the saves of an author's run of one puzzle): files written straight into it are not synced to disk,
+// since nothing there has to outlive a crash. Every other write, the player's own saves above all, is
+// synced as ever. An empty folder clears the mark; a new engine starts without.
+void setScratchFolder(std::string folder);
+// Test seam: how many files and folders the current engine's run has synced to disk so far.
+std::uint64_t syncsThisRun();
 
 std::optional<std::string> readWholeFile(const std::string& path, std::string* error = nullptr);
 

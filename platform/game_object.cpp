@@ -15,7 +15,7 @@ GameObject& GameObject::create(std::string name, GameObject* parent) {
     if (parent) {
         object->parent_ = parent;
         object->activeInHierarchy_ = parent->activeInHierarchy_;
-        parent->children_.push_back(std::move(object));
+        parent->adoptChild(std::move(object));
     } else {
         engine.adoptRoot(std::move(object));
     }
@@ -105,18 +105,30 @@ void GameObject::setParent(GameObject* parent) {
     if (!self) return;
     parent_ = parent;
     if (parent) {
-        parent->children_.push_back(std::move(self));
+        parent->adoptChild(std::move(self));
     } else {
         engine_.adoptRoot(std::move(self));
     }
     refreshActiveInHierarchy(parent ? parent->activeInHierarchy_ : true);
 }
 
+void GameObject::adoptChild(std::unique_ptr<GameObject> child) {
+    child->placeHint_ = static_cast<std::uint32_t>(std::min<std::size_t>(children_.size(), UINT32_MAX));
+    children_.push_back(std::move(child));
+}
+
 std::unique_ptr<GameObject> GameObject::detachChild(GameObject& child) {
-    auto it = std::find_if(children_.begin(), children_.end(), [&](auto& c) { return c.get() == &child; });
-    if (it == children_.end()) return nullptr;
-    auto owned = std::move(*it);
-    children_.erase(it);
+    // Children are only ever added at the end, so a child sits at its place hint or, when siblings before
+    // it have gone since, a little below it: the pool's previews moving in and out of a puzzle's thousand
+    // blocks are found at once instead of after a walk through the list.
+    if (children_.empty()) return nullptr;
+    std::size_t i = std::min<std::size_t>(child.placeHint_, children_.size() - 1);
+    while (children_[i].get() != &child) {
+        if (i == 0) return nullptr;
+        --i;
+    }
+    auto owned = std::move(children_[i]);
+    children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(i));
     owned->parent_ = nullptr;
     return owned;
 }

@@ -2,6 +2,7 @@
 // Scene objects: a name, an active flag, a parent and ordered children, a transform and components.
 // Root objects belong to the engine, children to their parent, components to their object.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,12 +79,14 @@ private:
     void collectDescendants(std::vector<GameObject*>& out, bool includeInactive) const;
     std::unique_ptr<Component> detachComponent(Component& c);
     std::unique_ptr<GameObject> detachChild(GameObject& child);
+    void adoptChild(std::unique_ptr<GameObject> child);
 
     Engine& engine_;
     std::string name_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool dontDestroyOnLoad_ = false;
+    std::uint32_t placeHint_ = 0;  // where it was put in its parent's children; it only moves down from there
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -97,19 +97,21 @@ void Log::error(std::string_view message) { write(LogType::Error, std::string(me
 
 void Log::write(LogType type, std::string message, std::string stackTrace) {
     auto& s = state();
-    // Plain messages are the common case and nobody reads their trace; walking and naming the stack
-    // costs far more than the message itself.
-    if (stackTrace.empty() && type != LogType::Log) stackTrace = captureStackTrace(2);
     if (severityRank(type) <= s.echoRank.load(std::memory_order_relaxed)) {
         std::lock_guard lock(s.echoMutex);
         std::fprintf(stderr, "[%s] %s\n", std::string(logTypeName(type)).c_str(), message.c_str());
     }
     if (tDispatchDepth > 0) return;  // written by a receiver: echoed only
 
-    LogMessage msg{std::move(message), std::move(stackTrace), type};
+    LogMessage msg{std::move(message), {}, type};
     PendingChanges pending;
     {
         std::shared_lock lock(s.dispatchMutex);
+        if (s.receivers.empty()) return;  // nobody to get the message, so no stack to take
+        // Plain messages are the common case and nobody reads their trace; the others take the frames
+        // now, and the names only when a receiver reads them.
+        msg.stackTrace =
+            stackTrace.empty() && type != LogType::Log ? StackTrace::capture(2) : StackTrace(std::move(stackTrace));
         ++tDispatchDepth;
         tPending = &pending;
         for (auto& r : s.receivers) {
@@ -156,6 +158,29 @@ void Log::removeReceiver(ReceiverId id) {
 void Log::setEchoLevel(LogType leastSevere) { state().echoRank = severityRank(leastSevere); }
 void Log::setEchoEnabled(bool enabled) { state().echoRank = enabled ? 4 : -1; }
 
+struct StackTrace::Frames {
+    std::atomic<int> users{1};
+    std::vector<void*> frames;
+    std::once_flag named;
+    std::string text;
+    bool given = false;  // the text came with the message: nothing to name
+};
+
+StackTrace::StackTrace(std::string text) {
+    if (text.empty()) return;
+    frames_ = new Frames;
+    frames_->text = std::move(text);
+    frames_->given = true;
+}
+
+StackTrace::StackTrace(const StackTrace& other) : frames_(other.frames_) {
+    if (frames_) frames_->users.fetch_add(1, std::memory_order_relaxed);
+}
+
+StackTrace::~StackTrace() {
+    if (frames_ && frames_->users.fetch_sub(1, std::memory_order_acq_rel) == 1) delete frames_;
+}
+
 #ifdef __EMSCRIPTEN__
 // The browser's own stack, one frame a line (the page keeps function names in its wasm for this).
 std::string Log::captureStackTrace(int skipFrames) {
@@ -178,15 +203,24 @@ std::string Log::captureStackTrace(int skipFrames) {
     }
     return out;
 }
+
+// The browser names its frames as it walks them: the text is taken at once.
+StackTrace StackTrace::capture(int skipFrames) { return StackTrace(Log::captureStackTrace(skipFrames + 1)); }
+
+const std::string& StackTrace::text() const {
+    static const std::string none;
+    return frames_ ? frames_->text : none;
+}
 #else
-std::string Log::captureStackTrace(int skipFrames) {
-    void* frames[64];
-    int n = ::backtrace(frames, 64);
+namespace {
+
+// One line per frame: "binary(name+0x12) [0x...]" with the name demangled.
+std::string nameFrames(void* const* frames, int n) {
+    if (n <= 0) return {};
     char** symbols = ::backtrace_symbols(frames, n);
     std::string out;
-    for (int i = skipFrames; i < n; ++i) {
+    for (int i = 0; i < n; ++i) {
         std::string line = symbols ? symbols[i] : "?";
-        // Demangle "binary(_Z...+0x12) [0x...]" into a readable name.
         auto open = line.find('(');
         auto plus = line.find('+', open == std::string::npos ? 0 : open);
         if (open != std::string::npos && plus != std::string::npos && plus > open + 1) {
@@ -203,6 +237,35 @@ std::string Log::captureStackTrace(int skipFrames) {
     }
     std::free(symbols);
     return out;
+}
+
+}  // namespace
+
+std::string Log::captureStackTrace(int skipFrames) {
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    const int skip = std::clamp(skipFrames, 0, n);
+    return nameFrames(frames + skip, n - skip);
+}
+
+StackTrace StackTrace::capture(int skipFrames) {
+    void* frames[64];
+    const int n = ::backtrace(frames, 64);
+    const int skip = std::clamp(skipFrames, 0, n);
+    StackTrace out;
+    out.frames_ = new Frames;
+    out.frames_->frames.assign(frames + skip, frames + n);
+    return out;
+}
+
+const std::string& StackTrace::text() const {
+    static const std::string none;
+    if (!frames_) return none;
+    Frames& f = *frames_;
+    std::call_once(f.named, [&f] {
+        if (!f.given) f.text = nameFrames(f.frames.data(), static_cast<int>(f.frames.size()));
+    });
+    return f.text;
 }
 #endif
 

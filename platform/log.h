@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace hx {
 
@@ -23,9 +25,41 @@ static_assert(static_cast<int>(LogType::Error) == 0 && static_cast<int>(LogType:
 
 std::string_view logTypeName(LogType type);
 
+// The stack a message was written from. The frames are taken when the message is written and named
+// (symbols looked up and demangled) the first time someone reads the text: most messages are read by no
+// one, and naming a stack costs far more than walking it. Copies share the frames and the named text,
+// and reading it from several threads at once is safe.
+class StackTrace {
+public:
+    StackTrace() = default;
+    StackTrace(std::string text);  // a trace given as text (a caller's own, or none)
+    StackTrace(const char* text) : StackTrace(std::string(text)) {}
+    StackTrace(const StackTrace& other);
+    StackTrace(StackTrace&& other) noexcept : frames_(std::exchange(other.frames_, nullptr)) {}
+    StackTrace& operator=(StackTrace other) noexcept {
+        std::swap(frames_, other.frames_);
+        return *this;
+    }
+    ~StackTrace();
+    // The calling thread's stack, less its `skipFrames` innermost frames.
+    static StackTrace capture(int skipFrames);
+
+    const std::string& text() const;
+    operator const std::string&() const { return text(); }
+    bool empty() const { return text().empty(); }
+    friend bool operator==(const StackTrace& a, std::string_view b) { return a.text() == b; }
+    friend std::ostream& operator<<(std::ostream& os, const StackTrace& t) { return os << t.text(); }
+
+private:
+    // Shared by count of its own rather than through a shared_ptr: a message can be written when the
+    // process is out of file descriptors, when the sanitizers cannot check a new polymorphic type.
+    struct Frames;
+    Frames* frames_ = nullptr;
+};
+
 struct LogMessage {
     std::string message;
-    std::string stackTrace;
+    StackTrace stackTrace;
     LogType type = LogType::Log;
 };
 
@@ -38,7 +72,8 @@ public:
     static void warning(std::string_view message);
     static void error(std::string_view message);
     // Writes a message; for every type but plain Log an empty stack trace is replaced by the writer's
-    // current one (plain messages carry none unless given).
+    // current one (plain messages carry none unless given). The stack is taken only when a receiver is
+    // there to get the message, and named only when one reads it.
     static void write(LogType type, std::string message, std::string stackTrace = {});
 
     static ReceiverId addReceiver(Receiver receiver);

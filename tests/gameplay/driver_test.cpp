@@ -13,6 +13,7 @@
 
 #include "platform/files.h"
 #include "progression/save_load.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 
 namespace hexheal {
@@ -280,6 +281,16 @@ TEST(Driver, ALossIsSavedInTheDataFolder) {
             EXPECT_EQ(r->LoseCount, 1);
         }
     EXPECT_TRUE(found);
+}
+
+// A headless run reads no content manifest: every screen of its scene gets its clips by name, so no clip is
+// reported missing (two screens used to ask the manifest for theirs and warn on every run).
+TEST(Driver, NoClipOfTheSceneIsReportedMissing) {
+    LogCapture log;
+    Played p = play(kFirstDrop, "@0.2 tap 1 1");
+    EXPECT_EQ(p.result.result, HeadlessRunResult::Outcome::Won);
+    for (const std::string& w : log.messagesOf(hx::LogType::Warning))
+        EXPECT_EQ(w.find("content manifest"), std::string::npos) << w;
 }
 
 TEST(Driver, BadOptionsAreRefused) {

@@ -45,6 +45,31 @@ TEST(AtomicWrite, AFailureBeforeTheRenameLeavesTheOldFileIntact) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator{}), 1);
 }
 
+TEST(AtomicWrite, OnlyFilesStraightInTheRunsScratchFolderSkipTheDiskSync) {
+    TempDir scratch, saves;
+    fs::create_directory(scratch.path() / "sub");
+    auto syncsOfWriting = [](const fs::path& file, const std::string& bytes) {
+        const std::uint64_t before = hx::syncsThisRun();
+        EXPECT_TRUE(hx::writeFileAtomically(file.string(), bytes)) << file;
+        EXPECT_EQ(hx::readWholeFile(file.string()).value_or(""), bytes) << file;
+        return hx::syncsThisRun() - before;
+    };
+    {
+        hx::Engine engine;
+        EXPECT_EQ(syncsOfWriting(scratch / "a.dat", "before the mark"), 2u);  // the file and its folder
+        hx::setScratchFolder(scratch.str() + "/./");
+        EXPECT_EQ(syncsOfWriting(scratch / "a.dat", "scratch"), 0u);
+        EXPECT_EQ(syncsOfWriting(saves / "a.dat", "the player's"), 2u);
+        EXPECT_EQ(syncsOfWriting(scratch / "sub" / "a.dat", "below it"), 2u);
+        hx::setScratchFolder("");
+        EXPECT_EQ(syncsOfWriting(scratch / "a.dat", "mark cleared"), 2u);
+        hx::setScratchFolder(scratch.str());
+    }
+    hx::Engine next;  // a new run starts without the mark
+    EXPECT_EQ(syncsOfWriting(scratch / "a.dat", "next run"), 2u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(scratch.path()), fs::directory_iterator{}), 2);
+}
+
 TEST(AtomicWrite, AnUnwritableFolderReportsAnErrorInsteadOfSuccess) {
     std::string error;
     EXPECT_FALSE(hx::writeFileAtomically("/nonexistent-folder/hexheal/save.dat", "x", &error));

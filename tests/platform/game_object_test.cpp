@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,44 @@ TEST(GameObject, WorldTransformFollowsParents) {
     child.transform().setPosition({10.f, 4.f, 0.f});
     EXPECT_NEAR(child.transform().localPosition().x, 2.f, 1e-5);
     EXPECT_EQ(child.transform().lossyScale(), (hx::Vec3{2.f, 2.f, 1.f}));
+}
+
+// Objects moving in and out of a crowded parent (the preview pool's copies and a puzzle's blocks) in any
+// order: every move takes the right object and the others keep their order.
+TEST(GameObject, MovesInAndOutOfACrowdedParentKeepTheOthersInOrder) {
+    Engine engine;
+    auto& level = GameObject::create("level");
+    auto& pool = GameObject::create("pool");
+    std::vector<GameObject*> expected;
+    for (int i = 0; i < 40; ++i) expected.push_back(&GameObject::create("block" + std::to_string(i), &level));
+    std::vector<GameObject*> previews;
+    for (int i = 0; i < 20; ++i) previews.push_back(&GameObject::create("preview" + std::to_string(i), &pool));
+    auto childrenOf = [](const GameObject& o) {
+        std::vector<GameObject*> out;
+        for (std::size_t i = 0; i < o.childCount(); ++i) out.push_back(o.child(i));
+        return out;
+    };
+    hx::Random::seed(7);
+    for (int round = 0; round < 200; ++round) {
+        GameObject* p = previews[static_cast<std::size_t>(hx::Random::range(0, 20))];
+        if (p->parent() == &pool) {
+            p->setParent(&level);
+            expected.push_back(p);
+        } else {
+            p->setParent(&pool);
+            expected.erase(std::find(expected.begin(), expected.end(), p));
+        }
+        if (round % 50 == 49) {  // a block leaves for good now and then
+            GameObject* b = expected[static_cast<std::size_t>(round) % 7];
+            b->setParent(nullptr);
+            expected.erase(std::find(expected.begin(), expected.end(), b));
+        }
+        ASSERT_EQ(childrenOf(level), expected) << "after move " << round;
+        for (GameObject* c : expected) ASSERT_EQ(c->parent(), &level);
+    }
+    std::size_t inPool = 0;
+    for (GameObject* p : previews) inPool += p->parent() == &pool;
+    EXPECT_EQ(pool.childCount(), inPool);
 }
 
 TEST(GameObject, DestroyNowRemovesTheTreeAtOnceAndLeavesRefsEmpty) {

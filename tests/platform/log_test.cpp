@@ -53,6 +53,25 @@ TEST(Log, StackTracesComeWithEverythingButPlainMessages) {
     EXPECT_EQ(seen[6].stackTrace, "given trace");
 }
 
+// The frames of a warning are named when a receiver first reads them; copies handed to other threads share
+// that one naming, whichever thread gets there first.
+TEST(Log, CopiesOfAStackReadOnSeveralThreadsShareOneNaming) {
+    std::vector<hx::LogMessage> seen;
+    auto id = hx::Log::addReceiver([&](const hx::LogMessage& msg) { seen.push_back(msg); });
+    hx::Log::warning("kept for later");
+    hx::Log::removeReceiver(id);
+    ASSERT_EQ(seen.size(), 1u);
+    std::vector<hx::StackTrace> copies(4, seen[0].stackTrace);
+    std::vector<const std::string*> texts(copies.size());
+    std::vector<std::thread> readers;
+    for (std::size_t i = 0; i < copies.size(); ++i) readers.emplace_back([&, i] { texts[i] = &copies[i].text(); });
+    for (auto& r : readers) r.join();
+    ASSERT_FALSE(texts[0]->empty());
+    EXPECT_NE(texts[0]->find('\n'), std::string::npos) << "one frame a line";
+    for (const std::string* t : texts) EXPECT_EQ(t, texts[0]);
+    EXPECT_EQ(&seen[0].stackTrace.text(), texts[0]);
+}
+
 TEST(Log, AReceiverThatLogsOrRemovesItselfDoesNotLoopOrDeadlock) {
     int calls = 0;
     hx::Log::ReceiverId id = 0;
