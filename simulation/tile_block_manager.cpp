@@ -91,6 +91,7 @@ void TileBlockManagerCls::Init() {
     hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
 
     Blocks.clear();
+    portalGroups_.clear();
     scanDirty_ = true;
     Blocks.resize(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
     blocksMade_ = true;
@@ -154,7 +155,6 @@ TileBlockCls& TileBlockManagerCls::addBlock(int x, int y, const std::string& cel
     block->BlockManager = this;
     block->X = x;
     block->Y = y;
-    block->neigbours.reserve(6);
     scanDirty_ = true;
     b = block.get();
     Blocks[x + y * Cols] = std::move(block);
@@ -369,10 +369,14 @@ void TileBlockManagerCls::sizePointerCollider() {
 const std::vector<TileBlockCls*>& TileBlockManagerCls::GetSurroundingBlocks(int x, int y) {
     surroundingBlocks.clear();
     forEachGridNeighbour(x, y, [&](TileBlockCls& n) { surroundingBlocks.push_back(&n); });
-    if (TileBlockCls* self = Blocks[x + y * Cols].get()) {
-        for (TileBlockCls* p : self->ConnectedPortalBlocks) {
+    const TileBlockCls* self = Blocks[x + y * Cols].get();
+    if (self && self->PortalGroup >= 0) {
+        // Partners are distinct, so each is looked for only among the (at most six) grid neighbours.
+        const std::size_t gridNeighbours = surroundingBlocks.size();
+        for (TileBlockCls* p : portalGroups_[self->PortalGroup]) {
+            if (p == self) continue;
             bool listed = false;
-            for (std::size_t i = 0; i < surroundingBlocks.size() && !listed; ++i) listed = surroundingBlocks[i] == p;
+            for (std::size_t i = 0; i < gridNeighbours && !listed; ++i) listed = surroundingBlocks[i] == p;
             if (!listed) surroundingBlocks.push_back(p);
         }
     }
@@ -451,23 +455,27 @@ void TileBlockManagerCls::makePortalList(int gridX, int gridY, const std::string
     group->BlockGridPositions.push_back({gridX, gridY});
 }
 
+bool TileBlockManagerCls::hasPortalPartners(const TileBlockCls& block) const {
+    return block.PortalGroup >= 0 && portalGroups_[block.PortalGroup].size() > 1;
+}
+
 void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
+    const int group = static_cast<int>(portalGroups_.size());
+    std::vector<TileBlockCls*>& members = portalGroups_.emplace_back();
     for (hx::Vec2i p : portalInfo.BlockGridPositions) {
         TileBlockCls* blk = blockAt(p.x, p.y);
-        if (!blk) continue;
+        if (!blk || blk->PortalGroup == group) continue;  // a position named twice joins once
         hx::GameObject* marker =
             GameManager->spawnCopy(GameManager->PortalVisualTemplate, blk->WorldPosition, &gameObject());
         blk->PortalVisual = marker;
         if (marker)
             if (auto* v = marker->getComponent<PortalVisualCls>()) v->BaseColor = portalInfo.BaseColor;
-        std::vector<TileBlockCls*> partners;
-        for (hx::Vec2i q : portalInfo.BlockGridPositions) {
-            TileBlockCls* other = blockAt(q.x, q.y);
-            if (other && other != blk) partners.push_back(other);
-        }
-        blk->ConnectedPortalBlocks = std::move(partners);
-        wakeBlock(*blk);  // its neighbours are not what they were
+        // A block belongs to one group: joining this one takes it out of the group it was in.
+        if (blk->PortalGroup >= 0) std::erase(portalGroups_[blk->PortalGroup], blk);
+        blk->PortalGroup = group;
+        members.push_back(blk);
     }
+    for (TileBlockCls* blk : members) wakeBlock(*blk);  // their neighbours are not what they were
 }
 
 // ---- drops and crystals ----

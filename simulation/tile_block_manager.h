@@ -73,6 +73,10 @@ public:
     // True when a claim pass of `block` on behalf of `claimer` would take one of its grid neighbours.
     bool anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const;
     bool hasBlocks() const { return blocksMade_; }
+    // True when the block belongs to a portal group with other members.
+    bool hasPortalPartners(const TileBlockCls& block) const;
+    // The blocks of portal group `group` (a block's PortalGroup), in the order the group was set.
+    const std::vector<TileBlockCls*>& portalGroup(int group) const { return portalGroups_[group]; }
     // Steps every block every frame, passing over none: the plain tick, slower, which the tick that lets
     // blocks rest must match state for state (the grid tests run both).
     bool stepEveryBlock = false;
@@ -132,6 +136,8 @@ private:
     void forEachGridNeighbour(int x, int y, F&& f) const;
 
     bool blocksMade_ = false;
+    // Each portal group's blocks, kept once per group: a map of many portals costs one entry per portal.
+    std::vector<std::vector<TileBlockCls*>> portalGroups_;
     // The tick's scan order (column by column) with, per block, the game time before which its step can
     // change nothing; unpainted cells never come due.
     std::vector<TileBlockCls*> scan_;

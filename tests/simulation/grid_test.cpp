@@ -2,6 +2,13 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "grid_fixture.h"
 #include "platform/object_template.h"
 #include "simulation/grid_preview.h"
@@ -30,7 +37,7 @@ TEST_F(Grid, NeighbourOrderFollowsTheRowParity) {
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)), (Cells{{2, 1}, {0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}}));
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 2)), (Cells{{2, 2}, {0, 2}, {1, 1}, {0, 1}}));
     // Portal partners come after the grid neighbours, once.
-    at(1, 1).ConnectedPortalBlocks = {&at(2, 2), &at(0, 0)};
+    grid->SetPortal(PortalsCls({{2, 2}, {1, 1}, {0, 0}}, hx::Color::black()));
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)),
               (Cells{{2, 1}, {0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}, {0, 0}}));
     // The list is reused: a warm query does not allocate.
@@ -289,15 +296,47 @@ TEST_F(Grid, PortalsJoinTheirGroup) {
     EXPECT_EQ(level->Portals[1].BlockGridPositions, (std::vector<hx::Vec2i>{{1, 1}, {5, 1}}));  // 4 and 7: black
     EXPECT_EQ(level->Portals[1].BaseColor, hx::Color::black());
     EXPECT_EQ(level->Portals[2].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 2}, {5, 0}, {5, 2}}));
-    EXPECT_TRUE(at(0, 0).ConnectedPortalBlocks.empty());  // until the puzzle sets them up
+    EXPECT_FALSE(grid->hasPortalPartners(at(0, 0)));  // until the puzzle sets them up
     for (const PortalsCls& p : level->Portals) grid->SetPortal(p);
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(0, 0)), (Cells{{1, 0}, {0, 1}, {5, 4}}));
-    EXPECT_EQ(cellsOf(at(5, 0).ConnectedPortalBlocks), (Cells{{2, 2}, {5, 2}}));
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(5, 0)), (Cells{{4, 0}, {5, 1}, {4, 1}, {2, 2}, {5, 2}}));
     frame();
     arrive(0, 0, "NormalRot");
     frame();
     EXPECT_EQ(pending(5, 4), "NormalRot");
     EXPECT_EQ(at(5, 4).TimeForCellToChange, now() + 0.8f);
+}
+
+// Bytes the program holds on the heap right now.
+std::size_t liveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+TEST_F(Grid, AMapOfPortalsTakesMemoryInProportionToItsCells) {
+    // Every cell a portal of one group, all claimed through the portals: each block's neighbours are all the
+    // others, yet the group is kept once, so four times the cells take about four times the memory.
+    auto heapOfPortalMap = [&](int side) {
+        std::string row;
+        for (int x = 0; x < side; ++x) row += x ? " P4" : "P4";
+        const std::vector<std::string> rows(static_cast<std::size_t>(side), row);
+        const std::size_t before = liveHeapBytes();
+        build(rows);
+        for (const PortalsCls& p : level->Portals) grid->SetPortal(p);
+        frame();
+        arrive(0, 0, "NormalRot");
+        const float start = now();
+        runUntil(start + 1.f);  // past the 0.8 s delay: every block has arrived and claimed once
+        EXPECT_EQ(grid->RotCounter["NormalRot"], side * side);
+        return liveHeapBytes() - before;
+    };
+    const std::size_t small = heapOfPortalMap(30);
+    const std::size_t large = heapOfPortalMap(60);
+    EXPECT_LT(static_cast<double>(large), 6.0 * static_cast<double>(small)) << small << " then " << large;
 }
 
 TEST_F(Grid, TheHiddenBlockIsUncoveredOnceByAnAntiCell) {
