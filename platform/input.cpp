@@ -25,6 +25,37 @@ void Input::deliverKeys() {
     }
 }
 
+void PointerArbiter::mouse(PointerPhase phase, Vec2 screen, double nowMs) {
+    if (source_ == Source::Touch || nowMs - lastTouchMs_ < touchShadowMs) return;
+    if (phase == PointerPhase::Down) {
+        if (source_ != Source::None) return;
+        source_ = Source::Mouse;
+    } else {
+        if (source_ != Source::Mouse) return;
+        if (phase == PointerPhase::Up || phase == PointerPhase::Cancel) source_ = Source::None;
+    }
+    input_.pushScreen(phase, screen);
+}
+
+void PointerArbiter::touch(PointerPhase phase, std::int64_t finger, Vec2 screen, double nowMs) {
+    lastTouchMs_ = nowMs;
+    if (phase == PointerPhase::Down) {
+        if (source_ != Source::None) return;
+        source_ = Source::Touch;
+        finger_ = finger;
+    } else {
+        if (source_ != Source::Touch || finger != finger_) return;
+        if (phase == PointerPhase::Up || phase == PointerPhase::Cancel) source_ = Source::None;
+    }
+    input_.pushScreen(phase, screen);
+}
+
+void PointerArbiter::pause() {
+    if (source_ == Source::None) return;
+    source_ = Source::None;
+    input_.pushScreen(PointerPhase::Cancel, input_.pointerScreenPosition());
+}
+
 void Input::pushScreen(PointerPhase phase, Vec2 screen) { queue_.push_back({phase, false, Vec3(screen)}); }
 void Input::pushWorld(PointerPhase phase, Vec3 world) { queue_.push_back({phase, true, world}); }
 
@@ -102,6 +133,19 @@ void Input::processFrame() {
                 held_ = false;
                 if (auto* target = captured_.get()) {
                     deliver(*target, [](Component& c, const PointerEvent& e) { c.onPointerUp(e); });
+                    if (dragging_) {
+                        if (auto* t = captured_.get())
+                            deliver(*t, [](Component& c, const PointerEvent& e) { c.onEndDrag(e); });
+                    }
+                }
+                dragging_ = false;
+                captured_.reset();
+                break;
+            case PointerPhase::Cancel:
+                if (!held_) break;
+                held_ = false;
+                if (auto* target = captured_.get()) {
+                    deliver(*target, [](Component& c, const PointerEvent& e) { c.onPointerCancel(e); });
                     if (dragging_) {
                         if (auto* t = captured_.get())
                             deliver(*t, [](Component& c, const PointerEvent& e) { c.onEndDrag(e); });

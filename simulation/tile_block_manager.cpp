@@ -601,6 +601,11 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
     disableAllPreviews();
 }
 
+void TileBlockManagerCls::onPointerCancel(const hx::PointerEvent&) {
+    // A press the player did not end places no crystal: the brush is put away until the next press.
+    if (blocksMade_ && CrystalCount > 0) disableAllPreviews();
+}
+
 void TileBlockManagerCls::answerRefusal(const std::vector<hx::Vec3i>& cells) {
     if (TileMap_)
         for (hx::Vec3i cell : cells) CellShakeCls::Shake(*TileMap_, cell);

@@ -54,6 +54,7 @@ public:
     void onPointerDown(const hx::PointerEvent& e) override;
     void onPointerDrag(const hx::PointerEvent& e) override;
     void onPointerUp(const hx::PointerEvent& e) override;
+    void onPointerCancel(const hx::PointerEvent& e) override;
     bool GetCrystalNeigbours(hx::Vec3i CenterBlockPos);
     void setGridPreview();
     void setGridPreviewYOffset();

@@ -91,9 +91,6 @@ private:
     std::unique_ptr<SdlRenderDevice> device_;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     bool paused_ = false;
-    bool mouseHeld_ = false;
-    SDL_FingerID finger_ = 0;
-    bool fingerHeld_ = false;
     std::uint64_t lastCounter_ = 0;
     SDL_Cursor* cursor_ = nullptr;  // the pointer picture set last, freed when replaced or at close
 };

@@ -33,7 +33,10 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
-    int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? 0 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? 1 : 2;
+    int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? 0
+                : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? 1
+                : type == EMSCRIPTEN_EVENT_TOUCHEND  ? 2
+                                                     : 3;  // cancelled
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
@@ -153,41 +156,23 @@ void WebApp::setPaused(bool paused) {
     paused_ = paused;
     engine_.audio().pauseAll(paused);
     Log::info(paused ? "page hidden: game paused" : "page shown: game resumed");
-    lastFrameStart_ = 0.0;  // the time spent away is not a frame step
-    if (paused && (mouseHeld_ || fingerHeld_)) {
-        // A press cannot end while the page is away; it ends where it was.
-        engine_.input().pushScreen(PointerPhase::Up, engine_.input().pointerScreenPosition());
-        mouseHeld_ = fingerHeld_ = false;
-    }
+    lastFrameStart_ = 0.0;                          // the time spent away is not a frame step
+    if (paused) engine_.input().arbiter().pause();  // a press cannot end while the page is away
 }
 
 void WebApp::pointer(int phase, double cssX, double cssY, bool touch, std::int64_t finger) {
     if (paused_) return;
-    Input& input = engine_.input();
-    const Vec2 p = canvasToScreen(cssX, cssY);
-    const double now = emscripten_get_now();
-    if (touch) {
-        lastTouchMs_ = now;
-        if (phase == 0) {
-            if (fingerHeld_ || mouseHeld_) return;
-            fingerHeld_ = true;
-            finger_ = finger;
-            input.pushScreen(PointerPhase::Down, p);
-        } else if (fingerHeld_ && finger == finger_) {
-            if (phase == 2) fingerHeld_ = false;
-            input.pushScreen(phase == 2 ? PointerPhase::Up : PointerPhase::Move, p);
-        }
-        return;
-    }
-    if (fingerHeld_ || now - lastTouchMs_ < kTouchShadowMs) return;
-    if (phase == 0) {
-        if (mouseHeld_) return;
-        mouseHeld_ = true;
-        input.pushScreen(PointerPhase::Down, p);
-    } else if (mouseHeld_) {
-        if (phase == 2) mouseHeld_ = false;
-        input.pushScreen(phase == 2 ? PointerPhase::Up : PointerPhase::Move, p);
-    }
+    PointerArbiter& arbiter = engine_.input().arbiter();
+    arbiter.touchShadowMs = kTouchShadowMs;
+    const PointerPhase p = phase == 0   ? PointerPhase::Down
+                           : phase == 1 ? PointerPhase::Move
+                           : phase == 2 ? PointerPhase::Up
+                                        : PointerPhase::Cancel;
+    const Vec2 at = canvasToScreen(cssX, cssY);
+    if (touch)
+        arbiter.touch(p, finger, at, emscripten_get_now());
+    else
+        arbiter.mouse(p, at, emscripten_get_now());
 }
 
 bool WebApp::back() {

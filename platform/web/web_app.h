@@ -70,10 +70,6 @@ private:
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     double pixelRatio_ = 1.0;
     bool paused_ = false;
-    bool mouseHeld_ = false;
-    bool fingerHeld_ = false;
-    std::int64_t finger_ = 0;
-    double lastTouchMs_ = -1e9;
     double lastFrameStart_ = 0.0;
     double lastFrameMs_ = 0.0;
     std::int64_t frames_ = 0;

@@ -414,6 +414,28 @@ TEST_F(Grid, TheCrystalPhaseIsFrozenUntilTheLastCrystal) {
     EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
 }
 
+TEST_F(Grid, ACancelledPressPlacesNoCrystalAndPutsTheBrushAway) {
+    withBrushes();
+    build({"_ _ _ _ _", "_ _ _ _ _", "_ _ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CrystalCount = 1;
+        g.CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreview3RowRight;
+    });
+    frame();
+    auto& in = engine.input();
+    const hx::Vec3 c = centre(1, 1);
+    in.pushWorld(hx::PointerPhase::Down, c);
+    frame();
+    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - hexheal::kBrushLift, 0.f});
+    frame();
+    EXPECT_TRUE(grid->CurrentCrystalBrushGridPreview->currentPossibleState);
+    in.pushWorld(hx::PointerPhase::Cancel, {c.x, c.y - hexheal::kBrushLift, 0.f});
+    frame();
+    EXPECT_EQ(grid->CrystalCount, 1);
+    EXPECT_EQ(kind(1, 1), "DefaultRot");
+    EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);  // still placing crystals
+}
+
 TEST_F(Grid, AReleaseWherePlacementIsRefusedKeepsTheCrystal) {
     withBrushes();
     build({"_ _ _ _ _"}, [](TileBlockManagerCls& g) {
