@@ -415,8 +415,8 @@ void GameManagerCls::OnWinSaveStuff(int roundedGreenCount, bool foundhiddenblock
     if (record) {
         record->HiddenBlockFound = foundhiddenblock;
         if (record->GreenCount < roundedGreenCount) record->GreenCount = roundedGreenCount;
-        // The label always holds a decimal number (the grid refreshes it every frame).
-        const int drops = std::atoi(AntiBacteriaRemaining.text.c_str());
+        LevelAbs* playing = currentLevel();
+        const int drops = playing && playing->BlockManager ? playing->BlockManager->BrushCount : 0;
         if (record->MostDropsRemainingWhenWinning < drops) record->MostDropsRemainingWhenWinning = drops;
         record->LastWinDate = DateTime::nowLocal();
     }
