@@ -18,6 +18,12 @@ int remainingHints() {
 }
 }  // namespace
 
+HintManagerCls::HintManagerCls() {
+    // With the message window, after every other late step: the window holds the clock in the frame it
+    // opens and in every frame it stays open.
+    setLateStep(hx::LateStep::MessageWindow);
+}
+
 bool HintManagerCls::windowShowing() const { return HintWindow && HintWindow->activeSelf(); }
 
 void HintManagerCls::onStart() { hintbuttonImage = HintButtonInLevelOff; }
@@ -28,6 +34,10 @@ void HintManagerCls::update() {
     const int left = remainingHints();
     UseHintButton = left <= 0 ? UseHintButtonOff : UseHintButtonOn;
     HintsRemaining.text = "Hints Remaning: " + std::to_string(left);
+}
+
+void HintManagerCls::lateUpdate() {
+    if (windowShowing()) hx::Time::setTimeScale(0.f);
 }
 
 void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCls>>&) {

@@ -19,8 +19,13 @@ class HintInfoCls;
 
 class HintManagerCls : public hx::Component {
 public:
+    HintManagerCls();
+
     void onStart() override;
     void update() override;
+    // While the hint window is open the clock stands still, whatever else set the time scale in this
+    // frame (the lose sequence sets its double speed in every frame).
+    void lateUpdate() override;
 
     void ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCls>>& hintInfos);
     void Use1Hint();

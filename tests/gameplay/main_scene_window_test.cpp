@@ -32,6 +32,7 @@
 #include "platform/hex_tilemap.h"
 #include "platform/sdl/sdl_app.h"
 #include "platform/sdl/sdl_render_device.h"
+#include "platform/time.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 #include "progression/global_manager.h"
@@ -250,6 +251,63 @@ TEST_F(MainSceneWindow, LevelsAfterAWinComesBackToThePageOfThePuzzle) {
     frames(60);
     EXPECT_EQ(swiper->currentPage, 0);
     EXPECT_EQ(manager->GetWorldNameOfCurrentPage(), "1");
+}
+
+// Puzzle 6 with nothing dropped: the plants die, and 0.3 s into the lose sequence's double speed the
+// player opens the hint window. Behind the window the clock stands still (the lose sequence sets its
+// double speed again in every frame), the puzzle does not restart and no start message comes up; the
+// window's "Use 1 hint" starts the hint run, and a closed window lets the lose sequence run on.
+TEST_F(MainSceneWindow, TheHintWindowHoldsTheClockDuringALoss) {
+    open();
+    auto centreOf = [](hx::GameObject* o) {
+        auto* r = o ? o->getComponent<hx::ui::RectTransform>() : nullptr;
+        return r ? r->screenRect().center() : hx::Vec2{-1.f, -1.f};
+    };
+    auto playToTheLoss = [&] {
+        gm->SetLevel(6, "6");
+        frames(2);
+        closeMessages();
+        LevelAbs* level = gm->currentLevel();
+        // The lose sequence starts in the first late step that counts no plant.
+        for (int i = 0; i < 60 * 30 && !level->watingForDelayedReset; ++i) frames(1);
+        ASSERT_TRUE(level->watingForDelayedReset) << "the plants of puzzle 6 never died";
+        ASSERT_EQ(level->lasGreenCount, 0);
+        const float gone = hx::Time::time();
+        while (hx::Time::time() < gone + 0.3f) frames(1);
+        ASSERT_EQ(hx::Time::timeScale(), 2.f);
+        click(centreOf(gm->HintButton));
+        ASSERT_TRUE(gm->hintWindowShowing());
+    };
+
+    playToTheLoss();
+    if (HasFatalFailure()) return;
+    LevelAbs* lost = gm->currentLevel();
+    const float heldAt = hx::Time::time();
+    frames(60 * 10);  // twice the lose sequence's wait
+    EXPECT_EQ(hx::Time::time(), heldAt) << "the clock ran behind the hint window";
+    EXPECT_EQ(gm->currentLevel(), lost) << "the puzzle restarted behind the hint window";
+    EXPECT_FALSE(gm->massageWindowShowing());
+    EXPECT_EQ(gm->GetLeveLSaveInfo(6)->LoseCount, 1);
+    const int hints = GlobalManager::Instance()->AchievmentsSave->RemainingHints;
+    click(centreOf(gm->CanvasHint->findChild("UseHintButton")));
+    EXPECT_FALSE(gm->hintWindowShowing()) << "\"Use 1 hint\" was refused";
+    EXPECT_EQ(GlobalManager::Instance()->AchievmentsSave->RemainingHints, hints - 1);
+    ASSERT_NE(gm->currentLevel(), nullptr);
+    EXPECT_NE(gm->currentLevel(), lost);
+    EXPECT_TRUE(gm->currentLevel()->IsHintBeignShowen);
+
+    // Closed without a hint spent, the window gives the lose sequence back its double speed.
+    gm->GetLeveLSaveInfo(6)->HintEnabled = false;
+    playToTheLoss();
+    if (HasFatalFailure()) return;
+    lost = gm->currentLevel();
+    frames(30);
+    click(centreOf(gm->CanvasHint->findChild("CancelHintWindow")));
+    ASSERT_FALSE(gm->hintWindowShowing());
+    frames(1);
+    EXPECT_EQ(hx::Time::timeScale(), 2.f);
+    for (int i = 0; i < 60 * 10 && gm->currentLevel() == lost; ++i) frames(1);
+    EXPECT_NE(gm->currentLevel(), lost) << "the lose sequence did not restart the puzzle after the window";
 }
 
 // A hint run shows on the hint button: its picture during the run is plainly not its usual one.
