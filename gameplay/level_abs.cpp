@@ -12,6 +12,7 @@
 #include "platform/particle_system.h"
 #include "platform/time.h"
 #include "progression/level_save_info.h"
+#include "simulation/game_clock.h"
 #include "simulation/grid_preview.h"
 #include "simulation/preview_birth_for_waves.h"
 #include "simulation/puzzle_judge.h"
@@ -182,7 +183,7 @@ void LevelAbs::ShowHints() {
             marker->transform().setPosition({p.x, p.y, -5.f});  // in front of the grid
         }
         hint->IsShowen = true;
-        hx::Time::setTimeScale(0.f);
+        GameClock::current().pause(PauseReason::HintShown);
         if (tempgameobj) startRoutine(destroyMarkerLater(tempgameobj, kHintMarkerLife));
     }
 }
@@ -235,7 +236,7 @@ void LevelAbs::judge(float now) {
             break;
         }
         case Verdict::LoseFound:
-            hx::Time::setTimeScale(2.f);
+            GameClock::current().setLoseSpeed(true);
             if (!watingForDelayedReset) startRoutine(delayedLose(kLoseWait));
             break;
         case Verdict::Playing:

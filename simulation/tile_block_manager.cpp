@@ -12,6 +12,7 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "simulation/cell_shake.h"
+#include "simulation/game_clock.h"
 #include "simulation/game_manager_base.h"
 #include "simulation/grid_preview.h"
 #include "simulation/level_state.h"
@@ -83,7 +84,7 @@ void TileBlockManagerCls::Init() {
 
     if (CrystalCount > 0) {
         DropState_ = DropState::DroppingCrystal;
-        hx::Time::setTimeScale(0.f);
+        GameClock::current().pause(PauseReason::CrystalPhase);
         setGridPreview();
         disableAllPreviews();
     }
@@ -230,7 +231,7 @@ void TileBlockManagerCls::update() {
     }
 
     if (CrystalCount == 0 && DropState_ == DropState::DroppingCrystal) {
-        hx::Time::setTimeScale(1.f);
+        GameClock::current().resume(PauseReason::CrystalPhase);
         DropState_ = DropState::DroppingHealing;
         disableAllPreviews();
     }
@@ -518,7 +519,7 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
     hx::Vec3i c = TileMap_->worldToCell(p);
 
     if (DropState_ == DropState::DroppingHealing && CurrentLevel->IsHintBeignShowen) {
-        if (hx::Time::timeScale() != 0.f) return;
+        if (GameClock::current().scale() != 0.f) return;
         if (CurrentLevel->CurrentHint && CurrentLevel->CurrentHint->HintType_ == HintType::Rot) {
             c = {CurrentLevel->CurrentHint->GridPos.x, CurrentLevel->CurrentHint->GridPos.y, 0};
             p = TileMap_->cellToWorld(c);
@@ -546,8 +547,8 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
         return;
     }
 
-    if (hx::Time::timeScale() == 0.f && CurrentLevel->IsHintBeignShowen) {
-        hx::Time::setTimeScale(1.f);
+    if (GameClock::current().scale() == 0.f && CurrentLevel->IsHintBeignShowen) {
+        GameClock::current().resume(PauseReason::HintShown);
         CurrentLevel->CurrentHint.reset();  // the hinted drop ends the hint's pause
     }
     GameManager->spawnCopy(GameManager->DropEffect, {p.x, p.y, 0.f}, &gameObject());
@@ -590,7 +591,8 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
                     blk->CellToBe = GameManager->CrystalRot;
                     blk->TimeForCellToChange = 0.f;
                 }
-                CurrentLevel->CurrentHint.reset();
+                CurrentLevel->CurrentHint.reset();  // the placed crystal ends the hint's pause
+                GameClock::current().resume(PauseReason::HintShown);
                 GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f,
                                                    0.6f, 1.f);
             } else {

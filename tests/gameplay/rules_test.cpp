@@ -14,6 +14,7 @@
 #include "platform/time.h"
 #include "progression/global_manager.h"
 #include "progression/save_load.h"
+#include "simulation/game_clock.h"
 #include "simulation/tile_block_manager.h"
 #include "tests/support/temp_folder.h"
 
@@ -103,9 +104,9 @@ TEST_F(Scene, TheOpenWindowHoldsTheClockWhateverElseSetsTheScale) {
     gm->SetLevel(4, "4");
     frames(2);
     ASSERT_TRUE(window->isOpen());
-    hx::Time::setTimeScale(2.f);  // as a lose sequence would, behind the window
+    GameClock::current().setLoseSpeed(true);  // as a lose sequence would, behind the window
     frame();
-    EXPECT_EQ(hx::Time::timeScale(), 0.f);  // the window's late step comes last
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);  // the open window's pause holds over it
     const float t = hx::Time::time();
     frames(3);
     EXPECT_EQ(hx::Time::time(), t);

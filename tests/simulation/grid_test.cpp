@@ -11,6 +11,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 
 #include "grid_fixture.h"
 #include "platform/object_template.h"
+#include "simulation/game_clock.h"
 #include "simulation/grid_preview.h"
 #include "simulation/pool.h"
 #include "simulation/preview_birth.h"
@@ -268,7 +269,7 @@ TEST_F(Grid, AHintRunMovesTheTapOntoTheHintedBlock) {
     press(2, 0);  // the clock runs: ignored
     EXPECT_EQ(grid->BrushCount, 2);
     level->CurrentHint = std::make_shared<HintInfoCls>(hx::Vec2i{2, 0}, 0.f, HintType::Rot);
-    hx::Time::setTimeScale(0.f);
+    GameClock::current().pause(PauseReason::HintShown);
     press(0, 0);  // anywhere
     EXPECT_EQ(grid->BrushCount, 1);
     EXPECT_EQ(pending(2, 0), "AntiNormalRot");
