@@ -703,6 +703,15 @@ std::vector<Play> restingPlays() {
           {60, 0, 3, "AntiAntiDevilRot"},
           {90, 2, 1, "AntiStoneRot"},
           {120, 1, 0, "DefaultRot"}}},
+        // The rot at (1,1) has nothing to take among its grid neighbours, only through its portal: when the
+        // partner is turned back to ground, which no grid neighbour of the rot sees, the rot's next claim
+        // pass takes it again.
+        {"a portal partner turned to ground while its neighbour has nothing else to take",
+         {"S S S S S", "S P1 S P1 S", "S S S S S"},
+         60,
+         400,
+         {},
+         {{10, 1, 1, "NormalRot"}, {150, 3, 1, "DefaultRot"}, {260, 3, 1, "DefaultRot"}}},
     };
 }
 
