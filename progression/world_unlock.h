@@ -64,6 +64,21 @@ void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves, std::span
 std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoList& saves,
                                        std::span<const LevelTemplateInfo> levels);
 
+// The first visit of level select opens puzzle 1 and the bonus world's lowest-numbered puzzle, and
+// is remembered (VeryFirstTimeLevelSelect turns false). A save that came through its first visit with
+// the bonus world shut (an older game, a hand-made save) gets that puzzle at the next visit, so the bonus
+// pages never show it locked. Says which files must be written; the screen then refreshes its buttons
+// when the levels changed.
+struct FirstVisitChanges {
+    bool achievementsChanged = false;
+    bool levelsChanged = false;
+    friend bool operator==(const FirstVisitChanges&, const FirstVisitChanges&) = default;
+};
+FirstVisitChanges OpenFirstPuzzles(AchievmentSaveCls& save, LevelSaveInfoList& saves);
+// Opens the bonus world's lowest-numbered puzzle (by number, whatever the order of the records); false
+// when there is none or it is open already.
+bool OpenFirstBonusPuzzle(LevelSaveInfoList& saves);
+
 // What the level-select screen shows for the page on screen: the closed-world overlay and the two
 // plant counters of the canvas. Text fields left empty mean "leave the label as it is".
 struct ClosedWorldView {
