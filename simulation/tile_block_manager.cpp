@@ -109,9 +109,9 @@ void TileBlockManagerCls::Init() {
                     continue;
                 }
                 float start = 0.f;
-                for (const hx::Vec3& w : WaveStartTimeTable) {
-                    if (w.x == static_cast<float>(x) && w.y == static_cast<float>(y)) {
-                        start = w.z;
+                for (const WaveStart& w : WaveStarts) {
+                    if (w.cell == hx::Vec2i{x, y}) {
+                        start = w.startTime;
                         break;
                     }
                 }
@@ -132,11 +132,8 @@ void TileBlockManagerCls::Init() {
         CurrentLevel->Portals.push_back(p);
     }
 
-    for (const auto& h : HintsTable) {
-        hx::Vec2i gridPos{static_cast<int>(h[0]), static_cast<int>(h[1])};  // truncation toward zero
-        auto type = static_cast<HintType>(static_cast<int>(h[3]));
-        CurrentLevel->HintInfos.push_back(std::make_shared<HintInfoCls>(gridPos, h[2], type));
-    }
+    for (const HintStart& h : Hints)
+        CurrentLevel->HintInfos.push_back(std::make_shared<HintInfoCls>(h.cell, h.startTime, h.type));
 }
 
 void TileBlockManagerCls::onStart() {

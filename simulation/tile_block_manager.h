@@ -14,7 +14,9 @@
 #include "platform/component.h"
 #include "platform/hex_tilemap.h"
 #include "platform/input.h"
+#include "simulation/bacteria_waves.h"
 #include "simulation/brush_shapes.h"
+#include "simulation/hint_info.h"
 #include "simulation/portals.h"
 #include "simulation/tile_block.h"
 
@@ -86,8 +88,8 @@ public:
     int BrushCount = 0;
     int CrystalCount = 0;
     AllGridPreviewNames CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreviewCircle1;
-    std::vector<hx::Vec3> WaveStartTimeTable;
-    std::vector<std::array<float, 4>> HintsTable;
+    std::vector<WaveStart> WaveStarts;  // the first one naming a cell counts
+    std::vector<HintStart> Hints;
     hx::Vec2i HiddenBlockPos{0, 0};
 
     // --- set by code ---

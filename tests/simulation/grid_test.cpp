@@ -55,7 +55,7 @@ TEST_F(Grid, UnpaintedNeighboursAreLeftOut) {
 }
 
 TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
-    build({"_ N _ G", "S . P1 P1"}, [](TileBlockManagerCls& g) { g.WaveStartTimeTable = {{1, 1, 5.5f}}; });
+    build({"_ N _ G", "S . P1 P1"}, [](TileBlockManagerCls& g) { g.WaveStarts = {{{1, 1}, 5.5f}}; });
     EXPECT_EQ(grid->GetNotNullBlocksCount(), 7);
     for (int x = 0; x < 4; ++x) EXPECT_EQ(kind(x, 1), "DefaultRot");
     ASSERT_EQ(level->waves.size(), 3u);  // scan order: x outer, y inner
@@ -70,10 +70,10 @@ TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
     EXPECT_EQ(grid->RotCounter["DefaultRot"], 7);
 }
 
-TEST_F(Grid, HintRowsTruncateTowardZero) {
+TEST_F(Grid, HintsBecomeThePuzzlesHints) {
     build({"_ _ _ _ _", "_ _ _ _ _", "_ _ _ _ _"}, [](TileBlockManagerCls& g) {
         g.CrystalCount = 0;
-        g.HintsTable = {{4.7f, 2.2f, 10.f, 1.9f}, {1.f, 0.f, 2.f, 0.f}};
+        g.Hints = {{{4, 2}, 10.f, HintType::Crystal}, {{1, 0}, 2.f, HintType::Rot}};
     });
     ASSERT_EQ(level->HintInfos.size(), 2u);
     EXPECT_EQ(level->HintInfos[0]->GridPos, (hx::Vec2i{4, 2}));
@@ -514,7 +514,7 @@ struct Play {
     std::vector<std::string> rows;
     double fps;
     int frames;
-    std::vector<hx::Vec3> waveTimes;  // (x, y, start time) of kinds that come later
+    std::vector<WaveStart> waveTimes;  // kinds that come later
     struct Touch {
         int frame, x, y;
         const char* kind;  // written on the block between frames, as a wave does; null: a healing drop
@@ -595,7 +595,7 @@ public:
         dt = 1.0 / p.fps;
         build(p.rows, [&](TileBlockManagerCls& g) {
             g.BrushCount = 100;
-            g.WaveStartTimeTable = p.waveTimes;
+            g.WaveStarts = p.waveTimes;
         });
         for (const PortalsCls& portal : level->Portals) grid->SetPortal(portal);
         std::vector<std::string> states;
@@ -673,7 +673,7 @@ std::vector<Play> restingPlays() {
          mixedRows(14, 12),
          60,
          900,
-         {{3, 4, 2.5f}, {10, 2, 4.f}, {7, 9, 6.25f}},
+         {{{3, 4}, 2.5f}, {{10, 2}, 4.f}, {{7, 9}, 6.25f}},
          {{40, 2, 3, nullptr},
           {41, 9, 8, nullptr},
           {120, 5, 5, nullptr},
@@ -683,13 +683,13 @@ std::vector<Play> restingPlays() {
          mixedRows(14, 12),
          30,
          450,
-         {{3, 4, 2.5f}},
+         {{{3, 4}, 2.5f}},
          {{20, 2, 3, nullptr}, {60, 5, 5, nullptr}, {100, 11, 3, "CrystalRot"}}},
         {"mixed board at 144 fps",
          mixedRows(11, 9),
          144,
          1500,
-         {{2, 2, 1.5f}},
+         {{{2, 2}, 1.5f}},
          {{100, 3, 3, nullptr}, {400, 8, 6, nullptr}, {700, 1, 7, nullptr}}},
         {"healing kinds meet their prey",
          {"V V _ N N", "_ V F F _", "N _ V _ M", "G G M M G"},
