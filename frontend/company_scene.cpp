@@ -4,6 +4,7 @@
 #include "platform/camera.h"
 #include "platform/engine.h"
 #include "platform/game_object.h"
+#include "platform/input.h"
 #include "platform/scene_manager.h"
 #include "platform/sprite_renderer.h"
 #include "platform/time.h"
@@ -11,7 +12,9 @@
 namespace hexheal {
 
 void CompanySceneCls::update() {
-    if (loading_ || hx::Time::time() < delaytoGo) return;
+    if (loading_) return;
+    // A tap or click on the splash goes on to the menu at once; otherwise the menu comes after the delay.
+    if (hx::Time::time() < delaytoGo && !hx::Engine::current().input().pressedThisFrame()) return;
     loading_ = true;
     hx::Engine::current().scenes().loadScene("Menu");
 }

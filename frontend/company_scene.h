@@ -1,6 +1,6 @@
 #pragma once
 // The splash scene's timer: once the application has run `delaytoGo` seconds of game time it loads the
-// menu scene "Menu".
+// menu scene "Menu"; a tap or click on the splash loads it at once.
 
 #include "platform/component.h"
 

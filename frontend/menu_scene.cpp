@@ -59,7 +59,10 @@ void MenuSceneCls::onCreate() {
 }
 
 void MenuSceneCls::onEnable() { errorHook_->attach(*this, MyAnalyticsServer); }
-void MenuSceneCls::onDisable() { errorHook_->detach(); }
+void MenuSceneCls::onDisable() {
+    SaveVolumes();  // the menu goes: another scene, or the game quits
+    errorHook_->detach();
+}
 
 void MenuSceneCls::HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type) {
     errorHook_->HandleLog(logString, stackTrace, type);
@@ -126,6 +129,7 @@ void MenuSceneCls::ShowVolumeIcons() {
 }
 
 void MenuSceneCls::CloseOptions() {
+    SaveVolumes();
     Show(OptionsWindow, false);
     Click(ButtonClip);
 }
@@ -133,18 +137,28 @@ void MenuSceneCls::CloseOptions() {
 void MenuSceneCls::MusicVolumeChanged(float) {
     AchievmentSaveCls* save = SavedAchievments();
     if (!save || !MusicVolume) return;
+    if (save->MusicVolume != MusicVolume->value()) volumesUnsaved_ = true;
     save->MusicVolume = MusicVolume->value();
     if (backgroundMusic) backgroundMusic->setVolume(save->MusicVolume);
     ShowVolumeIcons();
-    if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
 }
 
 void MenuSceneCls::SFXVolumeChanged(float) {
     AchievmentSaveCls* save = SavedAchievments();
     if (!save || !SFXVolume) return;
+    if (save->SFXVolume != SFXVolume->value()) volumesUnsaved_ = true;
     save->SFXVolume = SFXVolume->value();
     ShowVolumeIcons();
-    if (SaveLoadManager) SaveLoadManager->SaveAchievmentInfo();
+}
+
+void MenuSceneCls::SaveVolumes() {
+    if (!volumesUnsaved_ || !SaveLoadManager) return;
+    // A failed write keeps the volumes waiting for the next chance (the log says why).
+    if (SaveLoadManager->SaveAchievmentInfo()) volumesUnsaved_ = false;
+}
+
+void MenuSceneCls::onApplicationPause(bool paused) {
+    if (paused) SaveVolumes();
 }
 
 void MenuSceneCls::ShowStoryPageSelect() {

@@ -71,8 +71,14 @@ public:
     void BonusButton();
     void OpenOptions();
     void CloseOptions();
+    // A slider step: the volume is heard at once and kept in the record; the files are written by
+    // SaveVolumes, once per drag.
     void MusicVolumeChanged(float v);
     void SFXVolumeChanged(float v);
+    // Writes the save files if a volume changed since they were last written: at the end of a slider's
+    // drag, when the options close, when the game goes to the background or its page is hidden, and
+    // when the menu goes (another scene, or the game quits).
+    void SaveVolumes();
     void ShowStoryPageSelect();
     void HideStoryPageSelect();
     void ShowCredits();
@@ -83,6 +89,7 @@ public:
     void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    void onApplicationPause(bool paused) override;
     void onStart() override;
     void update() override;
 
@@ -91,6 +98,7 @@ private:
     void Click(const hx::ClipRef& clip);
     void ShowVolumeIcons();
     std::unique_ptr<ErrorReportHook> errorHook_;
+    bool volumesUnsaved_ = false;
 };
 
 // Registers the scene "Menu", whose builder makes the menu's camera, background, canvases, windows,

@@ -122,6 +122,8 @@ MenuSceneCls& buildMenuScene() {
     menu.SFXIcon = &VolumeRow(optionsWindow, -520.f, "Sound", "Effects", menu.SFXVolume);
     menu.MusicVolume->onValueChanged = [&menu](float v) { menu.MusicVolumeChanged(v); };
     menu.SFXVolume->onValueChanged = [&menu](float v) { menu.SFXVolumeChanged(v); };
+    menu.MusicVolume->onRelease = [&menu](float) { menu.SaveVolumes(); };
+    menu.SFXVolume->onRelease = [&menu](float) { menu.SaveVolumes(); };
     MakeButton(
         "CloseOptions", optionsWindow, {0.5f, 0.f}, {0.f, 140.f}, {420.f, 140.f}, "Button", "OK",
         [&menu] { menu.CloseOptions(); }, "OkImage");
@@ -155,7 +157,9 @@ MenuSceneCls& buildMenuScene() {
     hx::ui::Canvas& black = MakeCanvas("CanvasBlackScreenFirstTime", nullptr, 40);
     menu.CanvasBlackScreenFirstTime = &black;
     hx::GameObject& cover = Stretched("Cover", black.gameObject());
-    AddImage(cover, "", hx::Color::black());
+    // The cover only hides the story while it starts: taps and swipes go through it to the story's
+    // buttons and pages from the first frame.
+    AddImage(cover, "", hx::Color::black(), false);
     cover.addComponent<CanvasBlackScreenFirsttimeCls>();
     black.gameObject().setActive(false);
 

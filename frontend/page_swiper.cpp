@@ -175,12 +175,22 @@ void PageSwiperCls::FadeButtons() {
     }
     const float a0 = FirstButtonAlpha();
     const float step = hx::Time::deltaTime();
-    if (now >= lastTouchTime + ButtonsVanishAfter && a0 > 0.f) {
+    const float touched = ButtonsTouchTime();
+    if (now >= touched + ButtonsVanishAfter && a0 > 0.f) {
         for (auto* b : buttons) b->color.a -= 0.5f * step;
-    } else if (now < lastTouchTime + ButtonsVanishAfter && a0 <= ButtonAlphaWhenNotVanished) {
+    } else if (now < touched + ButtonsVanishAfter && a0 <= ButtonAlphaWhenNotVanished) {
         for (auto* b : buttons) b->color.a += 3.f * step;
     }
 }
+
+bool PageSwiperCls::ButtonsTakePresses() const {
+    if (FirstButtonAlpha() > 0.f) return true;
+    return ButtonsVanishAfter != 0.f && hx::Time::time() < ButtonsTouchTime() + ButtonsVanishAfter;
+}
+
+void PageSwiperCls::WakeButtons() { buttonsWokenAt_ = hx::Time::time(); }
+
+float PageSwiperCls::ButtonsTouchTime() const { return std::max(lastTouchTime, buttonsWokenAt_); }
 
 void PageSwiperCls::SetButtonsAlpha(float a) {
     for (auto* b : buttons) b->color.a = a;
@@ -242,7 +252,7 @@ void PageSwiperCls::GoToPage(std::int32_t n) {
 
 void PageSwiperCls::HideParentCanvas() {
     Click(0.4f, 1.f, false);
-    if (FirstButtonAlpha() > 0.f)
+    if (ButtonsTakePresses())
         if (hx::GameObject* p = gameObject().parent()) p->setActive(false);
 }
 

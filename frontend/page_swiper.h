@@ -63,6 +63,14 @@ public:
     std::string NextbuttonEnableSprite, PreviousButtonEnableSprite, NextbuttonDisableSprite,
         PreviousButtonDisableSprite;
 
+    // The buttons take presses: they can be seen (the first button image's alpha is above 0), or they are
+    // on their way in after a touch or the swiper's opening (within ButtonsVanishAfter of lastTouchTime),
+    // even while still fully transparent. Buttons that faded out for want of a touch do not.
+    bool ButtonsTakePresses() const;
+    // Counts as a touch for the buttons only (not for the page turns): they fade in now and vanish
+    // ButtonsVanishAfter seconds later unless touched.
+    void WakeButtons();
+
     void GoNext(hx::Vec3 panelStartpos);
     void GoPrevious(hx::Vec3 panelStartpos);
     void NextButton();
@@ -92,6 +100,7 @@ private:
     void TrackPointer();
     bool PressBelongsToSwiper(hx::GameObject* pressed) const;
     void FadeButtons();
+    float ButtonsTouchTime() const;  // the later of the last touch and the last WakeButtons
     void SetButtonsAlpha(float a);
     float FirstButtonAlpha() const;
     void Click(float volume, float pitch, bool attached);
@@ -103,7 +112,8 @@ private:
     bool dragged_ = false;
     float pressX_ = 0.f;
     float lastX_ = 0.f;
-    hx::Vec2 laidOutFor_{};  // the screen size the row was laid out for
+    hx::Vec2 laidOutFor_{};          // the screen size the row was laid out for
+    float buttonsWokenAt_ = -100.f;  // WakeButtons: like a touch for the buttons only
 };
 
 }  // namespace hexheal

@@ -37,6 +37,8 @@ void StoryViewPageManagerCls::onEnable() {
     // The pages unlocked since the viewer was last shown count at once, so that a jump to one of them
     // made right after opening (the story trigger of level select) is not refused by a stale count.
     if (PageSwiperStoryView) PageSwiperStoryView->totalPages = SavedAchievmentsOrNew().LastStoryActivatedPageNumber;
+    // The buttons come with the story: they fade in as it opens and take taps from its first frame.
+    if (PageSwiperStoryView) PageSwiperStoryView->WakeButtons();
 }
 
 void StoryViewPageManagerCls::update() {
@@ -87,8 +89,7 @@ void StoryViewPageManagerCls::update() {
 }
 
 bool StoryViewPageManagerCls::ButtonsInvisible() const {
-    return !PageSwiperStoryView || PageSwiperStoryView->buttons.empty() ||
-           PageSwiperStoryView->buttons.front()->color.a <= 0.f;
+    return !PageSwiperStoryView || PageSwiperStoryView->buttons.empty() || !PageSwiperStoryView->ButtonsTakePresses();
 }
 
 void StoryViewPageManagerCls::SoftClick() {

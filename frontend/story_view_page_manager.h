@@ -4,7 +4,7 @@
 // after its pause, and drives the next, previous and skip buttons.
 //
 // Other screens open it by activating its canvas and calling GoToPage on its swiper; showing it starts
-// every page's narratives from the beginning.
+// every page's narratives from the beginning and brings its buttons in, taking taps at once.
 
 #include <string>
 #include <vector>

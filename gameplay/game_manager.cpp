@@ -311,8 +311,13 @@ void GameManagerCls::ToMenu() {
     startMusicRestore(1.f);
 }
 
+bool GameManagerCls::loseSequenceRunning() const {
+    const LevelAbs* level = currentLevel();
+    return GameState == GameStates::Playing && level && level->watingForDelayedReset;
+}
+
 void GameManagerCls::ResetButton() {
-    if (massageWindowShowing()) return;
+    if (massageWindowShowing() || loseSequenceRunning()) return;
     SetLevel(CurrentActiveLevelNumber, "");
     hideBanner();
     PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
@@ -346,6 +351,32 @@ void GameManagerCls::openNextLevel() {
     }
     SaveLevelInfo();
     if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();
+}
+
+int GameManagerCls::NextOpenLevelNumber() {
+    const LevelAbs* level = currentLevel();
+    const std::string world = level ? level->WorldName : std::string();
+    int best = -1;
+    for (const LevelTemplate& t : Levels) {
+        if (t.WorldName != world) continue;
+        const int n = std::atoi(t.objectName.c_str());
+        if (n <= CurrentActiveLevelNumber || (best != -1 && n >= best)) continue;
+        auto record = GetLeveLSaveInfo(n);
+        if (record && record->IsEnable && record->GreenCount == 0) best = n;
+    }
+    return best;
+}
+
+void GameManagerCls::NextButton() {
+    if (massageWindowShowing()) return;
+    const int next = NextOpenLevelNumber();
+    if (next == -1) return;
+    hx::GameObject* b = levelButtonFor(next);
+    LevelButtonCls* button = b ? b->getComponent<LevelButtonCls>() : nullptr;
+    SetLevel(next, button ? button->Label() : std::to_string(next));
+    hideBanner();
+    PlayClipAndThenKillIt("ButtonClickClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
+    startMusicRestore(1.f);
 }
 
 void GameManagerCls::lowerMusic(float factor) {
@@ -398,6 +429,8 @@ void GameManagerCls::Won(int greenCount, int greenCountAtLevelStart) {
     if (YouWon) YouWon->SetStuff(rating, hasHiddenBlock, found, justFound);
     startRoutine(showwonWindow());
     OnWinSaveStuff(rating, found);
+    // After the win flow opened the next puzzle.
+    if (YouWon && YouWon->NextButton) YouWon->NextButton->setActive(NextOpenLevelNumber() != -1);
     SetHiddenBlockText();
     if (CurrentActiveLevelNumber != 1 && CurrentActiveLevelNumber != 2 && showAds())
         hx::Engine::current().ads().showBanner();
@@ -437,9 +470,9 @@ void GameManagerCls::ShowHiddenBlockMassages() {
     if (!MassageWindow) return;
     MassageWindow->ShowMassage({
         MassageInfo(HiddenBlockFirstTimeMassageGeneralDescription,
-                    "This is a hidden block, It can be found in some puzzles when you heal a rot.", false),
+                    "This is a hidden block. It can be found in some puzzles when you heal a rot.", false),
         MassageInfo(HiddenBlockFirstTimeMassageGeneralDescription,
-                    "After you found them you must also solve the pozzle, so they would be saved", false),
+                    "Once you have found one, you must also solve the puzzle for it to be saved.", false),
         MassageInfo(HiddenBlockFirstTimeMassageLevelSelectButtonDescription,
                     "This tiny icon shows if a puzzle contains a hidden block.", false),
     });

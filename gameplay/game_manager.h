@@ -74,10 +74,17 @@ public:
     void CleanTheSlate(int brushesCount, int crystalremaining);
     void ShowHideInLevelCanvasElements(bool visible);
     void ToMenu();
+    // The reset button: a fresh copy of the puzzle (nothing while a message is shown, nor during the lose
+    // sequence, which restarts the puzzle itself).
     void ResetButton();
     void BackToMenuScene();
     void HintButton_();
     void openNextLevel();
+    // The win window's next button: starts NextOpenLevelNumber (nothing while a message is shown).
+    void NextButton();
+    // The next puzzle to play after the current one: the first puzzle of the same world after it, in
+    // number order, that is open and not yet won (the one a win just opened, or a later one); -1 if none.
+    int NextOpenLevelNumber();
     // Brings the music back to the saved volume `delay` seconds of game time from now, in steps of 0.05
     // every 0.05 s; a request while a restore runs is dropped.
     hx::Routine increaseMusicVolumeToOriginal(float delay);
@@ -113,6 +120,8 @@ public:
     SpriteRef pictureNamed(const std::string& field) const;
 
     LevelAbs* currentLevel() const { return CurrentActiveLevel.get(); }
+    // A puzzle in play is lost and its lose sequence runs (the puzzle restarts when it ends).
+    bool loseSequenceRunning() const;
 
     // The log hook (the errors of any thread become "ERROR" reports).
     void HandleLog(const std::string& logString, const std::string& stackTrace, hx::LogType type);

@@ -27,7 +27,7 @@ void HintManagerCls::update() {
         hintbuttonImage = GameManager->currentLevel()->IsHintBeignShowen ? HintButtonInLevelOn : HintButtonInLevelOff;
     const int left = remainingHints();
     UseHintButton = left <= 0 ? UseHintButtonOff : UseHintButtonOn;
-    HintsRemaining.text = "Hints Remaning: " + std::to_string(left);
+    HintsRemaining.text = "Hints Remaining: " + std::to_string(left);
     // A window put away by anything else than its own buttons holds the clock no longer.
     if (!windowShowing() && GameClock::current().pausedFor(PauseReason::HintWindow))
         GameClock::current().resume(PauseReason::HintWindow);

@@ -60,6 +60,16 @@ void buildInLevelCanvas(GameManagerCls& gm, MainSceneHud& hud) {
                      }).gameObject();
     hud.HintButtonIcon = gm.HintButton->findChild("Icon")->getComponent<hx::ui::Image>();
 
+    // The loss, said over the board while the lose sequence runs (the display shows and hides it).
+    hx::GameObject& banner = Element("LoseBanner", root, {0.5f, 0.5f}, {0.f, 120.f}, {0.f, 190.f});
+    Rect(banner).anchorMin = {0.f, 0.5f};
+    Rect(banner).anchorMax = {1.f, 0.5f};
+    AddImage(banner, "", kShade, false);
+    AddText(Stretched("Text", banner, 10.f), "The rot took the plants", 76.f, kInk);
+    banner.setActive(false);
+    hud.LoseBanner = &banner;
+    hud.Reset = gm.Reset->getComponent<hx::ui::Button>();
+
     counter(frame, "Drops", -50.f, "icons/Drop", "AntiBacteriaRemaining", hud.AntiBacteriaRemaining);
     gm.CrystalStuffInCanvas =
         &counter(frame, "CrystalStuffInCanvas", 170.f, "icons/Crystal", "CrystalRemaining", hud.CrystalRemaining);

@@ -102,7 +102,10 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     auto& backKey = hx::GameObject::create("BackKey").addComponent<BackKeyCls>();
     backKey.GameManager = &gm;
 
-    if (options.debugOverlay) buildMouseTimer(gm);
+    if (options.debugOverlay) {
+        buildMouseTimer(gm);
+        gm.authorLog = true;
+    }
 
     construction.reset();  // the controller's creation hook: catalogue, puzzles, saves
 

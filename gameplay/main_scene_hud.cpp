@@ -3,6 +3,8 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/hint_manager.h"
 #include "gameplay/massage.h"
+#include "platform/game_object.h"
+#include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 
@@ -26,6 +28,9 @@ void MainSceneHud::lateUpdate() {
         show(AntiBacteriaRemaining, GameManager->AntiBacteriaRemaining.text);
         show(CrystalRemaining, GameManager->CrystalRemaining.text);
         show(HiddenBlockText, GameManager->HiddenBlockText.text);
+        const bool losing = GameManager->loseSequenceRunning();
+        if (LoseBanner && LoseBanner->activeSelf() != losing) LoseBanner->setActive(losing);
+        if (Reset) Reset->interactable = !losing;
     }
     if (MassageWindow) {
         show(TextMassage, MassageWindow->TextMassage.text);

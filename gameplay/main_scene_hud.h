@@ -5,7 +5,11 @@
 
 #include "platform/component.h"
 
+namespace hx {
+class GameObject;
+}
 namespace hx::ui {
+class Button;
 class Image;
 class Text;
 }  // namespace hx::ui
@@ -35,6 +39,8 @@ public:
     hx::ui::Image* UseHintButton = nullptr;
     hx::ui::Image* HintButtonIcon = nullptr;
     hx::ui::Text* HiddenBlockText = nullptr;  // on the achievement panel
+    hx::GameObject* LoseBanner = nullptr;     // shown while the lose sequence runs
+    hx::ui::Button* Reset = nullptr;          // faded while the lose sequence runs (it restarts the puzzle itself)
 };
 
 }  // namespace hexheal

@@ -81,8 +81,10 @@ std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, 
     return actions;
 }
 
-ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> script)
-    : script_(std::move(script)), starts_(script_.size(), -1) {}
+ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> script) : ScriptPlayer(std::move(script), kBrushLift) {}
+
+ScriptPlayer::ScriptPlayer(std::vector<ScriptAction> script, float brushLift)
+    : script_(std::move(script)), brushLift_(brushLift), starts_(script_.size(), -1) {}
 
 bool ScriptPlayer::queue(std::int64_t k, std::optional<float> puzzleTime, const CellCentre& cellCentre,
                          const Press& press) {
@@ -107,7 +109,7 @@ bool ScriptPlayer::queue(std::int64_t k, std::optional<float> puzzleTime, const 
         } else {
             if (step > 2) continue;
             const hx::Vec3 c = cellCentre(a.x, a.y);
-            const hx::Vec3 below{c.x, c.y - kBrushLift, 0.f};
+            const hx::Vec3 below{c.x, c.y - brushLift_, 0.f};
             if (step == 0) press(hx::PointerPhase::Down, c);
             if (step == 1) press(hx::PointerPhase::Move, below);
             if (step == 2) press(hx::PointerPhase::Up, below);

@@ -35,15 +35,17 @@ std::optional<std::vector<ScriptAction>> parsePlayScript(std::string_view text, 
                                                          std::string* error);
 
 // Plays a script through the pointer, one frame at a time. A tap presses and releases at the cell's
-// centre in its first frame. A brush presses at the cell, moves kBrushLift below it in the next frame (the
+// centre in its first frame. A brush presses at the cell, moves `brushLift` below it in the next frame (the
 // brush, floating that far above the finger, then stands on the cell) and releases there in the frame
-// after. Several actions may be under way at once.
+// after; a mouse, under which the brush sits with no lift, gives 0. Several actions may be under way at
+// once.
 class ScriptPlayer {
 public:
     using CellCentre = std::function<hx::Vec3(int x, int y)>;
     using Press = std::function<void(hx::PointerPhase, hx::Vec3 world)>;
 
-    explicit ScriptPlayer(std::vector<ScriptAction> script);
+    explicit ScriptPlayer(std::vector<ScriptAction> script);  // with the finger's lift, kBrushLift
+    ScriptPlayer(std::vector<ScriptAction> script, float brushLift);
 
     // Queues frame k's presses. `puzzleTime` is the time since the puzzle started (nothing before it
     // has): actions timed by puzzle time wait for it. Returns true when something was queued.
@@ -53,6 +55,7 @@ public:
 
 private:
     std::vector<ScriptAction> script_;
+    float brushLift_;
     std::vector<std::int64_t> starts_;  // the frame each action started in; -1 until then
 };
 

@@ -212,7 +212,8 @@ ScreenRunStatus runMainSceneScreen(hx::Engine& engine, hx::SdlApp& app, const Sc
     // Presses reach the grid through the real pointer path, at the screen points of the cells' centres
     // (the puzzle object stands at the world origin).
     hx::HexGridLayout layout;
-    ScriptPlayer player(run.script);
+    const bool mouse = run.device == hx::PointerDevice::Mouse;
+    ScriptPlayer player(run.script, mouse ? 0.f : kBrushLift);
     auto tap = [&](const TileBlockCls* b) {
         if (!b || !scene->camera) return;
         const hx::Vec2 at = scene->camera->worldToScreen(b->WorldPosition);
@@ -231,7 +232,7 @@ ScreenRunStatus runMainSceneScreen(hx::Engine& engine, hx::SdlApp& app, const Sc
                     return layout.cellCenterLocal({x, y, 0});
                 },
                 [&](hx::PointerPhase phase, hx::Vec3 world) {
-                    engine.input().pushScreen(phase, scene->camera->worldToScreen(world));
+                    engine.input().pushScreen(phase, scene->camera->worldToScreen(world), run.device);
                 });
         }
         if (screen == "play") return;

@@ -48,7 +48,10 @@ struct ScreenRun {
     std::int64_t frames = -1;
     int puzzle = 1;
     std::vector<ScriptAction> script;  // presses on the puzzle, frames counted from its start
-    std::string picture;               // the PNG the last frame is written to; empty: none
+    // What presses the script's points: a finger by default; with a mouse the crystal brush sits under
+    // the cursor.
+    hx::PointerDevice device = hx::PointerDevice::Touch;
+    std::string picture;  // the PNG the last frame is written to; empty: none
     // Where each block of the puzzle was drawn in the last frame, one JSON object per line (cell, kind,
     // pixel of its centre counted from the picture's top-left corner), for tests and reviews; empty: none.
     std::string cells;

@@ -51,15 +51,19 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     won.Plant3 = &worldSprite(f, "Plant3", "icons/Plant", {1.45f, 0.85f}, {1.2f, 1.2f}, 101);
     won.Perfect = &worldSprite(f, "Perfect", "icons/Perfect", {0.f, -0.55f}, {1.5f, 1.5f}, 101);
     won.HiddenBlock = &worldSprite(f, "HiddenBlock", "icons/HiddenBlock", {1.7f, -0.55f}, {0.7f, 0.7f}, 101);
-    auto button = [&](const char* name, const char* icon, float x) -> hx::GameObject& {
-        hx::SpriteRenderer& back = worldSprite(f, name, "frames/ButtonRound", {x, -2.05f}, {1.15f, 1.15f}, 102);
+    auto button = [&](const char* name, const char* icon, float x, float size) -> hx::GameObject& {
+        hx::SpriteRenderer& back = worldSprite(f, name, "frames/ButtonRound", {x, -2.05f}, {size, size}, 102);
         back.transform().setLocalPosition({x, -2.05f, -0.1f});  // in front of the frame's own collider
-        worldSprite(back.gameObject(), "Icon", icon, {0.f, 0.f}, {0.7f, 0.7f}, 103);
-        back.gameObject().addComponent<hx::BoxCollider2D>().size = {1.15f, 1.15f};
+        worldSprite(back.gameObject(), "Icon", icon, {0.f, 0.f}, {size * 0.6f, size * 0.6f}, 103);
+        back.gameObject().addComponent<hx::BoxCollider2D>().size = {size, size};
         return back.gameObject();
     };
-    button("Continue", "icons/Levels", -1.1f).addComponent<WonContinueButtonCls>().GameManager = &gm;
-    button("PlayAgain", "icons/Restart", 1.1f).addComponent<WonPlayAgainButtonCls>().GameManager = &gm;
+    button("Continue", "icons/Levels", -1.1f, 1.15f).addComponent<WonContinueButtonCls>().GameManager = &gm;
+    button("PlayAgain", "icons/Restart", 1.1f, 1.15f).addComponent<WonPlayAgainButtonCls>().GameManager = &gm;
+    // Between the two, a little smaller, so that its square touches neither of theirs.
+    hx::GameObject& next = button("Next", "icons/NextImage", 0.f, 1.f);
+    next.addComponent<WonNextButtonCls>().GameManager = &gm;
+    won.NextButton = &next;
     root.setActive(false);
     gm.YouWon = &won;
     return won;

@@ -136,6 +136,10 @@ void WonContinueButtonCls::onPointerDown(const hx::PointerEvent&) {
     if (GameManager) GameManager->ToMenu();
 }
 
+void WonNextButtonCls::onPointerDown(const hx::PointerEvent&) {
+    if (GameManager) GameManager->NextButton();
+}
+
 void WonPlayAgainButtonCls::onPointerDown(const hx::PointerEvent&) {
     if (GameManager) GameManager->ResetButton();
 }

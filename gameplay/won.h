@@ -1,8 +1,9 @@
 #pragma once
 // The win window: a short timeline on the game clock lights the hidden-block icon (when the puzzle has
 // one and it is found), then up to three plant icons one after the other, then the perfect icon when all
-// plants were saved, with a burst and a clip at each. Its two buttons go back to level select or play the
-// puzzle again. It lives in the world, over the puzzle, and fills the screen along its tighter side.
+// plants were saved, with a burst and a clip at each. Its buttons go back to level select, start the
+// next open puzzle of the world (shown only when there is one) or play the puzzle again. It lives in the world, over
+// the puzzle, and fills the screen along its tighter side.
 
 #include <vector>
 
@@ -43,6 +44,7 @@ public:
     hx::SpriteRenderer* Perfect = nullptr;
     hx::SpriteRenderer* Frame = nullptr;
     hx::SpriteRenderer* HiddenBlock = nullptr;
+    hx::GameObject* NextButton = nullptr;  // shown only while there is a next puzzle to start
     GameManagerCls* GameManager = nullptr;
     std::vector<Events_> ev;
     float startTime = 0.f;
@@ -61,6 +63,13 @@ private:
 
 // The window's continue button: back to level select.
 class WonContinueButtonCls : public hx::Component {
+public:
+    GameManagerCls* GameManager = nullptr;
+    void onPointerDown(const hx::PointerEvent& e) override;
+};
+
+// The window's next button: the next open puzzle of the same world starts.
+class WonNextButtonCls : public hx::Component {
 public:
     GameManagerCls* GameManager = nullptr;
     void onPointerDown(const hx::PointerEvent& e) override;

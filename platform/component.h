@@ -63,6 +63,9 @@ public:
     virtual void update() { hasUpdate_ = false; }
     virtual void lateUpdate() { hasLateUpdate_ = false; }
     virtual void onDestroy() {}
+    // The application goes to the background or its window or page is hidden (true), or comes back
+    // (false); active components hear it. The last chance to keep what must not be lost.
+    virtual void onApplicationPause(bool /*paused*/) {}
 
     // Pointer hooks, for components on an object with a collider (or an interface element):
     virtual void onPointerDown(const PointerEvent&) {}    // pressed over it

@@ -43,6 +43,16 @@ Engine::~Engine() {
     gCurrent = previous_;
 }
 
+void Engine::applicationPaused(bool paused) {
+    // A hook may create or destroy components: walk a copy, and skip what went meanwhile.
+    const std::vector<Component*> listening = components_;
+    for (Component* c : listening) {
+        if (std::find(components_.begin(), components_.end(), c) == components_.end()) continue;
+        if (c->destroyed() || !c->isActiveAndEnabled()) continue;
+        guarded("onApplicationPause", [&] { c->onApplicationPause(paused); });
+    }
+}
+
 Engine& Engine::current() {
     if (!gCurrent) throw std::logic_error("no engine exists");
     return *gCurrent;

@@ -75,6 +75,9 @@ public:
     // Runs one frame whose unscaled step is dt seconds.
     void frame(double dt);
     void requestQuit() { quitRequested_ = true; }
+    // Told by the window or the page when the game goes away (true) or comes back (false): every active
+    // and enabled component's onApplicationPause hears it, in creation order.
+    void applicationPaused(bool paused);
     bool quitRequested() const { return quitRequested_; }
 
     // --- the clock ---

@@ -34,7 +34,7 @@ void PointerArbiter::mouse(PointerPhase phase, Vec2 screen, double nowMs) {
         if (source_ != Source::Mouse) return;
         if (phase == PointerPhase::Up || phase == PointerPhase::Cancel) source_ = Source::None;
     }
-    input_.pushScreen(phase, screen);
+    input_.pushScreen(phase, screen, PointerDevice::Mouse);
 }
 
 void PointerArbiter::touch(PointerPhase phase, std::int64_t finger, Vec2 screen, double nowMs) {
@@ -47,16 +47,19 @@ void PointerArbiter::touch(PointerPhase phase, std::int64_t finger, Vec2 screen,
         if (source_ != Source::Touch || finger != finger_) return;
         if (phase == PointerPhase::Up || phase == PointerPhase::Cancel) source_ = Source::None;
     }
-    input_.pushScreen(phase, screen);
+    input_.pushScreen(phase, screen, PointerDevice::Touch);
 }
 
 void PointerArbiter::pause() {
     if (source_ == Source::None) return;
+    const PointerDevice device = source_ == Source::Mouse ? PointerDevice::Mouse : PointerDevice::Touch;
     source_ = Source::None;
-    input_.pushScreen(PointerPhase::Cancel, input_.pointerScreenPosition());
+    input_.pushScreen(PointerPhase::Cancel, input_.pointerScreenPosition(), device);
 }
 
-void Input::pushScreen(PointerPhase phase, Vec2 screen) { queue_.push_back({phase, false, Vec3(screen)}); }
+void Input::pushScreen(PointerPhase phase, Vec2 screen, PointerDevice device) {
+    queue_.push_back({phase, false, Vec3(screen), device});
+}
 void Input::pushWorld(PointerPhase phase, Vec3 world) { queue_.push_back({phase, true, world}); }
 
 PointerEvent Input::makeEvent() const { return {screen_, pressScreen_, world_, pressWorld_}; }
@@ -109,6 +112,7 @@ void Input::processFrame() {
             case PointerPhase::Down:
                 if (held_) break;  // one pointer: a second press while held is ignored
                 held_ = true;
+                device_ = q.device;
                 dragging_ = false;
                 pressScreen_ = screen_;
                 pressWorld_ = world_;

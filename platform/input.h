@@ -32,6 +32,10 @@ struct PointerEvent {
 // the object that took the press hears onPointerCancel instead of onPointerUp, so nothing counts as a tap.
 enum class PointerPhase { Down, Move, Up, Cancel };
 
+// What the pointer is: a finger covers what it presses, a mouse cursor does not. Backends that cannot tell
+// (and headless runs) report touch.
+enum class PointerDevice { Touch, Mouse };
+
 // The system keys a game on a phone answers.
 enum class Key {
     Back,  // the phone's Back key, or Escape on a keyboard
@@ -86,13 +90,15 @@ public:
     // What the backends feed their mouse and touch events through.
     PointerArbiter& arbiter() { return arbiter_; }
 
-    void pushScreen(PointerPhase phase, Vec2 screen);
+    void pushScreen(PointerPhase phase, Vec2 screen, PointerDevice device = PointerDevice::Touch);
     // Headless runs and tests place the pointer in world space; handlers read exactly that point.
     void pushWorld(PointerPhase phase, Vec3 world);
 
     Vec2 pointerScreenPosition() const { return screen_; }
     Vec3 pointerWorldPosition() const { return world_; }
     bool pointerHeld() const { return held_; }
+    // The device of the current (or last) press.
+    PointerDevice pointerDevice() const { return device_; }
     // Where the current (or last) press began, and whether a press began in this frame's input step.
     // Screens that follow a press which another object received (a page swiper under its buttons)
     // read these instead of the captured object's drag events.
@@ -113,6 +119,7 @@ private:
         PointerPhase phase;
         bool world;
         Vec3 point;
+        PointerDevice device = PointerDevice::Touch;
     };
     GameObject* hitTest() const;
     void deliver(GameObject& target, void (*call)(class Component&, const PointerEvent&));
@@ -129,6 +136,7 @@ private:
     Vec2 pressScreen_{};
     Vec3 pressWorld_{};
     bool held_ = false;
+    PointerDevice device_ = PointerDevice::Touch;
     bool dragging_ = false;
     std::int64_t pressFrame_ = -1;
     Ref<GameObject> captured_;

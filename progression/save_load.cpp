@@ -22,6 +22,7 @@
 #include "progression/global_manager.h"
 #include "progression/nrbf.h"
 #include "progression/save_format.h"
+#include "progression/world_unlock.h"
 
 namespace hexheal {
 
@@ -537,6 +538,7 @@ void SaveLoadCls::LoadAchievmentInfo() {
     GlobalManager* gm = GlobalManager::Instance();
     if (!gm) return;
     gm->AchievmentsSave = std::make_shared<AchievmentSaveCls>(loadAchievmentsFile(achievmentPath(), levelInfoPath()));
+    MarkOpenedSecretWorlds(*gm->AchievmentsSave);  // in memory; written with the next save
 }
 
 bool SaveLoadCls::SaveLevelInfo() {

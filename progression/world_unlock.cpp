@@ -176,14 +176,16 @@ std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoLis
             open({s.world, "Next page puzzles Unlocked", s.sprite, s.newLevel});
     }
 
-    for (const auto& s : kSecretSteps) {
+    for (const auto& s : kSecretSteps)
         if (!IsWorldOpened(save, s.world) && save.CompletedAchievmentsAcount >= s.achievments)
             open({s.world, s.massage, s.sprite, s.newLevel});
-        // Saves from before the panel's markers were kept have the world open and the marker unset.
-        else if (IsWorldOpened(save, s.world))
-            save.*s.opened = true;
-    }
+    MarkOpenedSecretWorlds(save);
     return opened;
+}
+
+void MarkOpenedSecretWorlds(AchievmentSaveCls& save) {
+    for (const auto& s : kSecretSteps)
+        if (IsWorldOpened(save, s.world)) save.*s.opened = true;
 }
 
 ClosedWorldView plantSave_ThisWorldIsClosedStuff(const AchievmentSaveCls& save, const LevelSaveInfoList& saves,

@@ -79,6 +79,11 @@ FirstVisitChanges OpenFirstPuzzles(AchievmentSaveCls& save, LevelSaveInfoList& s
 // when there is none or it is open already.
 bool OpenFirstBonusPuzzle(LevelSaveInfoList& saves);
 
+// Saves from before the achievement panel's markers were kept have a secret world open and its
+// SecretLevelSet1Opened..3 flag unset: sets the flag of every secret world in the opened-world list.
+// Run where the records are read, so the markers are right from the scene's start.
+void MarkOpenedSecretWorlds(AchievmentSaveCls& save);
+
 // What the level-select screen shows for the page on screen: the closed-world overlay and the two
 // plant counters of the canvas. Text fields left empty mean "leave the label as it is".
 struct ClosedWorldView {

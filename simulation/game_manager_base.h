@@ -52,6 +52,9 @@ public:
     // The run ends at the win or the restart (headless runs): the win writes no records and opens no
     // window, and a lost puzzle is not restarted.
     bool endsAtWinOrRestart = false;
+    // Puzzle authors' log lines (the grid's size when a puzzle is built, the cell and time of each press
+    // on the grid); off in a normal run, on with the pointer overlay.
+    bool authorLog = false;
 
     // Copies `t` at `position` (no rotation) under `parent`; nothing when the template is empty.
     hx::GameObject* spawnCopy(const hx::ObjectTemplate& t, hx::Vec3 position, hx::GameObject* parent) const;

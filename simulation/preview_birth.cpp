@@ -46,8 +46,7 @@ void PreviewBirthCls::Init() {
     const PreviewStart s =
         growthStart(transform().localScale(), target, transform().position(), PositionOfBlockThatGotThisBlockInfected);
     scaleDif = s.scaleDif;
-    showPicture(*this, sp, Sprite_, CellToBe ? "previews/" + CellToBe->Name : std::string(),
-                CellToBe ? CellToBe->Color_ : hx::Color::white());
+    showPicture(*this, sp, Sprite_, CellToBe ? "previews/" + CellToBe->Name : std::string(), arrivingTint(CellToBe));
     positionDif = s.positionDif;
     transform().setPosition(s.startPosition);
 }

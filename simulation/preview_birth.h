@@ -26,6 +26,16 @@ struct PreviewStart {
 // Component-wise division, as the previews' motion is written.
 inline hx::Vec3 divided(hx::Vec3 v, float s) { return {v.x / s, v.y / s, v.z / s}; }
 
+// A cell about to turn shows its coming kind see-through, at this opacity, over the ground it still is:
+// unlike the solid tile of that kind, which a drop can heal, it cannot be taken for rot already there.
+inline constexpr float kArrivingOpacity = 0.45f;
+// The tint of the growth and wave previews of `cell`: its colour, see-through.
+inline hx::Color arrivingTint(const CellPtr& cell) {
+    hx::Color c = cell ? cell->Color_ : hx::Color::white();
+    c.a *= kArrivingOpacity;
+    return c;
+}
+
 // Shows a preview's picture on its sprite renderer (found once, on the preview or a child, into `sp`):
 // `sprite` when the kind has one (the preview is then turned 90 degrees, its picture kept upright), else
 // `fallback` (empty: the template's own picture), tinted with `tint`.

@@ -26,7 +26,7 @@ void PreviewBirthForWavesCls::init() {
     const PreviewStart s = growthStart(transform().localScale(), target, P, PositionOfBlockThatGotThisBlockInfected);
     scaleDif = s.scaleDif;
     showPreviewPicture(*this, sp, Sprite_, CellToBe ? "previews/" + CellToBe->Name : std::string(),
-                       CellToBe ? CellToBe->Color_ : hx::Color::white());
+                       arrivingTint(CellToBe));
     originalPositionOfTheBlock = P;
     positionDif = s.positionDif;
     transform().setPosition(s.startPosition);

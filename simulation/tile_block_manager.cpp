@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/game_object.h"
+#include "platform/input.h"
 #include "platform/log.h"
 #include "platform/time.h"
 #include "simulation/cell_shake.h"
@@ -89,7 +90,8 @@ void TileBlockManagerCls::Init() {
         disableAllPreviews();
     }
 
-    hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
+    if (GameManager && GameManager->authorLog)
+        hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
 
     Blocks.clear();
     portalGroups_.clear();
@@ -503,9 +505,10 @@ void TileBlockManagerCls::setGridPreview() {
 }
 
 void TileBlockManagerCls::setGridPreviewYOffset() {
-    temppos = hx::Engine::current().input().pointerWorldPosition();
+    const hx::Input& input = hx::Engine::current().input();
+    temppos = input.pointerWorldPosition();
     temppos.z = 0.f;
-    temppos.y += kBrushLift;
+    if (input.pointerDevice() != hx::PointerDevice::Mouse) temppos.y += kBrushLift;
     if (CurrentCrystalBrushGridPreview) CurrentCrystalBrushGridPreview->transform().setPosition(temppos);
 }
 
@@ -523,8 +526,9 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
         }
     }
 
-    hx::Log::info("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ") | " +
-                  floatText(hx::Time::time() - CurrentLevel->levelStartTime));
+    if (GameManager && GameManager->authorLog)
+        hx::Log::info("(" + std::to_string(c.x) + ", " + std::to_string(c.y) + ", " + std::to_string(c.z) + ") | " +
+                      floatText(hx::Time::time() - CurrentLevel->levelStartTime));
 
     TileBlockCls* blk = blockAt(c.x, c.y);
     if (!blk) return;

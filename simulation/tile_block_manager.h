@@ -27,8 +27,9 @@ class LevelStateBase;
 class GridPreviewCls;
 class PoolCls;
 
-// How far (world units) the crystal brush floats above the finger, so the finger does not hide it. A
-// player who wants the brush on a cell presses there and drags this far down.
+// How far (world units) the crystal brush floats above a finger, so the finger does not hide it. A
+// player who wants the brush on a cell presses there and drags this far down. Under a mouse cursor,
+// which hides nothing, the brush's centre is the cell under the cursor.
 inline constexpr float kBrushLift = 5.f;
 
 class TileBlockManagerCls : public hx::Component {

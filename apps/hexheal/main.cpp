@@ -12,7 +12,9 @@
 //                  --data-dir DIR (where the save files live; also HEXHEAL_DATA_DIR, but not for one
 //                  puzzle: without --data-dir, --puzzle, --screen, --script and --screenshot runs keep their saves
 //                  in a scratch folder removed at exit, so the player's own records stay untouched),
-//                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors)
+//                  --debug-overlay (seconds and the tile under the pointer, for puzzle authors),
+//                  --mouse (the script's presses come from a mouse: the crystal brush sits under the
+//                  cursor, so a brush is pressed and let go on its cell)
 
 #include <cerrno>
 #include <cstdio>
@@ -56,6 +58,7 @@ struct Options {
     std::string cells;
     std::string dataDir;
     bool debugOverlay = false;
+    bool mouse = false;
 };
 
 // Prints the usage; with a problem to stderr and status 2, asked for (--help) to stdout and status 0.
@@ -66,7 +69,7 @@ int usage(const std::string& problem) {
         out,
         "usage: hexheal [--puzzle N] [--size WxH] [--software] [--mute] [--data-dir DIR] [--debug-overlay]\n"
         "       hexheal --screenshot FILE.png --frames N [--screen NAME] [--script FILE] [--size WxH] [--puzzle N]\n"
-        "               [--cells FILE]\n");
+        "               [--cells FILE] [--mouse]\n");
     return problem.empty() ? 0 : 2;
 }
 
@@ -155,6 +158,8 @@ std::optional<Options> parse(int argc, char** argv, std::string* problem) {
             o.software = true;
         } else if (a == "--mute") {
             o.mute = true;
+        } else if (a == "--mouse") {
+            o.mouse = true;
         } else {
             *problem = "unknown option " + hx::quoteForLog(a);
             return std::nullopt;
@@ -184,6 +189,15 @@ int main(int argc, char** argv) {
     if (!parsed) return usage(problem);
     const Options& opt = *parsed;
     const bool offscreen = !opt.screenshot.empty();
+
+    // Without a display there is no window to play in: say so once, with the ways that do work.
+    if (std::string why; !offscreen && !hx::SdlApp::displayAvailable(&why)) {
+        std::fprintf(stderr,
+                     "hexheal: no display could be opened (%s); play in a desktop session, take pictures with "
+                     "--screenshot FILE.png --frames N, or play in the browser with ./play --web\n",
+                     why.c_str());
+        return 1;
+    }
 
     std::vector<hexheal::ScriptAction> script;
     if (!opt.script.empty()) {
@@ -263,6 +277,7 @@ int main(int argc, char** argv) {
     run.picture = opt.screenshot;
     run.cells = opt.cells;
     run.scene.debugOverlay = opt.debugOverlay;
+    run.device = opt.mouse ? hx::PointerDevice::Mouse : hx::PointerDevice::Touch;
     std::string error;
     switch (hexheal::runScreen(engine, run, &error)) {
         case hexheal::ScreenRunStatus::Done:

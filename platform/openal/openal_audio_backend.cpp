@@ -10,12 +10,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#ifndef __EMSCRIPTEN__
+#include <unistd.h>
+#endif
 
 #include "platform/log.h"
 
 namespace hx {
 namespace {
+
+// Keeps what is written to standard error (by the sound library and the system's sound layers under it)
+// while the device opens. When no device opens the game says once that it plays silently and the held
+// complaints are dropped; otherwise they go to standard error as they would have.
+class HeldStandardError {
+public:
+    HeldStandardError() {
+#ifndef __EMSCRIPTEN__
+        std::fflush(stderr);
+        file_ = std::tmpfile();
+        if (file_) saved_ = dup(2);
+        if (saved_ >= 0 && dup2(fileno(file_), 2) < 0) {
+            close(saved_);
+            saved_ = -1;
+        }
+#endif
+    }
+    ~HeldStandardError() {
+        release(true);
+        if (file_) std::fclose(file_);
+    }
+    HeldStandardError(const HeldStandardError&) = delete;
+    HeldStandardError& operator=(const HeldStandardError&) = delete;
+
+    // Standard error is itself again; `pass` writes what was held to it.
+    void release(bool pass) {
+#ifndef __EMSCRIPTEN__
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+        if (!pass) return;
+        std::rewind(file_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) std::fwrite(buffer, 1, n, stderr);
+        std::fflush(stderr);
+#else
+        (void)pass;
+#endif
+    }
+
+private:
+    std::FILE* file_ = nullptr;
+    int saved_ = -1;
+};
 
 // Buffers belong to their clip: the last clip reference going away deletes the buffer.
 struct BufferOwner {
@@ -28,8 +78,10 @@ struct BufferOwner {
 }  // namespace
 
 std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::open(std::string* error) {
+    HeldStandardError held;
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
+        held.release(false);
         if (error) *error = "no sound device could be opened";
         return nullptr;
     }
@@ -37,9 +89,11 @@ std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::open(std::string* error)
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
+        held.release(false);
         if (error) *error = "the sound device refused a context";
         return nullptr;
     }
+    held.release(true);
     return std::unique_ptr<OpenAlAudioBackend>(new OpenAlAudioBackend(device, context));
 }
 

@@ -13,7 +13,9 @@ namespace hx {
 
 class OpenAlAudioBackend : public AudioBackend {
 public:
-    // Opens the default device; null (and `error` filled) when there is none.
+    // Opens the default device; null (and `error` filled) when there is none. What the sound library and
+    // the system under it complain of on the way is dropped when no device opens (the caller says the
+    // game plays silently) and passed on to standard error otherwise.
     static std::unique_ptr<OpenAlAudioBackend> open(std::string* error);
     ~OpenAlAudioBackend() override;
 

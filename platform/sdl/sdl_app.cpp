@@ -15,14 +15,41 @@
 #include "platform/open_address.h"
 #include "platform/pointer_picture.h"
 #include "platform/render/scene_renderer.h"
+#include "platform/render/still_frame_filter.h"
 #include "platform/sdl/sdl_render_device.h"
 
 namespace hx {
+
+namespace {
+
+// Unless SDL_VIDEODRIVER names one, the drivers a window may be opened with: SDL's own list without the
+// drivers that have no window (offscreen, dummy, evdev), which it would fall back to without a display.
+// Wayland only where a compositor's socket can be (without XDG_RUNTIME_DIR its library just complains).
+void chooseWindowDrivers() {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, runtime && *runtime ? "x11,wayland,KMSDRM" : "x11,KMSDRM");
+}
+
+}  // namespace
+
+bool SdlApp::displayAvailable(std::string* why) {
+    chooseWindowDrivers();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        if (why) *why = SDL_GetError();
+        return false;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return true;
+}
 
 SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options_(std::move(options)) {
     if (options_.offscreen) {
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    } else {
+        chooseWindowDrivers();
     }
     if (options_.offscreen || options_.software) {
         // The software renderer draws straight into the window's own pixels; no GL driver is loaded.
@@ -74,7 +101,9 @@ SdlApp::SdlApp(Engine& engine, SdlAppOptions options) : engine_(engine), options
         return;
     }
     device_ = std::make_unique<SdlRenderDevice>(renderer_, options_.fontPath);
-    sceneRenderer_ = std::make_unique<SceneRenderer>(*device_);
+    if (!options_.offscreen) stillFrames_ = std::make_unique<StillFrameFilter>(*device_);
+    sceneRenderer_ = std::make_unique<SceneRenderer>(stillFrames_ ? static_cast<RenderDevice&>(*stillFrames_)
+                                                                  : static_cast<RenderDevice&>(*device_));
     syncScreenSize();
     engine_.setRenderer(sceneRenderer_.get());
     engine_.addressOpener() = [](const std::string& url, std::string* error) {
@@ -102,6 +131,7 @@ SdlApp::~SdlApp() {
     }
     if (engine_.renderer() == sceneRenderer_.get()) engine_.setRenderer(nullptr);
     sceneRenderer_.reset();
+    stillFrames_.reset();
     device_.reset();
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -111,6 +141,7 @@ SdlApp::~SdlApp() {
 }
 
 void SdlApp::syncScreenSize() {
+    if (stillFrames_) stillFrames_->forget();
     device_->refreshOutput();
     engine_.setScreenSize(device_->viewportSize());
 }
@@ -162,6 +193,7 @@ void SdlApp::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     engine_.audio().pauseAll(paused);
+    engine_.applicationPaused(paused);
     Log::info(paused ? "window hidden: game paused" : "window shown: game resumed");
     lastCounter_ = 0;                               // the time spent away is not a frame step
     if (paused) engine_.input().arbiter().pause();  // a press cannot end while the window is away
@@ -183,6 +215,7 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             device_->forgetLayers();
+            if (stillFrames_) stillFrames_->forget();
             break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
@@ -270,15 +303,30 @@ std::int64_t SdlApp::run(std::int64_t maxFrames, double fixedStep, const std::fu
         if (beforeFrame) beforeFrame(n);
         engine_.frame(dt);
         if (afterDraw) afterDraw(n);
-        SDL_RenderPresent(renderer_);
+        const bool present = !stillFrames_ || stillFrames_->frameChanged();
+        if (present) {
+            const std::uint64_t before = SDL_GetPerformanceCounter();
+            SDL_RenderPresent(renderer_);
+            noteVsync(static_cast<double>(SDL_GetPerformanceCounter() - before) / freq);
+        }
         ++n;
-        if (fixedStep <= 0.0 && (!options_.vsync || options_.offscreen)) {
-            // No vsync to wait on: keep to about 60 frames a second.
+        if (fixedStep <= 0.0 && (!options_.vsync || options_.offscreen || vsyncIdle_ || !present)) {
+            // No vsync waited on this frame: keep to about 60 frames a second.
             double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
             if (spent < 1.0 / 60.0) SDL_Delay(static_cast<Uint32>((1.0 / 60.0 - spent) * 1000.0));
         }
     }
     return n;
+}
+
+void SdlApp::noteVsync(double presentSeconds) {
+    if (!options_.vsync || options_.offscreen || vsyncIdle_) return;
+    // A present that waits for the display takes a good part of a frame; one that comes back at once, 30
+    // times in a row, means vsync does nothing here.
+    quickPresents_ = presentSeconds < 0.002 ? quickPresents_ + 1 : 0;
+    if (quickPresents_ < 30) return;
+    vsyncIdle_ = true;
+    Log::info("the display does not wait for vsync; frames are kept to 60 a second");
 }
 
 bool SdlApp::saveScreenshot(const std::string& path, std::string* error) const {

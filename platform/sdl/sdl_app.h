@@ -5,8 +5,11 @@
 //   pixel size; wider-than-phone windows are letterboxed (platform/render/letterbox.h).
 // - Mouse and touch drive the engine's one pointer; touches do not also arrive as mouse events.
 // - Escape and the phone's Back key arrive as the engine's Back key.
-// - Each frame's unscaled step is the real time since the last one (vsync paces the loop), or a fixed
-//   step for screenshots and scripted runs.
+// - Each frame's unscaled step is the real time since the last one (vsync paces the loop, or a cap of 60
+//   frames a second where there is no vsync or its presents come back at once), or a fixed step for
+//   screenshots and scripted runs.
+// - In a window, a frame that would draw exactly what the one before drew is neither drawn nor presented
+//   (a screen at rest costs next to nothing); uncovering or resizing the window draws again.
 // - The game pauses (no frames, sound paused) while the window is hidden or the app is in the background.
 // - Closing the window asks the engine to quit; the frame under way finishes first.
 // - While it is open, addresses (hx::openAddress) open through the system (SDL_OpenURL) and the pointer's
@@ -26,6 +29,7 @@ namespace hx {
 class Engine;
 class SceneRenderer;
 class SdlRenderDevice;
+class StillFrameFilter;
 
 struct SdlAppOptions {
     std::string title = "Hexheal";
@@ -44,6 +48,11 @@ public:
     ~SdlApp();
     SdlApp(const SdlApp&) = delete;
     SdlApp& operator=(const SdlApp&) = delete;
+
+    // Whether a window can be opened on a display (X11, Wayland or the console's KMS). SDL would otherwise
+    // fall back to a driver without a window; unless SDL_VIDEODRIVER names a driver, the game never takes
+    // one of those for a window. On false `why` says what SDL said.
+    static bool displayAvailable(std::string* why);
 
     bool ok() const { return ok_; }
     const std::string& error() const { return error_; }
@@ -64,6 +73,8 @@ public:
     bool paused() const { return paused_; }
     SdlRenderDevice& device() { return *device_; }
     SceneRenderer& sceneRenderer() { return *sceneRenderer_; }
+    // The filter that holds back frames like the one before; null offscreen.
+    const StillFrameFilter* stillFrames() const { return stillFrames_.get(); }
     SDL_Window* window() const { return window_; }
 
     // Draws the mouse pointer as a picture of the content manifest (or a PNG file when no picture has that
@@ -81,6 +92,8 @@ private:
     void handle(const SDL_Event& e);
     void setPaused(bool paused);
     void syncScreenSize();
+    // Called with how long each present took: finds a vsync that does not wait.
+    void noteVsync(double presentSeconds);
 
     Engine& engine_;
     SdlAppOptions options_;
@@ -89,6 +102,12 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRenderDevice> device_;
+    // In a window, frames like the one before are neither drawn nor presented (none offscreen, where
+    // every frame is drawn for its picture).
+    std::unique_ptr<StillFrameFilter> stillFrames_;
+    // Vsync was asked for, but presents come back at once (a virtual display): the frame cap paces.
+    bool vsyncIdle_ = false;
+    int quickPresents_ = 0;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     bool paused_ = false;
     std::uint64_t lastCounter_ = 0;

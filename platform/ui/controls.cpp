@@ -89,6 +89,9 @@ void Slider::setFromScreenX(float x) {
 
 void Slider::onPointerDown(const PointerEvent& e) { setFromScreenX(e.position.x); }
 void Slider::onDrag(const PointerEvent& e) { setFromScreenX(e.position.x); }
+void Slider::onPointerUp(const PointerEvent&) {
+    if (onRelease) onRelease(value_);
+}
 
 // ---- immediate labels ----
 

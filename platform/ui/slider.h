@@ -1,7 +1,8 @@
 #pragma once
 // A horizontal slider (the menu's music and effects volume). Pressing or dragging over it sets the value
 // from the pointer's place along the element; the fill stretches from the left to the value and the
-// handle sits at it. onValueChanged is called with the new value whenever it changes.
+// handle sits at it. onValueChanged is called with the new value whenever it changes; onRelease with the
+// value when a press on the slider ends (the end of a drag), for what should happen once per drag.
 
 #include <functional>
 
@@ -18,6 +19,7 @@ public:
     bool wholeNumbers = false;
     bool interactable = true;
     std::function<void(float)> onValueChanged;
+    std::function<void(float)> onRelease;
     RectTransform* fillRect = nullptr;    // anchors set to span 0 .. value
     RectTransform* handleRect = nullptr;  // anchors set to the value
 
@@ -29,6 +31,7 @@ public:
     void onStart() override { refresh(); }
     void onPointerDown(const PointerEvent& e) override;
     void onDrag(const PointerEvent& e) override;
+    void onPointerUp(const PointerEvent& e) override;
 
 private:
     void setFromScreenX(float x);

@@ -155,6 +155,7 @@ void WebApp::setPaused(bool paused) {
     if (paused_ == paused) return;
     paused_ = paused;
     engine_.audio().pauseAll(paused);
+    engine_.applicationPaused(paused);
     Log::info(paused ? "page hidden: game paused" : "page shown: game resumed");
     lastFrameStart_ = 0.0;                          // the time spent away is not a frame step
     if (paused) engine_.input().arbiter().pause();  // a press cannot end while the page is away

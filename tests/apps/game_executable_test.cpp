@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,98 @@ TEST_F(GameExecutable, OnePuzzlePlaysOnScratchSavesUnlessASaveFolderIsNamed) {
     EXPECT_TRUE(fs::exists(named / "OruAchievmentSave173.dat"));
     EXPECT_EQ(readAll(dir / "log.txt").find("scratch"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "xdg" / "hexheal" / "OruLevelsInfoSave173.dat"));
+}
+
+// Whether some line of `log` reads like the grid's size ("13,13 total:169") or like a press on the grid
+// ("(4, 4, 0) | 2.63245").
+bool hasSizeLine(const std::string& log) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int cols = 0, rows = 0, total = 0;
+        char rest = 0;
+        for (std::size_t at = 0; at < line.size(); ++at)
+            if (std::sscanf(line.c_str() + at, "%d,%d total:%d%c", &cols, &rows, &total, &rest) >= 3 &&
+                cols * rows == total)
+                return true;
+    }
+    return false;
+}
+bool hasPressLine(const std::string& log) {
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        int x = 0, y = 0, z = 0;
+        float t = 0.f;
+        for (std::size_t at = line.find('('); at != std::string::npos; at = line.find('(', at + 1))
+            if (std::sscanf(line.c_str() + at, "(%d, %d, %d) | %f", &x, &y, &z, &t) == 4) return true;
+    }
+    return false;
+}
+
+// A normal run writes no author's lines to the log (the grid's size when the puzzle is built, the cell and
+// time of each press on the grid); the pointer overlay for puzzle authors turns them on.
+TEST_F(GameExecutable, AuthorsLinesAreLoggedOnlyWithTheOverlay) {
+    {
+        std::ofstream script(dir / "taps.txt");
+        script << "3 tap 4 4\n4 tap 2 3\n";
+    }
+    const std::string taps = "--script \"" + (dir / "taps.txt").string() + "\"";
+    ASSERT_EQ(runPuzzle(taps), 0) << readAll(dir / "log.txt");
+    std::string log = readAll(dir / "log.txt");
+    ASSERT_NE(log.find("plays on scratch saves"), std::string::npos) << "the log was read: " << log;
+    EXPECT_FALSE(hasSizeLine(log)) << log;
+    EXPECT_FALSE(hasPressLine(log)) << log;
+
+    ASSERT_EQ(runPuzzle(taps + " --debug-overlay"), 0) << readAll(dir / "log.txt");
+    log = readAll(dir / "log.txt");
+    EXPECT_TRUE(hasSizeLine(log)) << log;
+    EXPECT_TRUE(hasPressLine(log)) << log;
+}
+
+// The lines of `text`.
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// Without any display (no X, no Wayland, no driver named) the game says in one line that no display
+// could be opened and how to play instead, and stops with a failure, for the whole game and for one
+// puzzle alike. The sound library is not asked for a device it would complain about.
+TEST_F(GameExecutable, WithoutADisplayOneLineSaysHowToPlay) {
+    const fs::path noSound = dir / "no-sound.conf";  // an ALSA set-up without any device
+    std::ofstream{noSound} << "";
+    for (const std::string args : {"", "--puzzle 2"}) {
+        const std::string cmd =
+            "env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER -u "
+            "ALSOFT_DRIVERS ALSA_CONFIG_PATH=\"" +
+            noSound.string() + "\" HEXHEAL_LOG_LEVEL=log timeout 20 \"" + HEXHEAL_GAME_EXE + "\" --data-dir \"" +
+            (dir / "saves").string() + "\" " + args + " > \"" + (dir / "log.txt").string() + "\" 2>&1";
+        const int rc = std::system(cmd.c_str());
+        const std::string log = readAll(dir / "log.txt");
+        ASSERT_TRUE(WIFEXITED(rc)) << args << ": " << log;
+        EXPECT_EQ(WEXITSTATUS(rc), 1) << args << " (124: still running after 20 s): " << log;
+        const std::vector<std::string> lines = linesOf(log);
+        ASSERT_EQ(lines.size(), 1u) << args << ": " << log;
+        for (const char* said : {"no display could be opened", "desktop session", "--screenshot", "./play --web"})
+            EXPECT_NE(lines[0].find(said), std::string::npos) << said << " in: " << lines[0];
+    }
+}
+
+// When no sound device opens, the game's own line that it plays silently is all that is said: the sound
+// library's complaints on the way (and those of the system's sound layer under it) are not shown.
+TEST_F(GameExecutable, NoSoundDeviceIsSaidOnceWithoutTheSoundLibrarysNoise) {
+    const fs::path noSound = dir / "no-sound.conf";
+    std::ofstream{noSound} << "";
+    const std::string cmd = "env -u HEXHEAL_DATA_DIR ALSOFT_DRIVERS=alsa ALSA_CONFIG_PATH=\"" + noSound.string() +
+                            "\" HEXHEAL_LOG_LEVEL=warning \"" + HEXHEAL_GAME_EXE + "\" --screenshot \"" +
+                            (dir / "menu.png").string() + "\" --frames 3 --screen menu > \"" +
+                            (dir / "log.txt").string() + "\" 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << readAll(dir / "log.txt");
+    const std::string log = readAll(dir / "log.txt");
+    EXPECT_NE(log.find("the game plays silently"), std::string::npos) << log;
+    for (const std::string& line : linesOf(log))
+        EXPECT_EQ(line.rfind('[', 0), 0u) << "a line that is not the game's own: " << line;
 }
 
 // Runs the game offscreen and muted with `args`, its log in dir/log.txt; returns its exit status.
@@ -133,6 +226,25 @@ TEST_F(GameExecutable, APictureIsTheSameAtEveryRun) {
     }
     EXPECT_FALSE(runs[0].empty());
     EXPECT_TRUE(runs[0] == runs[1]) << "two runs of the same screen drew different pictures";
+}
+
+// A script's brush on cell (1, 3) of puzzle 101 (where its crystal belongs) places the crystal there as a
+// finger plays it (press, drag the lift down, let go) and, with --mouse, as a mouse plays it (press and
+// let go on the cell, the brush under the cursor); the cells file says where the crystals stand.
+TEST_F(GameExecutable, AScriptedBrushPlacesItsCrystalWithAFingerAndWithAMouse) {
+    std::ofstream(dir / "brush.txt") << "20 brush 1 3\n";
+    for (const std::string device : {"", "--mouse"}) {
+        SCOPED_TRACE(device.empty() ? "finger" : "mouse");
+        const fs::path cells = dir / "cells.jsonl";
+        fs::remove(cells);
+        ASSERT_EQ(runGame(dir, "--screenshot \"" + (dir / "shot.png").string() +
+                                   "\" --screen puzzle --puzzle 101 --frames 40 --script \"" +
+                                   (dir / "brush.txt").string() + "\" --cells \"" + cells.string() + "\" " + device),
+                  0)
+            << readAll(dir / "log.txt");
+        const std::string drawn = readAll(cells);
+        EXPECT_NE(drawn.find("{\"x\":1,\"y\":3,\"kind\":\"CrystalRot\""), std::string::npos) << drawn;
+    }
 }
 
 // Requests that cannot give a picture are refused with the usage (status 2) and write nothing.

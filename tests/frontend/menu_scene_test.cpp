@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -12,6 +13,9 @@
 
 #include "frontend/canvas_black_screen_firsttime.h"
 #include "frontend/company_scene.h"
+#include "frontend/page_swiper.h"
+#include "frontend/story_page_view.h"
+#include "frontend/story_view_page_manager.h"
 #include "platform/content_manifest.h"
 #include "platform/files.h"
 #include "platform/game_object.h"
@@ -172,6 +176,58 @@ TEST_F(Menu, CampaignButtonsSetTheCampaignAndLoadTheMainScene) {
     }
 }
 
+// On the first start the story opens under the black cover; its skip, its next and a swipe of its first
+// page answer the player's first touch, in the story's first frames, however dark the cover still is.
+TEST_F(Menu, FirstStartStoryTakesTapsAndSwipesAtOnce) {
+    enum class Touch { Skip, Next, Swipe };
+    for (Touch touch : {Touch::Skip, Touch::Next, Touch::Swipe}) {
+        restart();
+        for (const auto& f : fs::directory_iterator(data.path())) fs::remove_all(f.path());  // a new save
+        start(/*firstStart=*/true);
+        ASSERT_TRUE(shown(menu->CanvasBlackScreenFirstTime));
+        hx::GameObject& story = menu->StoryViewCanvasCurrent->gameObject();
+        auto* viewer = story.getComponent<hexheal::StoryViewPageManagerCls>();
+        ASSERT_TRUE(viewer && viewer->PageSwiperStoryView);
+        auto centre = [&](const char* name) {
+            hx::GameObject* o = nullptr;
+            for (auto* rt : story.getComponentsInChildren<hx::ui::RectTransform>(true))
+                if (rt->gameObject().name() == name) o = &rt->gameObject();
+            EXPECT_TRUE(o) << name;
+            return o ? o->getComponent<hx::ui::RectTransform>()->screenRect().center() : hx::Vec2{};
+        };
+        auto& in = engine->input();
+        if (touch == Touch::Swipe) {
+            const hx::Vec2 size = engine->screenSize();
+            in.pushScreen(hx::PointerPhase::Down, {size.x * 0.75f, size.y * 0.5f});
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Move, {size.x * 0.5f, size.y * 0.5f});
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Move, {size.x * 0.25f, size.y * 0.5f});
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Up, {size.x * 0.25f, size.y * 0.5f});
+        } else {
+            const hx::Vec2 at = centre(touch == Touch::Skip ? "Skip" : "Next");
+            in.pushScreen(hx::PointerPhase::Down, at);
+            engine->frame(kDt);
+            in.pushScreen(hx::PointerPhase::Up, at);
+        }
+        engine->frame(kDt);
+        ASSERT_TRUE(shown(menu->CanvasBlackScreenFirstTime)) << "the cover is still up";
+        switch (touch) {
+            case Touch::Skip:
+                EXPECT_FALSE(shown(menu->StoryViewCanvasCurrent)) << "skip closes the story";
+                break;
+            case Touch::Next:
+                ASSERT_FALSE(viewer->Pages.empty());
+                EXPECT_EQ(viewer->Pages[0]->currentNarrative, 1) << "next shows the first caption at once";
+                break;
+            case Touch::Swipe:
+                EXPECT_EQ(viewer->PageSwiperStoryView->currentPage, 1) << "the swipe turns to page 2";
+                break;
+        }
+    }
+}
+
 TEST_F(Menu, AVolumeIconShowsMutedAtZero) {
     start();
     save().MusicVolume = 0.f;
@@ -201,13 +257,13 @@ TEST_F(Menu, OptionsShowTheSavedVolumesAndTheSlidersSaveThem) {
     menu->MusicVolume->setValue(0.6f);
     EXPECT_FLOAT_EQ(save().MusicVolume, 0.6f);
     EXPECT_FLOAT_EQ(menu->backgroundMusic->volume(), 0.6f);  // at once
-    EXPECT_FLOAT_EQ(data.savedAchievments().MusicVolume, 0.6f);
     menu->SFXVolume->setValue(0.1f);
     EXPECT_FLOAT_EQ(save().SFXVolume, 0.1f);
-    EXPECT_FLOAT_EQ(data.savedAchievments().SFXVolume, 0.1f);
 
-    menu->CloseOptions();
+    menu->CloseOptions();  // closing the options writes what changed
     EXPECT_FALSE(shown(menu->OptionsWindow));
+    EXPECT_FLOAT_EQ(data.savedAchievments().MusicVolume, 0.6f);
+    EXPECT_FLOAT_EQ(data.savedAchievments().SFXVolume, 0.1f);
 
     restart();  // survives a restart
     start();
@@ -227,6 +283,60 @@ TEST_F(Menu, DraggingTheMusicSliderWithThePointer) {
     engine->frame(kDt);
     EXPECT_NEAR(save().MusicVolume, 0.3f, 1e-4f);
     EXPECT_NEAR(data.savedAchievments().MusicVolume, 0.3f, 1e-4f);
+}
+
+// How many times the achievements file has been written: the generation its check file names first.
+long savedGeneration(const DataFolder& data) {
+    std::ifstream sum(data.path() / "OruAchievmentSave173.dat.sum");
+    std::string heading;
+    std::getline(sum, heading);  // "hexheal save check 1"
+    long generation = 0;
+    sum >> generation;
+    return generation;
+}
+
+// A drag of a volume slider is heard at every step and written once, when the finger lifts, with the
+// value it ended on; a volume left changed is written when the game goes to the background and when the
+// menu goes, so the last value is never lost.
+TEST_F(Menu, AVolumeDragIsSavedOnceWhenItEnds) {
+    start();
+    menu->OpenOptions();
+    engine->frame(kDt);
+    const float before = data.savedAchievments().SFXVolume;
+    const long written = savedGeneration(data);
+    hx::ui::Rect r = menu->SFXVolume->gameObject().getComponent<hx::ui::RectTransform>()->screenRect();
+    auto at = [&](float t) { return hx::Vec2{r.min.x + r.size.x * t, r.center().y}; };
+    engine->input().pushScreen(hx::PointerPhase::Down, at(0.9f));
+    engine->frame(kDt);
+    for (int step = 1; step <= 20; ++step) {
+        engine->input().pushScreen(hx::PointerPhase::Move, at(0.9f - 0.03f * static_cast<float>(step)));
+        engine->frame(kDt);
+        EXPECT_NEAR(save().SFXVolume, 0.9f - 0.03f * static_cast<float>(step), 1e-4f) << "heard at once";
+    }
+    EXPECT_EQ(savedGeneration(data), written) << "nothing written during the drag";
+    EXPECT_FLOAT_EQ(data.savedAchievments().SFXVolume, before);
+    engine->input().pushScreen(hx::PointerPhase::Up, at(0.3f));
+    engine->frame(kDt);
+    EXPECT_EQ(savedGeneration(data), written + 1) << "one write when the drag ends";
+    EXPECT_NEAR(data.savedAchievments().SFXVolume, 0.3f, 1e-4f);
+    menu->CloseOptions();
+    EXPECT_EQ(savedGeneration(data), written + 1) << "nothing left to write";
+
+    // Moved and then the game goes to the background mid-drag: written then.
+    menu->OpenOptions();
+    engine->input().pushScreen(hx::PointerPhase::Down, at(0.7f));
+    engine->frame(kDt);
+    engine->applicationPaused(true);
+    EXPECT_EQ(savedGeneration(data), written + 2);
+    EXPECT_NEAR(data.savedAchievments().SFXVolume, 0.7f, 1e-4f);
+    engine->applicationPaused(false);
+
+    // Moved again and the game quits before the finger lifts: written as the menu goes.
+    engine->input().pushScreen(hx::PointerPhase::Move, at(0.2f));
+    engine->frame(kDt);
+    restart();
+    EXPECT_EQ(savedGeneration(data), written + 3);
+    EXPECT_NEAR(data.savedAchievments().SFXVolume, 0.2f, 1e-4f);
 }
 
 TEST_F(Menu, MusicVolumeFollowsTheSaveEveryFrame) {
@@ -279,6 +389,26 @@ TEST(CompanyScene, LoadsTheMenuAfterItsDelay) {
     for (int i = 0; i < 10; ++i) engine.frame(kDt);
     EXPECT_EQ(menuLoads, 1);
     EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+}
+
+// A tap or a click anywhere on the splash goes on to the menu at once, in its first frame or later.
+TEST(CompanyScene, ATapGoesOnToTheMenuAtOnce) {
+    for (int tapFrame : {1, 25, 120}) {
+        hx::Engine engine;
+        int menuLoads = 0;
+        hexheal::registerSplashScene(engine);
+        engine.scenes().registerScene("Menu", [&] { ++menuLoads; });
+        engine.scenes().loadScene("Splash");
+        for (int i = 1; i < tapFrame; ++i) engine.frame(kDt);
+        ASSERT_EQ(menuLoads, 0) << tapFrame;
+        engine.input().pushScreen(hx::PointerPhase::Down, {270.f, 480.f});
+        engine.frame(kDt);
+        EXPECT_EQ(menuLoads, 1) << "tap in frame " << tapFrame;
+        engine.input().pushScreen(hx::PointerPhase::Up, {270.f, 480.f});
+        for (int i = 0; i < 200; ++i) engine.frame(kDt);
+        EXPECT_EQ(menuLoads, 1) << "the menu is loaded once";
+        EXPECT_EQ(engine.scenes().activeSceneName(), "Menu");
+    }
 }
 
 }  // namespace

@@ -146,13 +146,13 @@ TEST_F(Story, NextShowsTheNextNarrativeAtOnceAndThenTurnsThePage) {
     EXPECT_EQ(sound().events().back().clip, "Click");  // the swiper's own click
 }
 
-TEST_F(Story, PressesOnInvisibleButtonsOnlyClick) {
+// Buttons that faded out for want of a touch only click when pressed (the press brings them back).
+TEST_F(Story, PressesOnButtonsThatFadedOutOnlyClick) {
     build({{5.f}, {}});
     s.swiper->ButtonsVanishAfter = 2.f;
-    s.nextImage->color.a = 0.f;
-    s.previousImage->color.a = 0.f;
-    s.swiper->lastTouchTime = -100.f;
-    run(0.1);
+    run(4.0);  // in with the opening, out two seconds later
+    ASSERT_LE(s.nextImage->color.a, 0.f);
+    sound().clearEvents();
     viewer->Next();
     viewer->Previuos();
     EXPECT_EQ(pages[0]->currentNarrative, 0);
@@ -160,6 +160,23 @@ TEST_F(Story, PressesOnInvisibleButtonsOnlyClick) {
     ASSERT_EQ(sound().events().size(), 2u);
     EXPECT_EQ(sound().events()[0].clip, "Soft");
     EXPECT_EQ(sound().events()[1].clip, "Soft");
+}
+
+// The buttons come with the viewer: next takes a press in the first frame it shows, while they are
+// still fading in, and the skip closes the viewer.
+TEST_F(Story, ButtonsTakePressesFromTheFirstFrameTheViewerShows) {
+    build({{5.f, 5.f}, {}});
+    s.swiper->ButtonsVanishAfter = 4.f;
+    s.canvasObject->setActive(false);
+    run(0.5);
+    s.canvasObject->setActive(true);
+    engine.frame(kDt);
+    ASSERT_LT(s.nextImage->color.a, 0.5f) << "still fading in";
+    viewer->Next();
+    EXPECT_EQ(pages[0]->currentNarrative, 1) << "the first caption shows at once";
+    engine.frame(kDt);
+    s.swiper->HideParentCanvas();
+    EXPECT_FALSE(s.canvasObject->activeSelf()) << "skip closes the viewer";
 }
 
 TEST_F(Story, ATouchDuringThePauseAfterTheLastNarrativeRestartsIt) {

@@ -560,6 +560,30 @@ TEST_F(MainSceneTest, AWindowOpenedDuringTheLoseSequenceHoldsTheClockInTheFrameI
     EXPECT_EQ(hx::Time::time(), shownAt);
 }
 
+// The first hidden block ever found is explained in three messages, read in order; later ones say nothing.
+TEST_F(MainSceneTest, TheFirstHiddenBlockFoundIsExplainedOnce) {
+    start({kThreePlants});
+    gm->SetLevel(7, "7");
+    frame();
+    closeMessages();
+    ASSERT_TRUE(global().VeryFirstTimeHiddenBlockFound);
+    gm->hiddenBlockUncovered();
+    MassageCls& w = *scene->massageWindow;
+    std::vector<std::string> read;
+    for (int i = 0; i < 5 && w.isOpen(); ++i) {
+        read.push_back(w.TextMassage.text);
+        w.NextOrCloseMassage();
+    }
+    EXPECT_EQ(read, (std::vector<std::string>{
+                        "This is a hidden block. It can be found in some puzzles when you heal a rot.",
+                        "Once you have found one, you must also solve the puzzle for it to be saved.",
+                        "This tiny icon shows if a puzzle contains a hidden block.",
+                    }));
+    EXPECT_FALSE(global().VeryFirstTimeHiddenBlockFound);
+    gm->hiddenBlockUncovered();
+    EXPECT_FALSE(w.isOpen());
+}
+
 TEST_F(MainSceneTest, ProgressionMessagesFindTheirPicturesByFieldName) {
     start({kThreePlants});
     gm->ShowMassage({{"World2Sprite", "Second world opened", false}});
@@ -574,7 +598,7 @@ TEST_F(MainSceneTest, SpendingHintsLeavesNoneAndTheUseButtonOff) {
     HintManagerCls& h = *scene->hints;
     gm->SetLevel(7, "7");
     frame();
-    EXPECT_EQ(h.HintsRemaining.text, "Hints Remaning: 2");
+    EXPECT_EQ(h.HintsRemaining.text, "Hints Remaining: 2");
     gm->HintButton_();
     EXPECT_TRUE(gm->hintWindowShowing());
     EXPECT_EQ(hx::Time::timeScale(), 0.f);
@@ -589,7 +613,7 @@ TEST_F(MainSceneTest, SpendingHintsLeavesNoneAndTheUseButtonOff) {
     h.Use1Hint();
     frame();
     EXPECT_EQ(global().RemainingHints, 0);
-    EXPECT_EQ(h.HintsRemaining.text, "Hints Remaning: 0");
+    EXPECT_EQ(h.HintsRemaining.text, "Hints Remaining: 0");
     EXPECT_EQ(h.UseHintButton, h.UseHintButtonOff);
     // A third press of use does nothing.
     gm->SetLevel(7, "");

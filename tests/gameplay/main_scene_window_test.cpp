@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -35,8 +37,11 @@
 #include "platform/time.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
 #include "progression/global_manager.h"
 #include "simulation/grid_preview.h"
+#include "simulation/preview_birth.h"
+#include "simulation/tile_block.h"
 #include "simulation/tile_block_manager.h"
 #include "tests/support/temp_folder.h"
 
@@ -149,6 +154,35 @@ protected:
         SDL_FreeSurface(cb);
         return n ? sum / static_cast<double>(n) : 0.0;
     }
+    // The mean colour (CIE L*a*b*, D65) of the drawn pixels within `half` screen pixels of `centre`.
+    static std::array<double, 3> meanLab(SDL_Surface* shot, hx::Vec2 centre, float half) {
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+        double rgb[3] = {0, 0, 0};
+        long n = 0;
+        const int x0 = std::max(0, static_cast<int>(centre.x - half)),
+                  x1 = std::min(c->w, static_cast<int>(centre.x + half));
+        const int y0 = std::max(0, c->h - static_cast<int>(centre.y + half)),
+                  y1 = std::min(c->h, c->h - static_cast<int>(centre.y - half));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Uint8* p = static_cast<const Uint8*>(c->pixels) + y * c->pitch + 4 * x;
+                for (int k = 0; k < 3; ++k) {
+                    const double v = p[k] / 255.0;
+                    rgb[k] += v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+                }
+                ++n;
+            }
+        SDL_FreeSurface(c);
+        for (double& v : rgb) v /= static_cast<double>(std::max(1L, n));
+        const double X = (0.4124 * rgb[0] + 0.3576 * rgb[1] + 0.1805 * rgb[2]) / 0.95047;
+        const double Y = 0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2];
+        const double Z = (0.0193 * rgb[0] + 0.1192 * rgb[1] + 0.9505 * rgb[2]) / 1.08883;
+        auto f = [](double t) { return t > 216.0 / 24389.0 ? std::cbrt(t) : (24389.0 / 27.0 * t + 16.0) / 116.0; };
+        return {116.0 * f(Y) - 16.0, 500.0 * (f(X) - f(Y)), 200.0 * (f(Y) - f(Z))};
+    }
+    static double colourDistance(const std::array<double, 3>& a, const std::array<double, 3>& b) {
+        return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+    }
     // Plays puzzle `name` to a win rated 2 and waits until the win window is up with no message over it.
     void winPuzzle(const std::string& name) {
         gm->SetLevel(std::stoi(name), name);
@@ -203,6 +237,63 @@ TEST_F(MainSceneWindow, EveryPointOfBothWinWindowButtonsTakesItsPress) {
             }
         }
     }
+}
+
+// The win window's Next starts the next open puzzle of the world that is not won yet: the one the win
+// just opened, or a later one when that one is won already; after the world's last puzzle, and when every
+// later open puzzle is won, there is none and the button is not shown. Back still goes to level select.
+TEST_F(MainSceneWindow, NextOnTheWinWindowStartsTheNextOpenPuzzleOfTheWorld) {
+    open();
+    auto next = [&] { return scene->wonWindow->gameObject().findChild("Next"); };
+    auto pressNext = [&] {
+        hx::GameObject* b = next();
+        click(scene->camera->worldToScreen(b->transform().position()));
+    };
+    struct Case {
+        std::string puzzle;
+        std::vector<int> opened;  // puzzles open before this win, besides the ones the wins open
+        std::vector<int> won;     // and of those, the ones won already
+        int expected;             // the puzzle Next starts, -1 when the button is hidden
+    };
+    const Case cases[] = {
+        {"2", {}, {}, 3},                       // the puzzle the win opened
+        {"2", {3, 4, 5}, {3, 4}, 5},            // won ones are passed over
+        {"15", {}, {}, -1},                     // the last of world 1: puzzle 16 is of world 2
+        {"3", {4, 5, 6, 7}, {4, 5, 6, 7}, -1},  // every later open puzzle won, the rest closed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("puzzle " + c.puzzle);
+        for (int n : c.opened) gm->GetLeveLSaveInfo(n)->IsEnable = true;
+        for (int n : c.won) gm->GetLeveLSaveInfo(n)->GreenCount = 2;
+        winPuzzle(c.puzzle);
+        ASSERT_TRUE(gm->winWindowShowing());
+        ASSERT_NE(next(), nullptr);
+        EXPECT_EQ(gm->NextOpenLevelNumber(), c.expected);
+        EXPECT_EQ(next()->activeInHierarchy(), c.expected != -1);
+        if (c.expected == -1) {
+            // Nothing happens at its place: the press lands on the window's frame.
+            pressNext();
+            EXPECT_TRUE(gm->winWindowShowing());
+            EXPECT_EQ(gm->CurrentActiveLevelNumber, std::stoi(c.puzzle));
+        } else {
+            pressNext();
+            EXPECT_FALSE(gm->winWindowShowing());
+            EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::Playing);
+            EXPECT_EQ(gm->CurrentActiveLevelNumber, c.expected);
+            EXPECT_EQ(gm->LevelName.text, "Puzzle " + std::to_string(c.expected));
+        }
+        for (int n : c.won) gm->GetLeveLSaveInfo(n)->GreenCount = 0;
+    }
+    // Back on the win window goes to level select, as before.
+    winPuzzle("2");
+    ASSERT_TRUE(gm->winWindowShowing());
+    SDL_Event back{};
+    back.type = SDL_KEYDOWN;
+    back.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_PushEvent(&back);
+    frames(2);
+    EXPECT_FALSE(gm->winWindowShowing());
+    EXPECT_EQ(gm->GameState, GameManagerCls::GameStates::LevelSelect);
 }
 
 // A puzzle started from page 1 and left through the win window's Levels button brings back page 1:
@@ -308,6 +399,169 @@ TEST_F(MainSceneWindow, TheHintWindowHoldsTheClockDuringALoss) {
     EXPECT_EQ(hx::Time::timeScale(), 2.f);
     for (int i = 0; i < 60 * 10 && gm->currentLevel() == lost; ++i) frames(1);
     EXPECT_NE(gm->currentLevel(), lost) << "the lose sequence did not restart the puzzle after the window";
+}
+
+// A loss is said over the board: "The rot took the plants" shows for the whole lose sequence, which
+// keeps its timing (5 s of game time at double speed, so 2.5 s), and is gone with the restart. The reset
+// button of the bar does not restart the puzzle on top of the sequence.
+TEST_F(MainSceneWindow, ALossShowsItsBannerAndTheResetButtonWaitsForTheRestart) {
+    open();
+    gm->SetLevel(6, "6");
+    frames(2);
+    closeMessages();
+    LevelAbs* level = gm->currentLevel();
+    hx::GameObject* banner = gm->InLevelCanvas->findChild("LoseBanner");
+    ASSERT_NE(banner, nullptr);
+    const hx::ui::Rect where = banner->getComponent<hx::ui::RectTransform>()->screenRect();
+    SDL_Surface* playing = drawFrame();
+    for (int i = 0; i < 60 * 30 && !level->watingForDelayedReset; ++i) frames(1);
+    ASSERT_TRUE(level->watingForDelayedReset) << "the plants of puzzle 6 never died";
+    const float lostAt = hx::Time::time();
+    const double realLostAt = hx::Engine::current().realtimeSinceStartup();
+    SDL_Surface* lost = drawFrame();
+    ASSERT_TRUE(playing && lost);
+    EXPECT_TRUE(banner->activeInHierarchy());
+    EXPECT_GT(meanDifference(playing, lost, where), 20.0) << "the banner draws nothing";
+    SDL_FreeSurface(playing);
+    SDL_FreeSurface(lost);
+    auto* text = banner->findChild("Text")->getComponent<hx::ui::Text>();
+    EXPECT_EQ(text->text, "The rot took the plants");
+
+    frames(30);
+    auto* reset = gm->Reset->getComponent<hx::ui::RectTransform>();
+    click(reset->screenRect().center());
+    EXPECT_EQ(gm->currentLevel(), level) << "the reset button restarted the puzzle during the lose sequence";
+    EXPECT_TRUE(banner->activeInHierarchy());
+    while (gm->currentLevel() == level) frames(1);
+    const double realWait = hx::Engine::current().realtimeSinceStartup() - realLostAt;
+    EXPECT_NEAR(realWait, 2.5, 2.5 * kDt) << "the lose sequence's timing changed";
+    EXPECT_GE(hx::Time::time() - lostAt, 5.f - 1e-3f);
+    EXPECT_EQ(gm->GetLeveLSaveInfo(6)->LoseCount, 1);
+    frames(1);
+    EXPECT_FALSE(banner->activeInHierarchy());
+    // Out of the lose sequence, the reset button restarts as always.
+    LevelAbs* fresh = gm->currentLevel();
+    frames(10);
+    closeMessages();
+    click(reset->screenRect().center());
+    EXPECT_NE(gm->currentLevel(), fresh);
+}
+
+// The crystal brush of puzzle 101 goes on cell (1, 3) (the puzzle's crystal hint). Pressed there with the
+// mouse, the brush's centre is the cell under the cursor and letting go places the crystal there; pressed
+// there with a finger, the brush floats kBrushLift above it, off that cell.
+TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
+    open();
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(app->window(), &ww, &wh);
+    auto finger = [&](Uint32 type, hx::Vec2 screen) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = 1;
+        e.tfinger.x = screen.x / static_cast<float>(ww);
+        e.tfinger.y = (static_cast<float>(wh) - 1.f - screen.y) / static_cast<float>(wh);
+        SDL_PushEvent(&e);
+        frames(1);
+    };
+    auto press = [&](Uint32 type, hx::Vec2 screen) {
+        SDL_Event e = mouse(type, screen, wh);
+        SDL_PushEvent(&e);
+        frames(1);
+    };
+    struct Case {
+        const char* device;
+        Uint32 down, up;
+        float lift;
+        bool placedOnTheCell;
+    };
+    const Case cases[] = {
+        {"mouse", SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, 0.f, true},
+        {"finger", SDL_FINGERDOWN, SDL_FINGERUP, kBrushLift, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.device);
+        gm->SetLevel(101, "101");
+        frames(2);
+        closeMessages();
+        frames(1);
+        TileBlockManagerCls& grid = *gm->currentLevel()->BlockManager;
+        ASSERT_EQ(grid.CrystalCount, 1);
+        const hx::Vec3 cell = grid.TileMap_->getCellCenterWorld({1, 3, 0});
+        const hx::Vec2 at = scene->camera->worldToScreen(cell);
+        std::string d = c.device;
+        if (d == "mouse")
+            press(c.down, at);
+        else
+            finger(c.down, at);
+        frames(1);
+        ASSERT_NE(grid.CurrentCrystalBrushGridPreview, nullptr);
+        ASSERT_TRUE(grid.CurrentCrystalBrushGridPreview->gameObject().activeSelf()) << "no brush on the press";
+        const hx::Vec3 brush = grid.CurrentCrystalBrushGridPreview->transform().position();
+        EXPECT_NEAR(brush.x, cell.x, 0.05f);
+        EXPECT_NEAR(brush.y, cell.y + c.lift, 0.05f);
+        if (d == "mouse")
+            press(c.up, at);
+        else
+            finger(c.up, at);
+        frames(2);
+        EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.placedOnTheCell);
+        EXPECT_EQ(grid.CrystalCount, c.placedOnTheCell ? 0 : 1);
+    }
+}
+
+// A cell about to turn rot shows the rot's picture growing on it, but it is not rot yet and a tap on it is
+// refused; the two looks must not be taken for each other. Through the second half of the growth, up to
+// the last frame before the cell turns, the mean colour of the waiting cell differs from that of a rot
+// cell of the same kind by a CIE76 colour distance of at least 30 (a glance tells such colours apart; two
+// just noticeably different colours are about 2.3 apart), measured on the drawn frames of puzzle 6.
+TEST_F(MainSceneWindow, ACellAboutToTurnRotLooksUnlikeRot) {
+    open();
+    gm->SetLevel(6, "6");
+    frames(2);
+    closeMessages();
+    LevelAbs* level = gm->currentLevel();
+    TileBlockManagerCls& grid = *level->BlockManager;
+    const float cellPixels =
+        std::abs(scene->camera->worldToScreen({1.f, 0.f, 0.f}).x - scene->camera->worldToScreen({0.f, 0.f, 0.f}).x);
+    int measured = 0, late = 0;
+    double closest = 1e9;
+    for (int i = 0; i < 60 * 12; ++i) {
+        // The frame as drawn, and then the state it was drawn from (nothing moves after the drawing).
+        SDL_Surface* shot = drawFrame();
+        ASSERT_NE(shot, nullptr);
+        if (gm->currentLevel() != level || level->watingForDelayedReset) {  // lost: no new growth to see
+            SDL_FreeSurface(shot);
+            break;
+        }
+        const float now = hx::Time::time();
+        const TileBlockCls* rot = nullptr;
+        for (const auto& b : grid.Blocks)
+            if (b && b->CurrentCell->Name == "NormalRot" && (!b->CellToBe || b->CellToBe->Name == "NormalRot"))
+                rot = b.get();
+        for (auto* p : level->gameObject().getComponentsInChildren<PreviewBirthCls>(false)) {
+            const float share = p->LifeTime > 0.f ? (now - p->startTime) / p->LifeTime : 0.f;
+            if (!rot || p->LifeTime < 0.5f || share < 0.5f || !p->CellToBe || p->CellToBe->Name != "NormalRot")
+                continue;
+            const hx::Vec3i c = grid.TileMap_->worldToCell(p->transform().position());
+            const TileBlockCls* waiting = grid.blockAt(c.x, c.y);
+            if (!waiting || waiting->CurrentCell->Name != "DefaultRot") continue;
+            const float half = cellPixels * 0.3f;
+            const auto arriving = meanLab(shot, scene->camera->worldToScreen(waiting->WorldPosition), half);
+            const auto tappable = meanLab(shot, scene->camera->worldToScreen(rot->WorldPosition), half);
+            const double distance = colourDistance(arriving, tappable);
+            closest = std::min(closest, distance);
+            EXPECT_GE(distance, 30.0) << "cell (" << c.x << ", " << c.y << ") at " << share
+                                      << " of its growth: L*a*b* (" << arriving[0] << ", " << arriving[1] << ", "
+                                      << arriving[2] << ") vs rot (" << tappable[0] << ", " << tappable[1] << ", "
+                                      << tappable[2] << ")";
+            ++measured;
+            late += share >= 0.9f;
+        }
+        SDL_FreeSurface(shot);
+    }
+    EXPECT_GE(measured, 20) << "too few growing previews were seen";
+    EXPECT_GE(late, 5) << "too few previews were seen in the last tenth of their growth";
+    std::printf("closest colour distance of a waiting cell to rot: %.1f over %d looks\n", closest, measured);
 }
 
 // A hint run shows on the hint button: its picture during the run is plainly not its usual one.

@@ -66,6 +66,31 @@ TEST(Input, ThePressPositionAndFrameCanBeReadByAnyone) {
     EXPECT_FALSE(input.pressedThisFrame());
 }
 
+// The device of a press holds until the next press, whatever the moves and the release say; presses
+// whose backend cannot tell (and presses in world space) are touch.
+TEST(Input, APressKeepsTheDeviceThatMadeIt) {
+    hx::Engine engine;
+    auto& input = engine.input();
+    EXPECT_EQ(input.pointerDevice(), hx::PointerDevice::Touch);
+    input.pushScreen(PointerPhase::Down, {10.f, 10.f}, hx::PointerDevice::Mouse);
+    engine.frame(0.1);
+    EXPECT_EQ(input.pointerDevice(), hx::PointerDevice::Mouse);
+    input.pushScreen(PointerPhase::Move, {12.f, 10.f});  // a move does not choose the device
+    input.pushScreen(PointerPhase::Up, {12.f, 10.f});
+    engine.frame(0.1);
+    EXPECT_EQ(input.pointerDevice(), hx::PointerDevice::Mouse);
+    input.pushScreen(PointerPhase::Down, {10.f, 10.f});
+    engine.frame(0.1);
+    EXPECT_EQ(input.pointerDevice(), hx::PointerDevice::Touch);
+    input.pushScreen(PointerPhase::Down, {10.f, 10.f}, hx::PointerDevice::Mouse);  // ignored: one pointer, held
+    engine.frame(0.1);
+    EXPECT_EQ(input.pointerDevice(), hx::PointerDevice::Touch);
+    input.pushScreen(PointerPhase::Up, {10.f, 10.f});
+    input.pushWorld(PointerPhase::Down, {1.f, 1.f, 0.f});
+    engine.frame(0.1);
+    EXPECT_EQ(input.pointerDevice(), hx::PointerDevice::Touch);
+}
+
 TEST(Input, PressesOutsideEveryColliderReachNobody) {
     hx::Engine engine;
     auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {2.f, 2.f});

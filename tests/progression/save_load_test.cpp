@@ -117,6 +117,28 @@ TEST_F(SaveLoadTest, SavedRecordsComeBackAtTheNextLoad) {
     EXPECT_EQ(*gm->LevelsSaveInfo[0], *rec);
 }
 
+// A save from before the achievement panel's markers were kept has secret worlds open and their marker
+// flags unset: reading it sets them, so the markers are lit from the scene's start rather than after the
+// next win. The files are not written by reading them.
+TEST_F(SaveLoadTest, ReadingAnOldSaveSetsTheMarkersOfItsOpenSecretWorlds) {
+    GlobalManager* gm = GlobalManager::Instance();
+    gm->LevelsSaveInfo = levelsWith(0);
+    gm->AchievmentsSave = std::make_shared<AchievmentSaveCls>();
+    gm->AchievmentsSave->OpenedWorldsNames = "1|2|s1|s2|";
+    gm->AchievmentsSave->CompletedAchievmentsAcount = 9;
+    ASSERT_TRUE(saveSaveFiles(saver_->levelInfoPath(), &gm->LevelsSaveInfo, saver_->achievmentPath(),
+                              gm->AchievmentsSave.get()));
+    const std::string before = readRaw(saver_->achievmentPath());
+    gm->AchievmentsSave.reset();
+    EXPECT_TRUE(loadBoth().empty());
+    ASSERT_NE(gm->AchievmentsSave, nullptr);
+    EXPECT_TRUE(gm->AchievmentsSave->SecretLevelSet1Opened);
+    EXPECT_TRUE(gm->AchievmentsSave->SecretLevelSet2Opened);
+    EXPECT_FALSE(gm->AchievmentsSave->SecretLevelSet3Opened);
+    EXPECT_EQ(*gm->AchievmentsSave->OpenedWorldsNames, "1|2|s1|s2|");
+    EXPECT_EQ(readRaw(saver_->achievmentPath()), before);
+}
+
 TEST_F(SaveLoadTest, ASaveInterruptedBeforeTheRenameLeavesTheOldFile) {
     GlobalManager* gm = GlobalManager::Instance();
     gm->LevelsSaveInfo.Add(std::make_shared<LevelSaveInfoCls>(1, "1"));
