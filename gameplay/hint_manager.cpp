@@ -29,8 +29,10 @@ void HintManagerCls::update() {
     UseHintButton = left <= 0 ? UseHintButtonOff : UseHintButtonOn;
     HintsRemaining.text = "Hints Remaining: " + std::to_string(left);
     // A window put away by anything else than its own buttons holds the clock no longer.
-    if (!windowShowing() && GameClock::current().pausedFor(PauseReason::HintWindow))
+    if (holdsClock_ && !windowShowing()) {
+        holdsClock_ = false;
         GameClock::current().resume(PauseReason::HintWindow);
+    }
 }
 
 void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCls>>&) {
@@ -44,6 +46,7 @@ void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCl
         startRoutine(GameManager->MyAnalyticsServer->postWebRequest(
             "Hint Window Showen", std::to_string(GameManager->CurrentActiveLevelNumber), "", ""));
     GameClock::current().pause(PauseReason::HintWindow);  // also over the lose sequence's double speed
+    holdsClock_ = true;
     GameManager->ShowHideInLevelCanvasElements(false);
     if (HintWindow) HintWindow->setActive(true);
     if (GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 0.f;
@@ -53,6 +56,7 @@ void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCl
 void HintManagerCls::CancelHintWindow() {
     if (!GameManager || GameManager->massageWindowShowing()) return;
     GameClock::current().resume(PauseReason::HintWindow);
+    holdsClock_ = false;
     GameManager->ShowHideInLevelCanvasElements(true);
     if (HintWindow) HintWindow->setActive(false);
     if (GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 1.f;

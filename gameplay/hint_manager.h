@@ -39,6 +39,9 @@ public:
     SpriteRef UseHintButton;  // what the window's use button shows
     SpriteRef UseHintButtonOn = "frames/ButtonWarm";
     SpriteRef UseHintButtonOff = "frames/ButtonDisabled";
+
+private:
+    bool holdsClock_ = false;  // the window's pause is on the game clock
 };
 
 }  // namespace hexheal
