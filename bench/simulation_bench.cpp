@@ -69,7 +69,9 @@ std::shared_ptr<const hexheal::PuzzleFile> parsed(const std::string& text) {
     return std::make_shared<const hexheal::PuzzleFile>(std::move(*p));
 }
 
-void BM_GridTick40x40(benchmark::State& state) {
+// The grid tick on the busy board; `everyBlock` steps every block every frame (the plain tick, which the
+// resting tick must match) instead of passing over the blocks with nothing due.
+void gridTick40x40(benchmark::State& state, bool everyBlock) {
     hx::Log::setEchoEnabled(false);
     auto puzzle = parsed(busyPuzzle());
     hx::Engine engine;
@@ -85,6 +87,7 @@ void BM_GridTick40x40(benchmark::State& state) {
         gm.SetLevel(1, "1");
         hexheal::LevelAbs* level = gm.currentLevel();
         level->defaultWinCondition = level->defaultLoseCondition = false;
+        level->BlockManager->stepEveryBlock = everyBlock;
         for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);  // waves in, rot spreading
         gm.Observer = &counter;
     };
@@ -113,7 +116,10 @@ void BM_GridTick40x40(benchmark::State& state) {
     state.counters["block_steps/s"] =
         benchmark::Counter(static_cast<double>(frames) * grid.GetNotNullBlocksCount(), benchmark::Counter::kIsRate);
 }
+void BM_GridTick40x40(benchmark::State& state) { gridTick40x40(state, false); }
 BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
+void BM_GridTick40x40EveryBlock(benchmark::State& state) { gridTick40x40(state, true); }
+BENCHMARK(BM_GridTick40x40EveryBlock)->Unit(benchmark::kMicrosecond);
 
 // One engine frame of content puzzle 1 with the scene controller and its preview pool, as the headless
 // driver runs it: mostly the engine walking its step lists past the pooled previews.

@@ -57,36 +57,17 @@ void LevelButtonManagerCls::update() {
 
     AchievmentSaveCls* save = SavedAchievments();
     GlobalManager* gm = GlobalManager::Instance();
-    if (save && gm && save->VeryFirstTimeLevelSelect) {
-        save->VeryFirstTimeLevelSelect = false;
-        if (GameManager) GameManager->SaveAchievmentInfo();
-        for (const auto& rec : gm->LevelsSaveInfo)
-            if (rec->LevelNumber == 1) {
-                rec->IsEnable = true;
-                break;
-            }
-        OpenFirstBonusPuzzle(*gm);
-        if (GameManager) GameManager->SaveLevelInfo();
-        UpdateLevelsInfo();
-    } else if (gm && OpenFirstBonusPuzzle(*gm)) {
-        // A save that came through its first visit with the bonus world shut (an older game, a hand-made
-        // save) gets it on the next visit of any level select, so the bonus pages never show it locked.
-        if (GameManager) GameManager->SaveLevelInfo();
-        UpdateLevelsInfo();
+    if (gm) {
+        const FirstVisitChanges changes = save ? OpenFirstPuzzles(*save, gm->LevelsSaveInfo)
+                                               : FirstVisitChanges{false, OpenFirstBonusPuzzle(gm->LevelsSaveInfo)};
+        if (changes.achievementsChanged && GameManager) GameManager->SaveAchievmentInfo();
+        if (changes.levelsChanged) {
+            if (GameManager) GameManager->SaveLevelInfo();
+            UpdateLevelsInfo();
+        }
     }
 
     plantSave_ThisWorldIsClosedStuff();
-}
-
-bool LevelButtonManagerCls::OpenFirstBonusPuzzle(GlobalManager& gm) {
-    // The bonus world is open from the start: its lowest-numbered puzzle opens with puzzle 1.
-    LevelSaveInfoCls* firstBonus = nullptr;
-    for (const auto& rec : gm.LevelsSaveInfo)
-        if (rec && rec->WorldName == "b1" && (!firstBonus || rec->LevelNumber < firstBonus->LevelNumber))
-            firstBonus = rec.get();
-    if (!firstBonus || firstBonus->IsEnable) return false;
-    firstBonus->IsEnable = true;
-    return true;
 }
 
 void LevelButtonManagerCls::UpdateLevelsInfo() {

@@ -68,8 +68,6 @@ public:
 
 private:
     hx::Vec2 fittedFor_{};  // the screen size the level-select camera was last fitted to
-    // Opens the lowest-numbered puzzle of the bonus world when it is still closed; true when it was.
-    static bool OpenFirstBonusPuzzle(GlobalManager& gm);
 };
 
 }  // namespace hexheal

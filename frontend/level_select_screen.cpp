@@ -24,7 +24,6 @@
 #include "platform/hex_tilemap.h"
 #include "platform/sprite_renderer.h"
 #include "platform/text_label.h"
-#include "platform/time.h"
 #include "platform/ui/button.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -312,7 +311,6 @@ void LevelSelectScreen::Show(LevelButtonManagerCls& current) {
         if (auto size = LevelSelectOrthographicSize(UtilityCls::GetScreenAspectRatio())) cam->orthographicSize = *size;
     }
     current.SetLevelSelectPositions();
-    hx::Time::setTimeScale(1.f);
     if (PageSwiper) PageSwiper->GoToPage(PageSwiper->currentPage);
 }
 

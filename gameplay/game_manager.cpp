@@ -1,5 +1,7 @@
 #include "gameplay/game_manager.h"
+
 #include "gameplay/mouse_timer.h"
+#include "simulation/game_clock.h"
 
 #include <cstdlib>
 
@@ -126,9 +128,9 @@ void GameManagerCls::ShowLevelButtonManager() {
     TooManyTimesLoseCount = 0;
     GameState = GameStates::LevelSelect;
     MassageNotToShowAgainAfterReStart.clear();
-    // The screen's own part: its canvas and pages, the camera for level select, time scale 1.
+    // The screen's own part: its canvas and pages, the camera for level select, the clock afresh.
     if (LevelSelect && LevelButtonManagerCurrent) LevelSelect->Show(*LevelButtonManagerCurrent);
-    hx::Time::setTimeScale(1.f);
+    GameClock::current().startAfresh();
     if (NewlyEnabledLevelNumber != -1) {
         hx::GameObject* button = levelButtonFor(NewlyEnabledLevelNumber);
         if (button)
@@ -204,7 +206,7 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     if (LevelSelectBackground) LevelSelectBackground->setActive(false);
     CurrentActiveLevelNumber = id;
     GameState = GameStates::Playing;
-    hx::Time::setTimeScale(1.f);
+    GameClock::current().startAfresh();
     SetRotsColors();
     DeleteCurrentLevel();
 
@@ -448,8 +450,8 @@ void GameManagerCls::OnWinSaveStuff(int roundedGreenCount, bool foundhiddenblock
     if (record) {
         record->HiddenBlockFound = foundhiddenblock;
         if (record->GreenCount < roundedGreenCount) record->GreenCount = roundedGreenCount;
-        // The label always holds a decimal number (the grid refreshes it every frame).
-        const int drops = std::atoi(AntiBacteriaRemaining.text.c_str());
+        LevelAbs* playing = currentLevel();
+        const int drops = playing && playing->BlockManager ? playing->BlockManager->BrushCount : 0;
         if (record->MostDropsRemainingWhenWinning < drops) record->MostDropsRemainingWhenWinning = drops;
         record->LastWinDate = DateTime::nowLocal();
     }

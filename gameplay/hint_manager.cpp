@@ -4,10 +4,10 @@
 #include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
 #include "platform/game_object.h"
-#include "platform/time.h"
 #include "progression/global_manager.h"
 #include "progression/level_save_info.h"
 #include "reporting/my_analytics.h"
+#include "simulation/game_clock.h"
 
 namespace hexheal {
 
@@ -17,12 +17,6 @@ int remainingHints() {
     return g && g->AchievmentsSave ? g->AchievmentsSave->RemainingHints : AchievmentSaveCls{}.RemainingHints;
 }
 }  // namespace
-
-HintManagerCls::HintManagerCls() {
-    // With the message window, after every other late step: the window holds the clock in the frame it
-    // opens and in every frame it stays open.
-    setLateStep(hx::LateStep::MessageWindow);
-}
 
 bool HintManagerCls::windowShowing() const { return HintWindow && HintWindow->activeSelf(); }
 
@@ -34,10 +28,11 @@ void HintManagerCls::update() {
     const int left = remainingHints();
     UseHintButton = left <= 0 ? UseHintButtonOff : UseHintButtonOn;
     HintsRemaining.text = "Hints Remaining: " + std::to_string(left);
-}
-
-void HintManagerCls::lateUpdate() {
-    if (windowShowing()) hx::Time::setTimeScale(0.f);
+    // A window put away by anything else than its own buttons holds the clock no longer.
+    if (holdsClock_ && !windowShowing()) {
+        holdsClock_ = false;
+        GameClock::current().resume(PauseReason::HintWindow);
+    }
 }
 
 void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCls>>&) {
@@ -50,8 +45,8 @@ void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCl
     if (GameManager->MyAnalyticsServer)
         startRoutine(GameManager->MyAnalyticsServer->postWebRequest(
             "Hint Window Showen", std::to_string(GameManager->CurrentActiveLevelNumber), "", ""));
-    lastTimeScale = hx::Time::timeScale();
-    hx::Time::setTimeScale(0.f);
+    GameClock::current().pause(PauseReason::HintWindow);  // also over the lose sequence's double speed
+    holdsClock_ = true;
     GameManager->ShowHideInLevelCanvasElements(false);
     if (HintWindow) HintWindow->setActive(true);
     if (GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 0.f;
@@ -60,7 +55,8 @@ void HintManagerCls::ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCl
 
 void HintManagerCls::CancelHintWindow() {
     if (!GameManager || GameManager->massageWindowShowing()) return;
-    hx::Time::setTimeScale(lastTimeScale);
+    GameClock::current().resume(PauseReason::HintWindow);
+    holdsClock_ = false;
     GameManager->ShowHideInLevelCanvasElements(true);
     if (HintWindow) HintWindow->setActive(false);
     if (GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 1.f;

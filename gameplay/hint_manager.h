@@ -19,13 +19,8 @@ class HintInfoCls;
 
 class HintManagerCls : public hx::Component {
 public:
-    HintManagerCls();
-
     void onStart() override;
     void update() override;
-    // While the hint window is open the clock stands still, whatever else set the time scale in this
-    // frame (the lose sequence sets its double speed in every frame).
-    void lateUpdate() override;
 
     void ShowHintWindow(const std::vector<std::shared_ptr<HintInfoCls>>& hintInfos);
     void Use1Hint();
@@ -40,11 +35,13 @@ public:
     SpriteRef HintButtonInLevelOn = "icons/HintOn";  // the lit bulb of a hint run
     SpriteRef HintButtonInLevelOff = "icons/Hint";
     SpriteRef hintbuttonImage;  // what the puzzle screen's hint button shows
-    float lastTimeScale = 0.f;
     ShownText HintsRemaining;
     SpriteRef UseHintButton;  // what the window's use button shows
     SpriteRef UseHintButtonOn = "frames/ButtonWarm";
     SpriteRef UseHintButtonOff = "frames/ButtonDisabled";
+
+private:
+    bool holdsClock_ = false;  // the window's pause is on the game clock
 };
 
 }  // namespace hexheal

@@ -12,16 +12,16 @@
 #include "platform/particle_system.h"
 #include "platform/time.h"
 #include "progression/level_save_info.h"
+#include "simulation/game_clock.h"
 #include "simulation/grid_preview.h"
 #include "simulation/preview_birth_for_waves.h"
+#include "simulation/puzzle_judge.h"
 #include "simulation/puzzle_observer.h"
 #include "simulation/tile_block_manager.h"
 
 namespace hexheal {
 
 namespace {
-constexpr float kGraceSeconds = 3.f;
-constexpr float kPlantCountEvery = 0.3f;
 constexpr float kWinBaseDelay = 1.5f;
 constexpr float kLoseWait = 5.f;
 constexpr float kHintMarkerLife = 0.05f;
@@ -183,7 +183,7 @@ void LevelAbs::ShowHints() {
             marker->transform().setPosition({p.x, p.y, -5.f});  // in front of the grid
         }
         hint->IsShowen = true;
-        hx::Time::setTimeScale(0.f);
+        GameClock::current().pause(PauseReason::HintShown);
         if (tempgameobj) startRoutine(destroyMarkerLater(tempgameobj, kHintMarkerLife));
     }
 }
@@ -196,52 +196,51 @@ hx::Routine LevelAbs::destroyMarkerLater(hx::Ref<hx::GameObject> marker, float d
 void LevelAbs::lateUpdate() {
     if (!GameManager || !BlockManager || !BlockManager->hasBlocks()) return;
     const float now = hx::Time::time();
-    if (now > levelStartTime + kGraceSeconds) {
-        checkWon();
-        checkLose();
-    }
+    if (judgeLooks(now, levelStartTime)) judge(now);
     if (now >= lastGreenCountTime + kPlantCountEvery) {
         lasGreenCount = countGreen();
         lastGreenCountTime = hx::Time::time();
     }
 }
 
-void LevelAbs::checkWon() {
-    GoodCellCount = -1.f;
-    float comparison = -2.f;
-    const float now = hx::Time::time();
-    if (now >= lasttimeCheck + PercentCheckDelay) {
+void LevelAbs::judge(float now) {
+    PuzzleFacts f;
+    f.now = now;
+    f.startTime = levelStartTime;
+    f.winRule = defaultWinCondition;
+    f.loseRule = defaultLoseCondition;
+    f.winSequence = watingForDelayedWin;
+    f.loseSequence = watingForDelayedReset;
+    f.plantsAlive = lasGreenCount;
+    f.dropsLeft = BlockManager->BrushCount;
+    if (now >= lastWinLook_ + kJudgeLookEvery) {
+        lastWinLook_ = now;
         wavesThatNotHappendYet = static_cast<int>(
             std::count_if(waves.begin(), waves.end(), [](const BacteriaWaves& w) { return !w.Happend; }));
         // The two walks over the board matter only when nothing else already stands in the way of a win.
-        if (defaultWinCondition && wavesThatNotHappendYet == 0 && !watingForDelayedWin && lasGreenCount >= 1) {
-            GoodCellCount = static_cast<float>(BlockManager->GetGoodBlockExceptAntiCount());
-            comparison = static_cast<float>(BlockManager->GetNotNullBlocksCount());
+        if (defaultWinCondition && wavesThatNotHappendYet == 0 && !watingForDelayedWin && lasGreenCount >= 1)
+            f.board = BoardCounts{BlockManager->GetNotNullBlocksCount(), BlockManager->GetGoodBlockExceptAntiCount()};
+    }
+    f.wavesStillDue = wavesThatNotHappendYet;
+    // The look for a loss by drops runs on its own clock, which stands still while every plant is dead.
+    if (defaultLoseCondition && lasGreenCount != 0 && now >= lastLoseLook_ + kJudgeLookEvery) {
+        lastLoseLook_ = now;
+        if (f.dropsLeft == 0 && !watingForDelayedWin && !watingForDelayedReset)
+            f.healingCells = BlockManager->GetAntiBlocksCount();
+    }
+    switch (judgePuzzle(f)) {
+        case Verdict::WinFound: {
+            ShowLevelFinishEffects();
+            const int living = static_cast<int>(BlockManager->GetGreensWorldPos().size());
+            startRoutine(delayedWin(lasGreenCount, dif * static_cast<float>(living) + kWinBaseDelay));
+            break;
         }
-        lasttimeCheck = now;
-    }
-    const bool won = defaultWinCondition && wavesThatNotHappendYet == 0 && comparison == GoodCellCount &&
-                     !watingForDelayedWin && lasGreenCount >= 1;
-    if (!won) return;
-    ShowLevelFinishEffects();
-    const int living = static_cast<int>(BlockManager->GetGreensWorldPos().size());
-    startRoutine(delayedWin(lasGreenCount, dif * static_cast<float>(living) + kWinBaseDelay));
-}
-
-void LevelAbs::checkLose() {
-    if (!defaultLoseCondition) return;
-    if (lasGreenCount == 0) {
-        hx::Time::setTimeScale(2.f);
-        if (!watingForDelayedReset) startRoutine(delayedLose(kLoseWait));
-        return;
-    }
-    const float now = hx::Time::time();
-    if (!(now >= lastAntiCount + PercentCheckDelay)) return;
-    lastAntiCount = now;
-    if (GameManager->AntiBacteriaRemaining.text == "0" && !watingForDelayedWin &&
-        BlockManager->GetAntiBlocksCount() == 0 && !watingForDelayedReset) {
-        hx::Time::setTimeScale(2.f);
-        startRoutine(delayedLose(kLoseWait));
+        case Verdict::LoseFound:
+            GameClock::current().setLoseSpeed(true);
+            if (!watingForDelayedReset) startRoutine(delayedLose(kLoseWait));
+            break;
+        case Verdict::Playing:
+            break;
     }
 }
 

@@ -41,8 +41,9 @@ public:
     void setWaves();
     void ShowHints();
 
-    void checkWon();
-    void checkLose();
+    // Asks the win and lose rules (simulation/puzzle_judge.h) after the frame, counting what they read when
+    // it is time to look, and starts the sequence they find.
+    void judge(float now);
     int countGreen() const;
     int plantWaveCount() const;
     void ShowLevelFinishEffects();
@@ -67,16 +68,16 @@ public:
     bool watingForDelayedReset = false;
     std::shared_ptr<LevelSaveInfoCls> lsi;
     bool SetLevelRequested = false;
-    float lastAntiCount = 0.f;
     bool watingForDelayedWin = false;
     int wavesThatNotHappendYet = 1;
-    float GoodCellCount = 0.f;
-    float lasttimeCheck = -1.f;
-    float PercentCheckDelay = 1.f;
     float dif = 0.05f;
     float lastGreenCountTime = 0.f;
 
 private:
+    // When the board was last looked at for a win, and the drops for a loss.
+    float lastWinLook_ = -1.f;
+    float lastLoseLook_ = 0.f;
+
     hx::Routine destroyMarkerLater(hx::Ref<hx::GameObject> marker, float delay);
     // Brings the wave schedule and the plant waves up to date when the wave list has changed (made by the
     // grid's Init, or waves added afterwards).

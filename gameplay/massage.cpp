@@ -3,15 +3,9 @@
 #include "gameplay/audio_manager.h"
 #include "gameplay/game_manager.h"
 #include "platform/game_object.h"
-#include "platform/time.h"
+#include "simulation/game_clock.h"
 
 namespace hexheal {
-
-MassageCls::MassageCls() {
-    // Its late step comes after the others (the display only copies what it shows), so a time scale set
-    // behind the open window never runs.
-    setLateStep(hx::LateStep::MessageWindow);
-}
 
 bool MassageCls::isOpen() const { return gameObject().activeSelf(); }
 
@@ -28,8 +22,7 @@ void MassageCls::ShowMassage(const std::vector<MassageInfo>& massageImages_) {
         if (massageImages_.empty()) return;
         if (GameManager) GameManager->PlayClipAndThenKillIt("MassageClip", &gameObject(), true, false, 0.f, 1.f, 1.f);
         if (GameManager && GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 0.f;
-        lastTimeScale = hx::Time::timeScale();
-        hx::Time::setTimeScale(0.f);
+        GameClock::current().pause(PauseReason::MessageWindow);
         currentMassage = 0;
         MassageInfos = massageImages_;
         if (GameManager) lastGameState = static_cast<int>(GameManager->GameState);
@@ -42,7 +35,7 @@ void MassageCls::ShowMassage(const std::vector<MassageInfo>& massageImages_) {
 void MassageCls::NextOrCloseMassage() {
     const bool last = currentMassage + 1 >= static_cast<int>(MassageInfos.size());
     if (last) {
-        hx::Time::setTimeScale(lastTimeScale);
+        GameClock::current().resume(PauseReason::MessageWindow);
         if (GameManager) GameManager->GameState = static_cast<GameManagerCls::GameStates>(lastGameState);
         gameObject().setActive(false);
         if (GameManager && GameManager->AudioManager) GameManager->AudioManager->WavesVolumeCoe = 1.f;
@@ -56,6 +49,9 @@ void MassageCls::NextOrCloseMassage() {
         GameManager->PlayClipAndThenKillIt("ButtonClickClip", gameObject().parent(), true, false, 0.f, 1.f, 1.f);
 }
 
-void MassageCls::lateUpdate() { hx::Time::setTimeScale(0.f); }
+void MassageCls::onDisable() {
+    // However the window goes away, it holds the clock no longer.
+    GameClock::current().resume(PauseReason::MessageWindow);
+}
 
 }  // namespace hexheal

@@ -15,13 +15,11 @@ class GameManagerCls;
 
 class MassageCls : public hx::Component {
 public:
-    MassageCls();
-
     void ShowMassage(const std::vector<MassageInfo>& massageImages_);
     // The window's button: the next message, or close after the last.
     void NextOrCloseMassage();
-    // While open, the clock stands still whatever else set the time scale in this frame.
-    void lateUpdate() override;
+    // The window stops the clock while it is open (the game clock's MessageWindow pause).
+    void onDisable() override;
 
     bool isOpen() const;
 
@@ -34,7 +32,6 @@ public:
     SpriteRef NextImage = "icons/NextImage";
     std::vector<MassageInfo> MassageInfos;
     int currentMassage = 0;
-    float lastTimeScale = 1.f;
 
 private:
     void showCurrent();

@@ -239,6 +239,24 @@ PuzzleFile parseDocument(const json& doc) {
 
 }  // namespace
 
+std::vector<WaveStart> PuzzleFile::waveStarts() const {
+    std::vector<WaveStart> out;
+    auto whole = [](float v) { return v == std::floor(v) && std::fabs(v) <= kMaxPuzzleSide; };
+    for (const auto& w : waves)
+        if (whole(w[0]) && whole(w[1])) out.push_back({{static_cast<int>(w[0]), static_cast<int>(w[1])}, w[2]});
+    return out;
+}
+
+std::vector<HintStart> PuzzleFile::hintStarts() const {
+    std::vector<HintStart> out;
+    out.reserve(hints.size());
+    for (const auto& h : hints)
+        out.push_back({{static_cast<int>(h[0]), static_cast<int>(h[1])},
+                       h[2],
+                       static_cast<HintType>(static_cast<int>(h[3]))});  // toward zero
+    return out;
+}
+
 const std::string& PuzzleFile::tileAt(int x, int y) const {
     static const std::string kNone;
     if (x < 0 || y < 0 || x >= cols || y >= rows) return kNone;

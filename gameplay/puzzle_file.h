@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/math.h"
+#include "simulation/bacteria_waves.h"
 #include "simulation/brush_shapes.h"
+#include "simulation/hint_info.h"
 
 namespace hexheal {
 
@@ -46,6 +48,11 @@ struct PuzzleFile {
     std::vector<std::array<float, 3>> waves;  // x, y, start time
     std::vector<std::array<float, 4>> hints;  // x, y, start time, type
     std::vector<PuzzleStartMessage> startMessages;
+
+    // The waves and hints in the grid's terms: a wave's cell as whole numbers (a row that names no whole
+    // cell is left out; a loaded file has none), a hint's cell and type cut toward zero.
+    std::vector<WaveStart> waveStarts() const;
+    std::vector<HintStart> hintStarts() const;
 
     const std::string& tileAt(int x, int y) const;
     bool painted(int x, int y) const;

@@ -54,8 +54,8 @@ LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
         grid.BrushCount = f.brushCount;
         grid.CrystalCount = f.crystalCount;
         grid.CurrentCrystalBrushGridPreviewName = f.crystalBrush;
-        for (const auto& w : f.waves) grid.WaveStartTimeTable.push_back({w[0], w[1], w[2]});
-        grid.HintsTable = f.hints;
+        grid.WaveStarts = f.waveStarts();
+        grid.Hints = f.hintStarts();
         grid.HiddenBlockPos = f.hiddenBlock;
         // The pointer collider is sized and switched on by the grid's first frame.
         gridObject.addComponent<hx::BoxCollider2D>().setEnabled(false);

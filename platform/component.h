@@ -68,13 +68,14 @@ public:
     virtual void onApplicationPause(bool /*paused*/) {}
 
     // Pointer hooks, for components on an object with a collider (or an interface element):
-    virtual void onPointerDown(const PointerEvent&) {}  // pressed over it
-    virtual void onPointerDrag(const PointerEvent&) {}  // every later frame while that press is held
-    virtual void onPointerUp(const PointerEvent&) {}    // that press ends, wherever the pointer is
-    virtual void onPointerExit(const PointerEvent&) {}  // the pointer leaves it
-    virtual void onBeginDrag(const PointerEvent&) {}    // first move of a press that began on it
-    virtual void onDrag(const PointerEvent&) {}         // each later move
-    virtual void onEndDrag(const PointerEvent&) {}      // release of a press that was dragged
+    virtual void onPointerDown(const PointerEvent&) {}    // pressed over it
+    virtual void onPointerDrag(const PointerEvent&) {}    // every later frame while that press is held
+    virtual void onPointerUp(const PointerEvent&) {}      // that press ends, wherever the pointer is
+    virtual void onPointerCancel(const PointerEvent&) {}  // that press is called off: no tap
+    virtual void onPointerExit(const PointerEvent&) {}    // the pointer leaves it
+    virtual void onBeginDrag(const PointerEvent&) {}      // first move of a press that began on it
+    virtual void onDrag(const PointerEvent&) {}           // each later move
+    virtual void onEndDrag(const PointerEvent&) {}        // end (release or cancel) of a press that was dragged
 
 protected:
     explicit Component(Kind kind) : kind_(kind) {}

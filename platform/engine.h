@@ -55,9 +55,6 @@ struct SingletonSlot {
 // one place.
 enum class LateStep : int {
     Normal = 0,
-    // The message window: while it is open the clock stays stopped, whatever the frame's other steps set
-    // the time scale to.
-    MessageWindow = 1000,
     // The main scene's heads-up display copies texts and pictures to the screen after everything else,
     // so a window opened in this frame is drawn with its message.
     Hud = 2000,

@@ -25,6 +25,38 @@ void Input::deliverKeys() {
     }
 }
 
+void PointerArbiter::mouse(PointerPhase phase, Vec2 screen, double nowMs) {
+    if (source_ == Source::Touch || nowMs - lastTouchMs_ < touchShadowMs) return;
+    if (phase == PointerPhase::Down) {
+        if (source_ != Source::None) return;
+        source_ = Source::Mouse;
+    } else {
+        if (source_ != Source::Mouse) return;
+        if (phase == PointerPhase::Up || phase == PointerPhase::Cancel) source_ = Source::None;
+    }
+    input_.pushScreen(phase, screen, PointerDevice::Mouse);
+}
+
+void PointerArbiter::touch(PointerPhase phase, std::int64_t finger, Vec2 screen, double nowMs) {
+    lastTouchMs_ = nowMs;
+    if (phase == PointerPhase::Down) {
+        if (source_ != Source::None) return;
+        source_ = Source::Touch;
+        finger_ = finger;
+    } else {
+        if (source_ != Source::Touch || finger != finger_) return;
+        if (phase == PointerPhase::Up || phase == PointerPhase::Cancel) source_ = Source::None;
+    }
+    input_.pushScreen(phase, screen, PointerDevice::Touch);
+}
+
+void PointerArbiter::pause() {
+    if (source_ == Source::None) return;
+    const PointerDevice device = source_ == Source::Mouse ? PointerDevice::Mouse : PointerDevice::Touch;
+    source_ = Source::None;
+    input_.pushScreen(PointerPhase::Cancel, input_.pointerScreenPosition(), device);
+}
+
 void Input::pushScreen(PointerPhase phase, Vec2 screen, PointerDevice device) {
     queue_.push_back({phase, false, Vec3(screen), device});
 }
@@ -117,7 +149,11 @@ void Input::processFrame() {
                 if (!held_) break;
                 held_ = false;
                 if (auto* target = captured_.get()) {
-                    if (dragging_) deliver(*target, [](Component& c, const PointerEvent& e) { c.onEndDrag(e); });
+                    deliver(*target, [](Component& c, const PointerEvent& e) { c.onPointerCancel(e); });
+                    if (dragging_) {
+                        if (auto* t = captured_.get())
+                            deliver(*t, [](Component& c, const PointerEvent& e) { c.onEndDrag(e); });
+                    }
                     // Still over its object: the pointer leaves it, so a pressed look goes.
                     if (auto* t = captured_.get(); t && hovered_.get() == t) {
                         hovered_.reset();

@@ -8,6 +8,7 @@
 // knows them (Escape and the phone's Back key in the SDL window), and handed to the key handlers after
 // the frame's pointer events, the handler registered last first, until one takes the key.
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/engine.h"
@@ -27,8 +28,8 @@ struct PointerEvent {
     Vec3 pressWorldPosition;
 };
 
-// Cancel ends a press the system took away (a cancelled touch): the press is let go of without a
-// release on its object, so nothing counts it as a tap.
+// Cancel ends a press the player did not end (a touch the system took back, a window hidden mid-press):
+// the object that took the press hears onPointerCancel instead of onPointerUp, so nothing counts as a tap.
 enum class PointerPhase { Down, Move, Up, Cancel };
 
 // What the pointer is: a finger covers what it presses, a mouse cursor does not. Backends that cannot tell
@@ -56,9 +57,38 @@ public:
     virtual GameObject* raycast(Vec2 screenPosition) = 0;
 };
 
+class Input;
+
+// The one pointer the game follows, made from a backend's mouse and touch events. The first press of
+// either wins and is followed until it ends; a second finger, the mouse while a finger is down (and the
+// other way round) are not. Browsers make up mouse events after a touch: mouse events within
+// `touchShadowMs` of the last touch event are dropped (0, the default, for backends that make none).
+// A press still held when the game is paused is cancelled where it was.
+class PointerArbiter {
+public:
+    explicit PointerArbiter(Input& input) : input_(input) {}
+
+    void mouse(PointerPhase phase, Vec2 screen, double nowMs = 0.0);
+    void touch(PointerPhase phase, std::int64_t finger, Vec2 screen, double nowMs = 0.0);
+    void pause();
+    bool held() const { return source_ != Source::None; }
+
+    double touchShadowMs = 0.0;
+
+private:
+    enum class Source { None, Mouse, Touch };
+    Input& input_;
+    Source source_ = Source::None;
+    std::int64_t finger_ = 0;
+    double lastTouchMs_ = -1e300;
+};
+
 class Input {
 public:
-    explicit Input(Engine& engine) : engine_(engine) {}
+    explicit Input(Engine& engine) : engine_(engine), arbiter_(*this) {}
+
+    // What the backends feed their mouse and touch events through.
+    PointerArbiter& arbiter() { return arbiter_; }
 
     void pushScreen(PointerPhase phase, Vec2 screen, PointerDevice device = PointerDevice::Touch);
     // Headless runs and tests place the pointer in world space; handlers read exactly that point.
@@ -97,6 +127,7 @@ private:
     PointerEvent makeEvent() const;
 
     Engine& engine_;
+    PointerArbiter arbiter_;
     std::vector<Queued> queue_;
     std::vector<Key> keys_;
     std::vector<KeyHandler*> keyHandlers_;

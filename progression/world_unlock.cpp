@@ -125,6 +125,28 @@ void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves, std::span
     if (auto rec = GetLeveLSaveInfo(saves, levels, opening.NewLevelToOpen)) rec->IsEnable = true;
 }
 
+bool OpenFirstBonusPuzzle(LevelSaveInfoList& saves) {
+    LevelSaveInfoCls* firstBonus = nullptr;
+    for (const auto& rec : saves)
+        if (rec && rec->WorldName == "b1" && (!firstBonus || rec->LevelNumber < firstBonus->LevelNumber))
+            firstBonus = rec.get();
+    if (!firstBonus || firstBonus->IsEnable) return false;
+    firstBonus->IsEnable = true;
+    return true;
+}
+
+FirstVisitChanges OpenFirstPuzzles(AchievmentSaveCls& save, LevelSaveInfoList& saves) {
+    if (!save.VeryFirstTimeLevelSelect) return {false, OpenFirstBonusPuzzle(saves)};
+    save.VeryFirstTimeLevelSelect = false;
+    for (const auto& rec : saves)
+        if (rec && rec->LevelNumber == 1) {
+            rec->IsEnable = true;
+            break;
+        }
+    OpenFirstBonusPuzzle(saves);
+    return {true, true};  // the first visit writes both files, whatever changed
+}
+
 std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoList& saves,
                                        std::span<const LevelTemplateInfo> levels) {
     if (!save.OpenedWorldsNames)

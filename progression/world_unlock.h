@@ -64,6 +64,21 @@ void WorldOpensutff(AchievmentSaveCls& save, LevelSaveInfoList& saves, std::span
 std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoList& saves,
                                        std::span<const LevelTemplateInfo> levels);
 
+// The first visit of level select opens puzzle 1 and the bonus world's lowest-numbered puzzle, and
+// is remembered (VeryFirstTimeLevelSelect turns false). A save that came through its first visit with
+// the bonus world shut (an older game, a hand-made save) gets that puzzle at the next visit, so the bonus
+// pages never show it locked. Says which files must be written; the screen then refreshes its buttons
+// when the levels changed.
+struct FirstVisitChanges {
+    bool achievementsChanged = false;
+    bool levelsChanged = false;
+    friend bool operator==(const FirstVisitChanges&, const FirstVisitChanges&) = default;
+};
+FirstVisitChanges OpenFirstPuzzles(AchievmentSaveCls& save, LevelSaveInfoList& saves);
+// Opens the bonus world's lowest-numbered puzzle (by number, whatever the order of the records); false
+// when there is none or it is open already.
+bool OpenFirstBonusPuzzle(LevelSaveInfoList& saves);
+
 // Saves from before the achievement panel's markers were kept have a secret world open and its
 // SecretLevelSet1Opened..3 flag unset: sets the flag of every secret world in the opened-world list.
 // Run where the records are read, so the markers are right from the scene's start.

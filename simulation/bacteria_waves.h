@@ -1,9 +1,17 @@
 #pragma once
 // A wave: one cell kind that appears on one block at a given time after the puzzle starts.
 
+#include "platform/math.h"
 #include "simulation/cell.h"
 
 namespace hexheal {
+
+// What a puzzle authors for one wave: the kind painted on `cell` comes `startTime` seconds after the
+// puzzle starts instead of at once.
+struct WaveStart {
+    hx::Vec2i cell;
+    float startTime = 0.f;
+};
 
 class BacteriaWaves {
 public:

@@ -7,6 +7,13 @@ namespace hexheal {
 
 enum class HintType { Rot = 0, Crystal = 1 };
 
+// What a puzzle authors for one hint.
+struct HintStart {
+    hx::Vec2i cell;
+    float startTime = 0.f;
+    HintType type = HintType::Rot;
+};
+
 class HintInfoCls {
 public:
     HintInfoCls(hx::Vec2i gridPos, float startTime, HintType hintType)

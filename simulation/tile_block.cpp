@@ -59,7 +59,7 @@ float TileBlockCls::plannedWake(std::uint64_t tick) {
     }
     if (cur.Is(CellKind::AntiDevilRot) || cur.LifeTime != 0.f || timeToDie != kNoEnd) return kEveryFrame;
     if (canClaim(next)) {
-        if (ConnectedPortalBlocks.empty() && !BlockManager->anyNeighbourClaimable(*this, next)) {
+        if (!BlockManager->hasPortalPartners(*this) && !BlockManager->anyNeighbourClaimable(*this, next)) {
             // Its claim passes take nothing until a neighbour's pending cell changes, which wakes it; the
             // grid then works out when those passes would have run.
             rest_ = Rest::TracksPasses;
@@ -205,12 +205,10 @@ void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCellIn) { ChangeNiegbou
 void TileBlockCls::ChangeNiegboursCell(const CellPtr& newCell, float now) {
     // `newCell` may be our own pending cell; only a claim on ourselves (a portal list naming this block)
     // could write it, and that writes the same record back.
-    // Copying into our own list reuses its storage, so a warm block allocates nothing here.
-    const auto& found = BlockManager->GetSurroundingBlocks(X, Y);
-    neigbours.assign(found.begin(), found.end());
+    // The grid's reused list: writing a pending cell below never asks the grid for neighbours again.
     const bool spent = CurrentCell && CurrentCell->Is(CellKind::AntiDevilRot) && isAntiDevilRotDeath;
     if (spent) return;
-    for (TileBlockCls* n : neigbours) {
+    for (TileBlockCls* n : BlockManager->GetSurroundingBlocks(X, Y)) {
         const CellCls& pending = *n->CellToBe;
         if (newCell->SameKindAs(pending)) continue;  // the same kind pending keeps its countdown
         if (!newCell->CanPreyOn(pending)) continue;
@@ -252,8 +250,7 @@ namespace {
 hx::Vec3 claimerPosition(const TileBlockCls& block) {
     const TileBlockCls* claimer = block.BlockThatGotThisBlockInfected;
     if (!claimer) return block.WorldPosition;
-    for (const TileBlockCls* p : block.ConnectedPortalBlocks)
-        if (p == claimer) return block.WorldPosition;
+    if (block.PortalGroup >= 0 && claimer->PortalGroup == block.PortalGroup) return block.WorldPosition;
     return claimer->WorldPosition;
 }
 }  // namespace

@@ -72,12 +72,13 @@ public:
     hx::Vec3 WorldPosition{};
     hx::Ref<PreviewAbs> PreviewBirth;
     hx::Ref<PreviewAbs> PreviewDeath;
-    std::vector<TileBlockCls*> ConnectedPortalBlocks;
+    // The portal group the block belongs to (an index into the grid's groups), or -1. The grid keeps each
+    // group's blocks once; every member counts the others as neighbours.
+    int PortalGroup = -1;
     hx::Ref<hx::GameObject> PortalVisual;
     CellPtr justCreatedCell;
     float lastChangeTime = 0.f;
     bool isAntiDevilRotDeath = false;
-    std::vector<TileBlockCls*> neigbours;
 
     // How the grid's tick may pass over this block until something is written to it (see the tick).
     enum class Rest : std::uint8_t { Awake, Quiet, TracksClock, TracksPasses };

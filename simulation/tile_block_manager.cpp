@@ -13,6 +13,7 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "simulation/cell_shake.h"
+#include "simulation/game_clock.h"
 #include "simulation/game_manager_base.h"
 #include "simulation/grid_preview.h"
 #include "simulation/level_state.h"
@@ -84,7 +85,7 @@ void TileBlockManagerCls::Init() {
 
     if (CrystalCount > 0) {
         DropState_ = DropState::DroppingCrystal;
-        hx::Time::setTimeScale(0.f);
+        GameClock::current().pause(PauseReason::CrystalPhase);
         setGridPreview();
         disableAllPreviews();
     }
@@ -93,6 +94,7 @@ void TileBlockManagerCls::Init() {
         hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
 
     Blocks.clear();
+    portalGroups_.clear();
     scanDirty_ = true;
     Blocks.resize(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
     blocksMade_ = true;
@@ -109,9 +111,9 @@ void TileBlockManagerCls::Init() {
                     continue;
                 }
                 float start = 0.f;
-                for (const hx::Vec3& w : WaveStartTimeTable) {
-                    if (w.x == static_cast<float>(x) && w.y == static_cast<float>(y)) {
-                        start = w.z;
+                for (const WaveStart& w : WaveStarts) {
+                    if (w.cell == hx::Vec2i{x, y}) {
+                        start = w.startTime;
                         break;
                     }
                 }
@@ -132,11 +134,8 @@ void TileBlockManagerCls::Init() {
         CurrentLevel->Portals.push_back(p);
     }
 
-    for (const auto& h : HintsTable) {
-        hx::Vec2i gridPos{static_cast<int>(h[0]), static_cast<int>(h[1])};  // truncation toward zero
-        auto type = static_cast<HintType>(static_cast<int>(h[3]));
-        CurrentLevel->HintInfos.push_back(std::make_shared<HintInfoCls>(gridPos, h[2], type));
-    }
+    for (const HintStart& h : Hints)
+        CurrentLevel->HintInfos.push_back(std::make_shared<HintInfoCls>(h.cell, h.startTime, h.type));
 }
 
 void TileBlockManagerCls::onStart() {
@@ -156,7 +155,6 @@ TileBlockCls& TileBlockManagerCls::addBlock(int x, int y, const std::string& cel
     block->BlockManager = this;
     block->X = x;
     block->Y = y;
-    block->neigbours.reserve(6);
     scanDirty_ = true;
     b = block.get();
     Blocks[x + y * Cols] = std::move(block);
@@ -232,7 +230,7 @@ void TileBlockManagerCls::update() {
     }
 
     if (CrystalCount == 0 && DropState_ == DropState::DroppingCrystal) {
-        hx::Time::setTimeScale(1.f);
+        GameClock::current().resume(PauseReason::CrystalPhase);
         DropState_ = DropState::DroppingHealing;
         disableAllPreviews();
     }
@@ -371,10 +369,14 @@ void TileBlockManagerCls::sizePointerCollider() {
 const std::vector<TileBlockCls*>& TileBlockManagerCls::GetSurroundingBlocks(int x, int y) {
     surroundingBlocks.clear();
     forEachGridNeighbour(x, y, [&](TileBlockCls& n) { surroundingBlocks.push_back(&n); });
-    if (TileBlockCls* self = Blocks[x + y * Cols].get()) {
-        for (TileBlockCls* p : self->ConnectedPortalBlocks) {
+    const TileBlockCls* self = Blocks[x + y * Cols].get();
+    if (self && self->PortalGroup >= 0) {
+        // Partners are distinct, so each is looked for only among the (at most six) grid neighbours.
+        const std::size_t gridNeighbours = surroundingBlocks.size();
+        for (TileBlockCls* p : portalGroups_[self->PortalGroup]) {
+            if (p == self) continue;
             bool listed = false;
-            for (std::size_t i = 0; i < surroundingBlocks.size() && !listed; ++i) listed = surroundingBlocks[i] == p;
+            for (std::size_t i = 0; i < gridNeighbours && !listed; ++i) listed = surroundingBlocks[i] == p;
             if (!listed) surroundingBlocks.push_back(p);
         }
     }
@@ -453,23 +455,27 @@ void TileBlockManagerCls::makePortalList(int gridX, int gridY, const std::string
     group->BlockGridPositions.push_back({gridX, gridY});
 }
 
+bool TileBlockManagerCls::hasPortalPartners(const TileBlockCls& block) const {
+    return block.PortalGroup >= 0 && portalGroups_[block.PortalGroup].size() > 1;
+}
+
 void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
+    const int group = static_cast<int>(portalGroups_.size());
+    std::vector<TileBlockCls*>& members = portalGroups_.emplace_back();
     for (hx::Vec2i p : portalInfo.BlockGridPositions) {
         TileBlockCls* blk = blockAt(p.x, p.y);
-        if (!blk) continue;
+        if (!blk || blk->PortalGroup == group) continue;  // a position named twice joins once
         hx::GameObject* marker =
             GameManager->spawnCopy(GameManager->PortalVisualTemplate, blk->WorldPosition, &gameObject());
         blk->PortalVisual = marker;
         if (marker)
             if (auto* v = marker->getComponent<PortalVisualCls>()) v->BaseColor = portalInfo.BaseColor;
-        std::vector<TileBlockCls*> partners;
-        for (hx::Vec2i q : portalInfo.BlockGridPositions) {
-            TileBlockCls* other = blockAt(q.x, q.y);
-            if (other && other != blk) partners.push_back(other);
-        }
-        blk->ConnectedPortalBlocks = std::move(partners);
-        wakeBlock(*blk);  // its neighbours are not what they were
+        // A block belongs to one group: joining this one takes it out of the group it was in.
+        if (blk->PortalGroup >= 0) std::erase(portalGroups_[blk->PortalGroup], blk);
+        blk->PortalGroup = group;
+        members.push_back(blk);
     }
+    for (TileBlockCls* blk : members) wakeBlock(*blk);  // their neighbours are not what they were
 }
 
 // ---- drops and crystals ----
@@ -513,7 +519,7 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
     hx::Vec3i c = TileMap_->worldToCell(p);
 
     if (DropState_ == DropState::DroppingHealing && CurrentLevel->IsHintBeignShowen) {
-        if (hx::Time::timeScale() != 0.f) return;
+        if (GameClock::current().scale() != 0.f) return;
         if (CurrentLevel->CurrentHint && CurrentLevel->CurrentHint->HintType_ == HintType::Rot) {
             c = {CurrentLevel->CurrentHint->GridPos.x, CurrentLevel->CurrentHint->GridPos.y, 0};
             p = TileMap_->cellToWorld(c);
@@ -542,8 +548,8 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
         return;
     }
 
-    if (hx::Time::timeScale() == 0.f && CurrentLevel->IsHintBeignShowen) {
-        hx::Time::setTimeScale(1.f);
+    if (GameClock::current().scale() == 0.f && CurrentLevel->IsHintBeignShowen) {
+        GameClock::current().resume(PauseReason::HintShown);
         CurrentLevel->CurrentHint.reset();  // the hinted drop ends the hint's pause
     }
     GameManager->spawnCopy(GameManager->DropEffect, {p.x, p.y, 0.f}, &gameObject());
@@ -586,7 +592,8 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
                     blk->CellToBe = GameManager->CrystalRot;
                     blk->TimeForCellToChange = 0.f;
                 }
-                CurrentLevel->CurrentHint.reset();
+                CurrentLevel->CurrentHint.reset();  // the placed crystal ends the hint's pause
+                GameClock::current().resume(PauseReason::HintShown);
                 GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f,
                                                    0.6f, 1.f);
             } else {
@@ -595,6 +602,11 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
         }
     }
     disableAllPreviews();
+}
+
+void TileBlockManagerCls::onPointerCancel(const hx::PointerEvent&) {
+    // A press the player did not end places no crystal: the brush is put away until the next press.
+    if (blocksMade_ && CrystalCount > 0) disableAllPreviews();
 }
 
 void TileBlockManagerCls::answerRefusal(const std::vector<hx::Vec3i>& cells) {

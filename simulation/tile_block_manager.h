@@ -14,7 +14,9 @@
 #include "platform/component.h"
 #include "platform/hex_tilemap.h"
 #include "platform/input.h"
+#include "simulation/bacteria_waves.h"
 #include "simulation/brush_shapes.h"
+#include "simulation/hint_info.h"
 #include "simulation/portals.h"
 #include "simulation/tile_block.h"
 
@@ -55,6 +57,7 @@ public:
     void onPointerDown(const hx::PointerEvent& e) override;
     void onPointerDrag(const hx::PointerEvent& e) override;
     void onPointerUp(const hx::PointerEvent& e) override;
+    void onPointerCancel(const hx::PointerEvent& e) override;
     bool GetCrystalNeigbours(hx::Vec3i CenterBlockPos);
     void setGridPreview();
     void setGridPreviewYOffset();
@@ -74,6 +77,10 @@ public:
     // True when a claim pass of `block` on behalf of `claimer` would take one of its grid neighbours.
     bool anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const;
     bool hasBlocks() const { return blocksMade_; }
+    // True when the block belongs to a portal group with other members.
+    bool hasPortalPartners(const TileBlockCls& block) const;
+    // The blocks of portal group `group` (a block's PortalGroup), in the order the group was set.
+    const std::vector<TileBlockCls*>& portalGroup(int group) const { return portalGroups_[group]; }
     // Steps every block every frame, passing over none: the plain tick, slower, which the tick that lets
     // blocks rest must match state for state (the grid tests run both).
     bool stepEveryBlock = false;
@@ -82,8 +89,8 @@ public:
     int BrushCount = 0;
     int CrystalCount = 0;
     AllGridPreviewNames CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreviewCircle1;
-    std::vector<hx::Vec3> WaveStartTimeTable;
-    std::vector<std::array<float, 4>> HintsTable;
+    std::vector<WaveStart> WaveStarts;  // the first one naming a cell counts
+    std::vector<HintStart> Hints;
     hx::Vec2i HiddenBlockPos{0, 0};
 
     // --- set by code ---
@@ -133,6 +140,8 @@ private:
     void forEachGridNeighbour(int x, int y, F&& f) const;
 
     bool blocksMade_ = false;
+    // Each portal group's blocks, kept once per group: a map of many portals costs one entry per portal.
+    std::vector<std::vector<TileBlockCls*>> portalGroups_;
     // The tick's scan order (column by column) with, per block, the game time before which its step can
     // change nothing; unpainted cells never come due.
     std::vector<TileBlockCls*> scan_;

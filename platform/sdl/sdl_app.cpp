@@ -195,7 +195,8 @@ void SdlApp::setPaused(bool paused) {
     engine_.audio().pauseAll(paused);
     engine_.applicationPaused(paused);
     Log::info(paused ? "window hidden: game paused" : "window shown: game resumed");
-    lastCounter_ = 0;  // the time spent away is not a frame step
+    lastCounter_ = 0;                               // the time spent away is not a frame step
+    if (paused) engine_.input().arbiter().pause();  // a press cannot end while the window is away
 }
 
 void SdlApp::handle(const SDL_Event& e) {
@@ -238,24 +239,15 @@ void SdlApp::handle(const SDL_Event& e) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerHeld_) break;
-            mouseHeld_ = true;
-            input.pushScreen(PointerPhase::Down,
-                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                             PointerDevice::Mouse);
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            input.arbiter().mouse(e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
+                                  windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
             break;
         case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseHeld_) break;
-            input.pushScreen(PointerPhase::Move,
-                             windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)),
-                             PointerDevice::Mouse);
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseHeld_) break;
-            mouseHeld_ = false;
-            input.pushScreen(PointerPhase::Up,
-                             windowToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)),
-                             PointerDevice::Mouse);
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            input.arbiter().mouse(PointerPhase::Move,
+                                  windowToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
             break;
         case SDL_KEYDOWN:
             if (e.key.repeat) break;  // a held key is one press
@@ -265,20 +257,15 @@ void SdlApp::handle(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // Touch positions are fractions of the window; only the first finger down is followed.
+            // Touch positions are fractions of the window.
             const SDL_TouchFingerEvent& f = e.tfinger;
             int ww = 1, wh = 1;
             SDL_GetWindowSize(window_, &ww, &wh);
-            Vec2 p = windowToScreen(f.x * static_cast<float>(ww), f.y * static_cast<float>(wh));
-            if (e.type == SDL_FINGERDOWN) {
-                if (fingerHeld_ || mouseHeld_) break;
-                fingerHeld_ = true;
-                finger_ = f.fingerId;
-                input.pushScreen(PointerPhase::Down, p);
-            } else if (fingerHeld_ && f.fingerId == finger_) {
-                if (e.type == SDL_FINGERUP) fingerHeld_ = false;
-                input.pushScreen(e.type == SDL_FINGERUP ? PointerPhase::Up : PointerPhase::Move, p);
-            }
+            const PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
+                                       : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                                : PointerPhase::Move;
+            input.arbiter().touch(phase, static_cast<std::int64_t>(f.fingerId),
+                                  windowToScreen(f.x * static_cast<float>(ww), f.y * static_cast<float>(wh)));
             break;
         }
         default:

@@ -114,9 +114,6 @@ private:
     std::uint64_t lastPresent_ = 0;  // when the last frame was presented; 0 after a frame held back
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     bool paused_ = false;
-    bool mouseHeld_ = false;
-    SDL_FingerID finger_ = 0;
-    bool fingerHeld_ = false;
     std::uint64_t lastCounter_ = 0;
     SDL_Cursor* cursor_ = nullptr;  // the pointer picture set last, freed when replaced or at close
 };

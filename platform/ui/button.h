@@ -31,6 +31,7 @@ public:
 
     void onPointerDown(const PointerEvent& e) override;
     void onPointerUp(const PointerEvent& e) override;
+    void onPointerCancel(const PointerEvent& e) override;
     void onPointerExit(const PointerEvent& e) override;
     void lateUpdate() override;
 

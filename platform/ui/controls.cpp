@@ -38,6 +38,8 @@ void Button::onPointerUp(const PointerEvent& e) {
     click();
 }
 
+void Button::onPointerCancel(const PointerEvent&) { pressed_ = false; }
+
 void Button::onPointerExit(const PointerEvent&) { pressed_ = false; }
 
 void Button::lateUpdate() {

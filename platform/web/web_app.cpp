@@ -34,10 +34,10 @@ EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* user) 
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* user) {
-    const int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? 0
-                      : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? 1
-                      : type == EMSCRIPTEN_EVENT_TOUCHEND  ? 2
-                                                           : 3;
+    int phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? 0
+                : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? 1
+                : type == EMSCRIPTEN_EVENT_TOUCHEND  ? 2
+                                                     : 3;  // cancelled
     for (int i = 0; i < e->numTouches; ++i) {
         const EmscriptenTouchPoint& t = e->touches[i];
         if (!t.isChanged) continue;
@@ -237,39 +237,23 @@ void WebApp::setPaused(bool paused) {
 }
 
 void WebApp::releasePress() {
-    if (!mouseHeld_ && !fingerHeld_) return;
-    // A press cannot end while the page is away or held; it ends where it was.
-    engine_.input().pushScreen(PointerPhase::Up, engine_.input().pointerScreenPosition());
-    mouseHeld_ = fingerHeld_ = false;
+    // A press cannot end while the page is away or held: it is cancelled, never a tap.
+    engine_.input().arbiter().pause();
 }
 
 void WebApp::pointer(int phase, double cssX, double cssY, bool touch, std::int64_t finger) {
     if (paused_ || holding()) return;
-    Input& input = engine_.input();
-    const Vec2 p = canvasToScreen(cssX, cssY);
-    const double now = emscripten_get_now();
-    if (touch) {
-        lastTouchMs_ = now;
-        if (phase == 0) {
-            if (fingerHeld_ || mouseHeld_) return;
-            fingerHeld_ = true;
-            finger_ = finger;
-            input.pushScreen(PointerPhase::Down, p);
-        } else if (fingerHeld_ && finger == finger_) {
-            if (phase >= 2) fingerHeld_ = false;
-            input.pushScreen(phase == 3 ? PointerPhase::Cancel : phase == 2 ? PointerPhase::Up : PointerPhase::Move, p);
-        }
-        return;
-    }
-    if (fingerHeld_ || now - lastTouchMs_ < kTouchShadowMs) return;
-    if (phase == 0) {
-        if (mouseHeld_) return;
-        mouseHeld_ = true;
-        input.pushScreen(PointerPhase::Down, p);
-    } else if (mouseHeld_) {
-        if (phase == 2) mouseHeld_ = false;
-        input.pushScreen(phase == 2 ? PointerPhase::Up : PointerPhase::Move, p);
-    }
+    PointerArbiter& arbiter = engine_.input().arbiter();
+    arbiter.touchShadowMs = kTouchShadowMs;
+    const PointerPhase p = phase == 0   ? PointerPhase::Down
+                           : phase == 1 ? PointerPhase::Move
+                           : phase == 2 ? PointerPhase::Up
+                                        : PointerPhase::Cancel;
+    const Vec2 at = canvasToScreen(cssX, cssY);
+    if (touch)
+        arbiter.touch(p, finger, at, emscripten_get_now());
+    else
+        arbiter.mouse(p, at, emscripten_get_now());
 }
 
 bool WebApp::back() {

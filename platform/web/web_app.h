@@ -96,10 +96,6 @@ private:
     bool contextLost_ = false;
     bool waitingForContent_ = false;
     std::vector<std::string> heldFor_;  // the files of the pictures the game waits for
-    bool mouseHeld_ = false;
-    bool fingerHeld_ = false;
-    std::int64_t finger_ = 0;
-    double lastTouchMs_ = -1e9;
     double lastFrameStart_ = 0.0;
     double lastFrameMs_ = 0.0;
     std::int64_t frames_ = 0;

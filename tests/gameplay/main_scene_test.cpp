@@ -38,6 +38,7 @@
 #include "progression/global_manager.h"
 #include "progression/level_save_info.h"
 #include "progression/save_load.h"
+#include "simulation/game_clock.h"
 #include "simulation/pool.h"
 #include "simulation/preview_birth.h"
 #include "simulation/preview_birth_for_waves.h"
@@ -524,7 +525,7 @@ TEST_F(MainSceneTest, ClosingTheWindowPutsBackTheLoseSequencesDoubleSpeedAndTheW
     start({kThreePlants});
     gm->SetLevel(7, "7");
     frame();
-    hx::Time::setTimeScale(2.f);
+    GameClock::current().setLoseSpeed(true);
     scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});
     EXPECT_EQ(scene->audio->WavesVolumeCoe, 0.f);
     frames(3);

@@ -187,6 +187,29 @@ TEST(PuzzleFile, HintTypesTruncateTowardZero) {
     auto p = parse(withRows(R"(["N N"])", R"(, "crystalCount": 1, "hints": [[1.9, 0.7, 1, 1.9], [0, 0, 0, -0.5]])"));
     ASSERT_TRUE(p);
     EXPECT_EQ(p->hints.size(), 2u);
+    // In the grid's terms: cells and types cut toward zero, the time as written.
+    const std::vector<HintStart> hints = p->hintStarts();
+    ASSERT_EQ(hints.size(), 2u);
+    EXPECT_EQ(hints[0].cell, (hx::Vec2i{1, 0}));
+    EXPECT_EQ(hints[0].startTime, 1.f);
+    EXPECT_EQ(hints[0].type, HintType::Crystal);
+    EXPECT_EQ(hints[1].cell, (hx::Vec2i{0, 0}));
+    EXPECT_EQ(hints[1].type, HintType::Rot);
+}
+
+TEST(PuzzleFile, WavesNameWholeCellsForTheGrid) {
+    auto p = parse(withRows(R"(["N N", "G _"])", R"(, "waves": [[1, 1, 2.5], [0, 0, 4]])"));
+    ASSERT_TRUE(p);
+    const std::vector<WaveStart> waves = p->waveStarts();
+    ASSERT_EQ(waves.size(), 2u);
+    EXPECT_EQ(waves[0].cell, (hx::Vec2i{1, 1}));
+    EXPECT_EQ(waves[0].startTime, 2.5f);
+    EXPECT_EQ(waves[1].cell, (hx::Vec2i{0, 0}));
+    // A row made in code that names no whole cell never matched a cell: it is left out.
+    PuzzleFile made = *p;
+    made.waves = {{0.5f, 1.f, 3.f}, {1.f, 1.f, 6.f}};
+    ASSERT_EQ(made.waveStarts().size(), 1u);
+    EXPECT_EQ(made.waveStarts()[0].startTime, 6.f);
 }
 
 TEST(PuzzleFile, TheLargestMapLoads) {

@@ -14,6 +14,7 @@
 #include "platform/time.h"
 #include "progression/global_manager.h"
 #include "progression/save_load.h"
+#include "simulation/game_clock.h"
 #include "simulation/tile_block_manager.h"
 #include "tests/support/temp_folder.h"
 
@@ -103,12 +104,31 @@ TEST_F(Scene, TheOpenWindowHoldsTheClockWhateverElseSetsTheScale) {
     gm->SetLevel(4, "4");
     frames(2);
     ASSERT_TRUE(window->isOpen());
-    hx::Time::setTimeScale(2.f);  // as a lose sequence would, behind the window
+    GameClock::current().setLoseSpeed(true);  // as a lose sequence would, behind the window
     frame();
-    EXPECT_EQ(hx::Time::timeScale(), 0.f);  // the window's late step comes last
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);  // the open window's pause holds over it
     const float t = hx::Time::time();
     frames(3);
     EXPECT_EQ(hx::Time::time(), t);
+}
+
+// A hint run whose player has no drop left loses by drops; a hint that comes due during the lose sequence
+// does not stop it (no drop could follow the hint), so the puzzle starts again after the sequence.
+TEST_F(Scene, AHintDueDuringALossByDropsLetsTheLoseSequenceRunOn) {
+    start({R"({"number": 4, "world": "1", "brushCount": 0, "rows": ["G S N"], "hints": [[2, 0, 4.5, 0]]})"});
+    gm->SetLevel(4, "4");
+    LevelAbs* lost = gm->currentLevel();
+    ASSERT_NE(lost, nullptr);
+    lost->IsHintBeignShowen = true;
+    ASSERT_EQ(lost->HintInfos.size(), 1u);
+    const std::shared_ptr<HintInfoCls> hint = lost->HintInfos.front();
+    const float start = hx::Time::time();
+    while (!lost->watingForDelayedReset && hx::Time::time() < start + 4.4f) frame();
+    ASSERT_TRUE(lost->watingForDelayedReset) << "no loss by drops";
+    EXPECT_EQ(hx::Time::timeScale(), 2.f);
+    for (int i = 0; i < 600 && gm->currentLevel() == lost; ++i) frame();
+    EXPECT_TRUE(hint->IsShowen) << "the hint never came due";
+    EXPECT_NE(gm->currentLevel(), lost) << "the lose sequence stopped at the hint";
 }
 
 TEST_F(Scene, LabelsOnStartAndRestart) {

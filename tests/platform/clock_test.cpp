@@ -127,11 +127,10 @@ TEST(FrameOrder, LateStepsRunByPlaceThenInCreationOrder) {
     std::vector<std::string> out;
     Engine engine;
     GameObject::create("a").addComponent<Late>(out, "hud", hx::LateStep::Hud);
-    GameObject::create("b").addComponent<Late>(out, "window", hx::LateStep::MessageWindow);
     GameObject::create("c").addComponent<Late>(out, "first", hx::LateStep::Normal);
     GameObject::create("d").addComponent<Late>(out, "second", hx::LateStep::Normal);
     engine.frame(0.1);
-    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "window", "hud"}));
+    EXPECT_EQ(out, (std::vector<std::string>{"first", "second", "hud"}));
 }
 
 // Records its hooks with the frame they ran in.

@@ -21,6 +21,7 @@ struct Pad : hx::Component {
     void onPointerUp(const hx::PointerEvent& e) override {
         events.push_back("up@" + std::to_string(static_cast<int>(e.worldPosition.x)));
     }
+    void onPointerCancel(const hx::PointerEvent&) override { events.push_back("cancel"); }
     void onPointerExit(const hx::PointerEvent&) override { events.push_back("exit"); }
     void onBeginDrag(const hx::PointerEvent&) override { events.push_back("begin"); }
     void onDrag(const hx::PointerEvent&) override { events.push_back("move"); }
@@ -125,6 +126,101 @@ TEST(Input, PressesOutsideEveryColliderReachNobody) {
     engine.input().pushWorld(PointerPhase::Up, {0.f, 0.f, 0.f});
     engine.frame(0.1);
     EXPECT_TRUE(pad.events.empty());
+}
+
+TEST(Input, ACancelledPressEndsWithoutARelease) {
+    hx::Engine engine;
+    auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {20.f, 20.f});
+    auto& input = engine.input();
+    input.pushWorld(PointerPhase::Down, {1.f, 0.f, 0.f});
+    input.pushWorld(PointerPhase::Move, {2.f, 0.f, 0.f});
+    engine.frame(0.1);
+    input.pushWorld(PointerPhase::Cancel, {3.f, 0.f, 0.f});
+    input.pushWorld(PointerPhase::Up, {4.f, 0.f, 0.f});  // the press is over: nobody hears this
+    engine.frame(0.1);
+    engine.frame(0.1);
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "begin", "move", "cancel", "end from 1"}));
+    EXPECT_FALSE(input.pointerHeld());
+}
+
+// One backend event for the arbiter: a mouse or touch (finger) event at screen x, at a time in ms.
+struct Raw {
+    char source;  // 'm' mouse, 't' touch, 'p' the game paused
+    PointerPhase phase;
+    int finger;
+    float x;
+    double ms;
+};
+
+TEST(PointerArbiter, FollowsOnePointerFromMouseAndTouch) {
+    using P = PointerPhase;
+    struct Case {
+        const char* what;
+        double touchShadowMs;
+        std::vector<Raw> events;
+        std::vector<std::string> heard;
+    };
+    const std::vector<Case> cases = {
+        {"a second finger is not followed",
+         0,
+         {{'t', P::Down, 1, 1, 0}, {'t', P::Down, 2, 2, 0}, {'t', P::Up, 2, 3, 0}, {'t', P::Up, 1, 4, 0}},
+         {"down", "up@4"}},
+        {"the mouse waits while a finger is down",
+         0,
+         {{'t', P::Down, 1, 1, 0}, {'m', P::Down, 0, 2, 0}, {'m', P::Up, 0, 3, 0}, {'t', P::Up, 1, 4, 0}},
+         {"down", "up@4"}},
+        {"a finger waits while the mouse is down",
+         0,
+         {{'m', P::Down, 0, 1, 0}, {'t', P::Down, 1, 2, 0}, {'t', P::Up, 1, 3, 0}, {'m', P::Up, 0, 4, 0}},
+         {"down", "up@4"}},
+        {"mouse moves and releases without a press are not delivered",
+         0,
+         {{'m', P::Move, 0, 1, 0}, {'m', P::Up, 0, 2, 0}, {'t', P::Move, 1, 3, 0}},
+         {}},
+        {"mouse events made up after a touch are dropped",
+         800,
+         {{'t', P::Down, 1, 1, 0},
+          {'t', P::Up, 1, 2, 50},
+          {'m', P::Down, 0, 3, 100},
+          {'m', P::Up, 0, 4, 120},
+          {'m', P::Down, 0, 5, 1000},
+          {'m', P::Up, 0, 6, 1010}},
+         {"down", "up@2", "down", "up@6"}},
+        {"a cancelled touch ends the press without a tap, and the next touch is followed",
+         0,
+         {{'t', P::Down, 1, 1, 0},
+          {'t', P::Cancel, 1, 2, 0},
+          {'t', P::Up, 1, 3, 0},
+          {'t', P::Down, 2, 4, 0},
+          {'t', P::Up, 2, 5, 0}},
+         {"down", "cancel", "down", "up@5"}},
+        {"pausing cancels a held mouse press; its release is then not delivered",
+         0,
+         {{'m', P::Down, 0, 1, 0}, {'p', P::Down, 0, 0, 0}, {'m', P::Up, 0, 2, 0}, {'p', P::Down, 0, 0, 0}},
+         {"down", "cancel"}},
+        {"pausing cancels a held touch",
+         0,
+         {{'t', P::Down, 7, 1, 0}, {'p', P::Down, 0, 0, 0}, {'t', P::Up, 7, 2, 0}},
+         {"down", "cancel"}},
+    };
+    for (const Case& c : cases) {
+        hx::Engine engine;
+        auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {20.f, 20.f});
+        hx::PointerArbiter& arbiter = engine.input().arbiter();
+        arbiter.touchShadowMs = c.touchShadowMs;
+        for (const Raw& r : c.events) {
+            if (r.source == 'p')
+                arbiter.pause();
+            else if (r.source == 'm')
+                arbiter.mouse(r.phase, {r.x, 0.f}, r.ms);
+            else
+                arbiter.touch(r.phase, r.finger, {r.x, 0.f}, r.ms);
+            engine.frame(0.1);
+        }
+        std::erase(pad.events, "drag");  // held frames, not what the case is about
+        EXPECT_EQ(pad.events, c.heard) << c.what;
+        EXPECT_FALSE(arbiter.held()) << c.what;
+    }
 }
 
 struct Overlay : hx::PointerRaycaster {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace hexheal;
@@ -148,6 +149,27 @@ TEST_F(World, AbsentListIsRepairedToANewSavesList) {
     save.CompletedAchievmentsAcount = 4;
     OpenNewWorld(save, saves, levels);
     EXPECT_EQ(*save.OpenedWorldsNames, "1|s1|");
+}
+
+TEST_F(World, TheFirstVisitOpensPuzzleOneAndTheLowestBonusPuzzleByNumber) {
+    // Bonus records out of number order: the lowest number opens, not the first record.
+    auto late = std::make_shared<LevelSaveInfoCls>(305, "b1");
+    std::vector<LevelSaveInfoList::Record> records{late};  // 305 first, before 301
+    records.insert(records.end(), saves.begin(), saves.end());
+    saves = LevelSaveInfoList(std::move(records), 0, saves.version());
+    EXPECT_EQ(OpenFirstPuzzles(save, saves), (FirstVisitChanges{true, true}));
+    EXPECT_FALSE(save.VeryFirstTimeLevelSelect);
+    EXPECT_TRUE(rec(1).IsEnable);
+    EXPECT_TRUE(rec(301).IsEnable);
+    EXPECT_FALSE(late->IsEnable);
+    EXPECT_FALSE(rec(2).IsEnable);
+    // Later visits change nothing...
+    EXPECT_EQ(OpenFirstPuzzles(save, saves), (FirstVisitChanges{false, false}));
+    // ...unless the bonus world was shut after the first visit (an older game's save).
+    rec(301).IsEnable = false;
+    EXPECT_EQ(OpenFirstPuzzles(save, saves), (FirstVisitChanges{false, true}));
+    EXPECT_TRUE(rec(301).IsEnable);
+    EXPECT_FALSE(late->IsEnable);
 }
 
 TEST_F(World, OverlayOnANewSave) {

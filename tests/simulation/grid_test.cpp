@@ -2,8 +2,16 @@
 
 #include <cstdio>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The address sanitizer's own count of the bytes allocated and not yet freed.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
 #include "grid_fixture.h"
 #include "platform/object_template.h"
+#include "simulation/game_clock.h"
 #include "simulation/grid_preview.h"
 #include "simulation/pool.h"
 #include "simulation/preview_birth.h"
@@ -30,7 +38,7 @@ TEST_F(Grid, NeighbourOrderFollowsTheRowParity) {
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)), (Cells{{2, 1}, {0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}}));
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 2)), (Cells{{2, 2}, {0, 2}, {1, 1}, {0, 1}}));
     // Portal partners come after the grid neighbours, once.
-    at(1, 1).ConnectedPortalBlocks = {&at(2, 2), &at(0, 0)};
+    grid->SetPortal(PortalsCls({{2, 2}, {1, 1}, {0, 0}}, hx::Color::black()));
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(1, 1)),
               (Cells{{2, 1}, {0, 1}, {1, 2}, {1, 0}, {2, 2}, {2, 0}, {0, 0}}));
     // The list is reused: a warm query does not allocate.
@@ -47,7 +55,7 @@ TEST_F(Grid, UnpaintedNeighboursAreLeftOut) {
 }
 
 TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
-    build({"_ N _ G", "S . P1 P1"}, [](TileBlockManagerCls& g) { g.WaveStartTimeTable = {{1, 1, 5.5f}}; });
+    build({"_ N _ G", "S . P1 P1"}, [](TileBlockManagerCls& g) { g.WaveStarts = {{{1, 1}, 5.5f}}; });
     EXPECT_EQ(grid->GetNotNullBlocksCount(), 7);
     for (int x = 0; x < 4; ++x) EXPECT_EQ(kind(x, 1), "DefaultRot");
     ASSERT_EQ(level->waves.size(), 3u);  // scan order: x outer, y inner
@@ -62,10 +70,10 @@ TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
     EXPECT_EQ(grid->RotCounter["DefaultRot"], 7);
 }
 
-TEST_F(Grid, HintRowsTruncateTowardZero) {
+TEST_F(Grid, HintsBecomeThePuzzlesHints) {
     build({"_ _ _ _ _", "_ _ _ _ _", "_ _ _ _ _"}, [](TileBlockManagerCls& g) {
         g.CrystalCount = 0;
-        g.HintsTable = {{4.7f, 2.2f, 10.f, 1.9f}, {1.f, 0.f, 2.f, 0.f}};
+        g.Hints = {{{4, 2}, 10.f, HintType::Crystal}, {{1, 0}, 2.f, HintType::Rot}};
     });
     ASSERT_EQ(level->HintInfos.size(), 2u);
     EXPECT_EQ(level->HintInfos[0]->GridPos, (hx::Vec2i{4, 2}));
@@ -261,7 +269,7 @@ TEST_F(Grid, AHintRunMovesTheTapOntoTheHintedBlock) {
     press(2, 0);  // the clock runs: ignored
     EXPECT_EQ(grid->BrushCount, 2);
     level->CurrentHint = std::make_shared<HintInfoCls>(hx::Vec2i{2, 0}, 0.f, HintType::Rot);
-    hx::Time::setTimeScale(0.f);
+    GameClock::current().pause(PauseReason::HintShown);
     press(0, 0);  // anywhere
     EXPECT_EQ(grid->BrushCount, 1);
     EXPECT_EQ(pending(2, 0), "AntiNormalRot");
@@ -289,15 +297,47 @@ TEST_F(Grid, PortalsJoinTheirGroup) {
     EXPECT_EQ(level->Portals[1].BlockGridPositions, (std::vector<hx::Vec2i>{{1, 1}, {5, 1}}));  // 4 and 7: black
     EXPECT_EQ(level->Portals[1].BaseColor, hx::Color::black());
     EXPECT_EQ(level->Portals[2].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 2}, {5, 0}, {5, 2}}));
-    EXPECT_TRUE(at(0, 0).ConnectedPortalBlocks.empty());  // until the puzzle sets them up
+    EXPECT_FALSE(grid->hasPortalPartners(at(0, 0)));  // until the puzzle sets them up
     for (const PortalsCls& p : level->Portals) grid->SetPortal(p);
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(0, 0)), (Cells{{1, 0}, {0, 1}, {5, 4}}));
-    EXPECT_EQ(cellsOf(at(5, 0).ConnectedPortalBlocks), (Cells{{2, 2}, {5, 2}}));
+    EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(5, 0)), (Cells{{4, 0}, {5, 1}, {4, 1}, {2, 2}, {5, 2}}));
     frame();
     arrive(0, 0, "NormalRot");
     frame();
     EXPECT_EQ(pending(5, 4), "NormalRot");
     EXPECT_EQ(at(5, 4).TimeForCellToChange, now() + 0.8f);
+}
+
+// Bytes the program holds on the heap right now.
+std::size_t liveHeapBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 m = mallinfo2();
+    return m.uordblks + m.hblkhd;
+#endif
+}
+
+TEST_F(Grid, AMapOfPortalsTakesMemoryInProportionToItsCells) {
+    // Every cell a portal of one group, all claimed through the portals: each block's neighbours are all the
+    // others, yet the group is kept once, so four times the cells take about four times the memory.
+    auto heapOfPortalMap = [&](int side) {
+        std::string row;
+        for (int x = 0; x < side; ++x) row += x ? " P4" : "P4";
+        const std::vector<std::string> rows(static_cast<std::size_t>(side), row);
+        const std::size_t before = liveHeapBytes();
+        build(rows);
+        for (const PortalsCls& p : level->Portals) grid->SetPortal(p);
+        frame();
+        arrive(0, 0, "NormalRot");
+        const float start = now();
+        runUntil(start + 1.f);  // past the 0.8 s delay: every block has arrived and claimed once
+        EXPECT_EQ(grid->RotCounter["NormalRot"], side * side);
+        return liveHeapBytes() - before;
+    };
+    const std::size_t small = heapOfPortalMap(30);
+    const std::size_t large = heapOfPortalMap(60);
+    EXPECT_LT(static_cast<double>(large), 6.0 * static_cast<double>(small)) << small << " then " << large;
 }
 
 TEST_F(Grid, TheHiddenBlockIsUncoveredOnceByAnAntiCell) {
@@ -373,6 +413,28 @@ TEST_F(Grid, TheCrystalPhaseIsFrozenUntilTheLastCrystal) {
     EXPECT_EQ(hx::Time::timeScale(), 1.f);
     EXPECT_EQ(grid->DropState_, TileBlockManagerCls::DropState::DroppingHealing);
     EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
+}
+
+TEST_F(Grid, ACancelledPressPlacesNoCrystalAndPutsTheBrushAway) {
+    withBrushes();
+    build({"_ _ _ _ _", "_ _ _ _ _", "_ _ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CrystalCount = 1;
+        g.CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreview3RowRight;
+    });
+    frame();
+    auto& in = engine.input();
+    const hx::Vec3 c = centre(1, 1);
+    in.pushWorld(hx::PointerPhase::Down, c);
+    frame();
+    in.pushWorld(hx::PointerPhase::Move, {c.x, c.y - hexheal::kBrushLift, 0.f});
+    frame();
+    EXPECT_TRUE(grid->CurrentCrystalBrushGridPreview->currentPossibleState);
+    in.pushWorld(hx::PointerPhase::Cancel, {c.x, c.y - hexheal::kBrushLift, 0.f});
+    frame();
+    EXPECT_EQ(grid->CrystalCount, 1);
+    EXPECT_EQ(kind(1, 1), "DefaultRot");
+    EXPECT_FALSE(grid->CurrentCrystalBrushGridPreview->gameObject().activeSelf());
+    EXPECT_EQ(hx::Time::timeScale(), 0.f);  // still placing crystals
 }
 
 TEST_F(Grid, AReleaseWherePlacementIsRefusedKeepsTheCrystal) {
@@ -452,7 +514,7 @@ struct Play {
     std::vector<std::string> rows;
     double fps;
     int frames;
-    std::vector<hx::Vec3> waveTimes;  // (x, y, start time) of kinds that come later
+    std::vector<WaveStart> waveTimes;  // kinds that come later
     struct Touch {
         int frame, x, y;
         const char* kind;  // written on the block between frames, as a wave does; null: a healing drop
@@ -533,7 +595,7 @@ public:
         dt = 1.0 / p.fps;
         build(p.rows, [&](TileBlockManagerCls& g) {
             g.BrushCount = 100;
-            g.WaveStartTimeTable = p.waveTimes;
+            g.WaveStarts = p.waveTimes;
         });
         for (const PortalsCls& portal : level->Portals) grid->SetPortal(portal);
         std::vector<std::string> states;
@@ -611,7 +673,7 @@ std::vector<Play> restingPlays() {
          mixedRows(14, 12),
          60,
          900,
-         {{3, 4, 2.5f}, {10, 2, 4.f}, {7, 9, 6.25f}},
+         {{{3, 4}, 2.5f}, {{10, 2}, 4.f}, {{7, 9}, 6.25f}},
          {{40, 2, 3, nullptr},
           {41, 9, 8, nullptr},
           {120, 5, 5, nullptr},
@@ -621,13 +683,13 @@ std::vector<Play> restingPlays() {
          mixedRows(14, 12),
          30,
          450,
-         {{3, 4, 2.5f}},
+         {{{3, 4}, 2.5f}},
          {{20, 2, 3, nullptr}, {60, 5, 5, nullptr}, {100, 11, 3, "CrystalRot"}}},
         {"mixed board at 144 fps",
          mixedRows(11, 9),
          144,
          1500,
-         {{2, 2, 1.5f}},
+         {{{2, 2}, 1.5f}},
          {{100, 3, 3, nullptr}, {400, 8, 6, nullptr}, {700, 1, 7, nullptr}}},
         {"healing kinds meet their prey",
          {"V V _ N N", "_ V F F _", "N _ V _ M", "G G M M G"},
@@ -641,6 +703,15 @@ std::vector<Play> restingPlays() {
           {60, 0, 3, "AntiAntiDevilRot"},
           {90, 2, 1, "AntiStoneRot"},
           {120, 1, 0, "DefaultRot"}}},
+        // The rot at (1,1) has nothing to take among its grid neighbours, only through its portal: when the
+        // partner is turned back to ground, which no grid neighbour of the rot sees, the rot's next claim
+        // pass takes it again.
+        {"a portal partner turned to ground while its neighbour has nothing else to take",
+         {"S S S S S", "S P1 S P1 S", "S S S S S"},
+         60,
+         400,
+         {},
+         {{10, 1, 1, "NormalRot"}, {150, 3, 1, "DefaultRot"}, {260, 3, 1, "DefaultRot"}}},
     };
 }
 
