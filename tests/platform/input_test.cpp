@@ -54,7 +54,7 @@ TEST(Input, APressIsCapturedByItsObjectUntilRelease) {
 
 // A cancelled press (the system took the touch) ends without a release on its object, so it is never
 // a tap; a drag under way still ends; the next press is taken as usual.
-TEST(Input, ACancelledPressEndsWithoutARelease) {
+TEST(Input, ACancelledPressLetsGoOfItsObjectWithoutATap) {
     hx::Engine engine;
     auto& pad = makePad("pad", {0.f, 0.f, 0.f}, {2.f, 2.f});
     auto& input = engine.input();
@@ -62,7 +62,7 @@ TEST(Input, ACancelledPressEndsWithoutARelease) {
     engine.frame(0.1);
     input.pushWorld(PointerPhase::Cancel, {0.f, 0.f, 0.f});
     engine.frame(0.1);
-    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "exit"}));
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "cancel", "exit"}));
     EXPECT_FALSE(input.pointerHeld());
 
     pad.events.clear();
@@ -71,7 +71,7 @@ TEST(Input, ACancelledPressEndsWithoutARelease) {
     input.pushWorld(PointerPhase::Cancel, {0.5f, 0.f, 0.f});
     input.pushWorld(PointerPhase::Up, {0.5f, 0.f, 0.f});  // a late release of the cancelled press: nothing
     engine.frame(0.1);
-    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "begin", "move", "end from 0", "exit"}));
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "begin", "move", "cancel", "end from 0", "exit"}));
 
     pad.events.clear();
     input.pushWorld(PointerPhase::Down, {0.f, 0.f, 0.f});
@@ -139,7 +139,7 @@ TEST(Input, ACancelledPressEndsWithoutARelease) {
     input.pushWorld(PointerPhase::Up, {4.f, 0.f, 0.f});  // the press is over: nobody hears this
     engine.frame(0.1);
     engine.frame(0.1);
-    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "begin", "move", "cancel", "end from 1"}));
+    EXPECT_EQ(pad.events, (std::vector<std::string>{"down", "begin", "move", "cancel", "end from 1", "exit"}));
     EXPECT_FALSE(input.pointerHeld());
 }
 
@@ -193,15 +193,15 @@ TEST(PointerArbiter, FollowsOnePointerFromMouseAndTouch) {
           {'t', P::Up, 1, 3, 0},
           {'t', P::Down, 2, 4, 0},
           {'t', P::Up, 2, 5, 0}},
-         {"down", "cancel", "down", "up@5"}},
+         {"down", "cancel", "exit", "down", "up@5"}},
         {"pausing cancels a held mouse press; its release is then not delivered",
          0,
          {{'m', P::Down, 0, 1, 0}, {'p', P::Down, 0, 0, 0}, {'m', P::Up, 0, 2, 0}, {'p', P::Down, 0, 0, 0}},
-         {"down", "cancel"}},
+         {"down", "cancel", "exit"}},
         {"pausing cancels a held touch",
          0,
          {{'t', P::Down, 7, 1, 0}, {'p', P::Down, 0, 0, 0}, {'t', P::Up, 7, 2, 0}},
-         {"down", "cancel"}},
+         {"down", "cancel", "exit"}},
     };
     for (const Case& c : cases) {
         hx::Engine engine;
