@@ -128,8 +128,9 @@ TEST_F(OpenAl, LoopingSoundsKeepPlayingOneShotsEnd) {
 
 namespace {
 
-// A tone whose peak is `peak` of full scale.
-std::string writeLoudTone(const char* name, double seconds, float peak) {
+// A tone whose peak is `peak` of full scale; a steady one holds its peak all through, so that sounds
+// started a few milliseconds apart still add up to their full sum.
+std::string writeLoudTone(const char* name, double seconds, float peak, bool steady = false) {
     std::string path = std::string(::testing::TempDir()) + "/" + name;
     SF_INFO info{};
     info.samplerate = 22050;
@@ -138,7 +139,8 @@ std::string writeLoudTone(const char* name, double seconds, float peak) {
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     if (!f) return {};
     std::vector<short> s(static_cast<std::size_t>(seconds * 22050));
-    for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<short>(32767 * peak * std::sin(i * 0.05));
+    for (std::size_t i = 0; i < s.size(); ++i)
+        s[i] = static_cast<short>(32767 * peak * (steady ? 1.0 : std::sin(i * 0.05)));
     sf_write_short(f, s.data(), static_cast<sf_count_t>(s.size()));
     sf_close(f);
     return path;
@@ -148,7 +150,7 @@ std::string writeLoudTone(const char* name, double seconds, float peak) {
 // under the ceiling; the music is not touched; once they are over the bus comes back to full.
 TEST_F(OpenAl, EffectsTogetherStayUnderTheCeiling) {
     auto music = backend->loadClip(writeLoudTone("music.wav", 3.0, 0.5f));
-    auto bang = backend->loadClip(writeLoudTone("bang.wav", 0.3, 0.85f));
+    auto bang = backend->loadClip(writeLoudTone("bang.wav", 0.3, 0.85f, true));
     ASSERT_TRUE(music && bang);
     hx::PlayParams m;
     m.music = true;
@@ -160,7 +162,8 @@ TEST_F(OpenAl, EffectsTogetherStayUnderTheCeiling) {
     hx::VoiceId first = backend->play(bang, one);
     EXPECT_LT(backend->effectsGain(), 1.f) << "0.5 + 0.85 would clip";
     for (int i = 0; i < 7; ++i) backend->play(bang, one);
-    // Eight bangs in step over the music: their sum is 8 x 0.85 at the tone's peak.
+    // Eight steady bangs over the music: their sum is 8 x 0.85 wherever they overlap, however slowly
+    // they were started.
     EXPECT_LE(0.5f + 8 * 0.85f * backend->effectsGain(), hx::OpenAlAudioBackend::kCeiling + 0.01f);
     EXPECT_GT(backend->effectsGain(), 0.f) << "still heard";
     EXPECT_TRUE(backend->isPlaying(first));
