@@ -229,6 +229,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         hx::setPersistentDataPath(scratch.path());
+        hx::setScratchFolder(scratch.path());  // removed at exit: its saves need not reach the disk
         const std::string what =
             hexheal::isMainSceneScreen(opt.screen) ? "puzzle " + std::to_string(opt.puzzle) : "screen " + opt.screen;
         hx::Log::info(what + " plays on scratch saves in " + scratch.path() +

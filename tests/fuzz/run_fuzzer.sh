@@ -21,7 +21,9 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   CXX=clang++ cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >/dev/null
 fi
 if [ "$target" = "--build" ]; then
-  cmake --build "$build"
+  jobs=()
+  if [ -n "${HEXHEAL_FUZZ_JOBS:-}" ]; then jobs=(-j "$HEXHEAL_FUZZ_JOBS"); fi
+  cmake --build "$build" "${jobs[@]}"
   exit
 fi
 seeds=$3 seconds=$4 maxlen=$5 dict=${6:-}
