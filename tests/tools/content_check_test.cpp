@@ -378,11 +378,13 @@ TEST(ContentCampaign, TheLessonCheckNamesALessonThatIgnoresItsMechanic) {
 
 // ---- a decision, not a reflex -----------------------------------------------------------------------
 
-// Kept by the main campaign's worlds (the crystal, secret and bonus worlds, and the lessons after the
-// first three, are measured in docs/content.md but do not keep it yet).
+// Kept by the worlds listed here (the others, and the lessons after the first three, are measured in
+// docs/content.md but do not keep it yet).
+const std::set<std::string> kDecisionWorlds = {"1", "2", "3", "4", "s1", "s2", "s3", "b1"};
+
 bool decisionChecked(const PuzzleFile& p) {
-    const bool mainWorld = p.world == "1" || p.world == "2" || p.world == "3" || p.world == "4";
-    return mainWorld && !hexheal::solver::isFirstLesson(p.number) && hexheal::solver::lessonOf(p).empty();
+    return kDecisionWorlds.count(p.world) && !hexheal::solver::isFirstLesson(p.number) &&
+           hexheal::solver::lessonOf(p).empty();
 }
 
 std::vector<int> decisionNumbers() {
