@@ -449,7 +449,11 @@ try {
     check(textInButton > 0.03 && textInButton < 0.6, `"Play" drawn in dark ink (${(textInButton * 100).toFixed(1)}%)`);
     check(belowBars > 0.8, `dark menu background at the bottom (${(belowBars * 100).toFixed(0)}%)`);
 
-    // A touch tap on Play reaches level select.
+    // A touch tap on Play reaches level select. The tap waits until the later packages are in: while a
+    // screen waits for one under the loading look, the game is held and takes no taps (on a loaded
+    // machine the main visit shares the browser with the slow-link and offline visits).
+    await waitFor('the later packages', () => page.evaluate(() =>
+      Object.values(Module.hexhealPackages || {}).every((s) => s === 'in' || s === 'failed')), 120000, 200);
     await tapElement(page, 'StartButton');
     await waitFor('level select', async () => (await ask(page, 'hexheal_scene')) === 'MainScene' &&
         (await ask(page, 'hexheal_element_rect', 'LevelButton1')), 30000);
