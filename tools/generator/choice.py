@@ -78,7 +78,7 @@ def shape_cells(rng, shape):
 
 
 def propose(rng, mix):
-    """A board of a random shape with the mix's pieces placed without symmetry (letters N M F V S W P)."""
+    """A board of a random shape with the mix's pieces placed without symmetry (letters N M F V S W P C)."""
     shape = rng.choice(["tall", "tall", "bay", "islands", "corridor"])
     cells = shape_cells(rng, shape)
     tiles = {}
@@ -142,9 +142,13 @@ def build(mix, seed, number, world, max_drops):
     # The painted cells must reach column 0 and row 0.
     if not any((0, y) in cells for y in range(H)) or not any((x, 0) in cells for x in range(W)):
         return None
+    # Crystal brushes (drawn last, so that the proposals of mixes without them stay as they were)
+    crystals = {}
+    if "C" in mix:
+        crystals = {"crystalCount": rng.choice([1, 1, 2]), "crystalBrush": rng.choice(generate.BRUSHES)}
     return {"number": number, "world": world,
             "description": "generated: tools/generator/choice.py --mix %s --seed %d (%s)" % (mix, seed, shape),
-            "difficulty": 0, "brushCount": max_drops, "rows": rows,
+            "difficulty": 0, "brushCount": max_drops, **crystals, "rows": rows,
             **({"waves": [[x, y, t] for (x, y), t in sorted(late.items())]} if late else {}), "hints": []}
 
 
@@ -162,6 +166,9 @@ def attempt(solver, mix, seed, number, world, max_drops, out_dir):
         if not got:
             return None
         drops, _, path = got
+        with open(path) as f:
+            if not generate.has_mix(json.load(f), mix):  # a crystal mix keeps only answers that brush crystals
+                return None
         r = run(solver, ["--fair", "--write"], path)
         if not (r.get("fair") and r.get("written")):
             return None
