@@ -10,8 +10,8 @@
   characters the game's texts use (pyftsubset).
 - The rest goes into later packages the page downloads after its first frame, in this order: "sound"
   (music and clips, needed from the menu on), "story" (the story pages, which a first start opens with),
-  "levels" (the level-select and puzzle backgrounds) and "messages" (the messages' and tutorials'
-  pictures). Each is WEB_OUT/hexheal-NAME.data, its files' places listed in
+  "levels" (the level-select and puzzle backgrounds, and the pictures of the first puzzle's messages)
+  and "messages" (the other messages' and tutorials' pictures). Each is WEB_OUT/hexheal-NAME.data, its files' places listed in
   WEB_OUT/hexheal-packages.json.
 
 Files already up to date are kept, so a rebuild redoes only what changed.
@@ -46,6 +46,9 @@ LATER = [
     ("levels", re.compile(r"^art/(bg_levelselect_|bg_puzzle)")),
     ("messages", re.compile(r"^art/(msg_|tutorial_)")),
 ]
+# The pictures of the first puzzle's start messages travel with the level art: a new player meets them
+# right after level select, long before the rest of the messages are in.
+FIRST_PUZZLE = "Levels/1.json"
 # Full-screen pictures: JPEG when they have no transparent pixel.
 JPEG_CANDIDATES = re.compile(r"^art/(story_\d+(_thumb)?|bg_[a-z_]+)\.png$")
 
@@ -107,6 +110,29 @@ def subset_font(font, dst, text):
     os.replace(dst + ".tmp", dst)
 
 
+def first_puzzle_pictures(source):
+    """The content paths of the pictures the first puzzle's start messages show."""
+    with open(os.path.join(source, "manifest.json"), encoding="utf-8") as f:
+        manifest = json.load(f)
+    with open(os.path.join(source, FIRST_PUZZLE), encoding="utf-8") as f:
+        level = json.load(f)
+    sprites = {m.get("sprite") for m in level.get("startMessages", []) if isinstance(m, dict)}
+    files = set()
+
+    def walk(node):  # the manifest's groups hold entries by name, each with its "file"
+        for name, entry in node.items():
+            if not isinstance(entry, dict):
+                continue
+            if "file" in entry:
+                if name in sprites:
+                    files.add(entry["file"])
+            else:
+                walk(entry)
+
+    walk(manifest)
+    return files
+
+
 def write_if_changed(path, data):
     if os.path.exists(path):
         with open(path, "rb") as f:
@@ -159,10 +185,13 @@ def main():
 
     # The first package: a fresh tree of hard links (or copies), so that files gone are gone from it.
     packages = {name: [] for name, _ in LATER}
+    first_puzzle_art = first_puzzle_pictures(source)
     if os.path.exists(core):
         shutil.rmtree(core)
     for rel in sorted(wanted):
         later = next((name for name, pattern in LATER if pattern.match(rel)), None)
+        if later == "messages" and rel in first_puzzle_art:
+            later = "levels"
         if later:
             packages[later].append(rel)
             continue

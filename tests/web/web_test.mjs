@@ -246,7 +246,10 @@ async function slowFirstVisit(browser, pageUrl) {
     steps.menu = await clock();
     await tapUntil('StartButton', async () => (await ask(page, 'hexheal_scene')) === 'MainScene', 'level select');
     steps.levelSelect = await clock();
+    // Playable: the start message is there and drawn, its picture in (no loading look over the game).
+    const loadingLook = () => page.evaluate(() => document.getElementById('loading').className === 'shown');
     await tapUntil('LevelButton1', async () => !!(await shown('Ok_NextImage')), 'puzzle 1');
+    await waitFor('puzzle 1 drawn', async () => !(await loadingLook()), 120000, 50);
     const playableMs = await clock();
     await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= 4 ||
       page.evaluate(() => !window.Module || !Module.hexhealPackages), 120000, 200).catch(() => null);
