@@ -378,9 +378,9 @@ TEST(ContentCampaign, TheLessonCheckNamesALessonThatIgnoresItsMechanic) {
 
 // ---- a decision, not a reflex -----------------------------------------------------------------------
 
-// Kept by the worlds listed here (the others, and the lessons after the first three, are measured in
-// docs/content.md but do not keep it yet).
-const std::set<std::string> kDecisionWorlds = {"1", "2", "3", "4", "c2", "c3", "c4", "s1", "s2", "s3", "b1"};
+// Kept by the worlds listed here, which is every world; the lessons after the first three are measured in
+// docs/content.md but do not keep it yet.
+const std::set<std::string> kDecisionWorlds = {"1", "2", "3", "4", "c1", "c2", "c3", "c4", "s1", "s2", "s3", "b1"};
 
 bool decisionChecked(const PuzzleFile& p) {
     return kDecisionWorlds.count(p.world) && !hexheal::solver::isFirstLesson(p.number) &&
