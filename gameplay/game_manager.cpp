@@ -1,6 +1,5 @@
 #include "gameplay/game_manager.h"
 
-#include "gameplay/mouse_timer.h"
 #include "simulation/game_clock.h"
 
 #include <cstdlib>
@@ -221,14 +220,8 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
         hx::Log::error("SetLevel: no puzzle template named \"" + name + "\"");
         return;
     }
-    hx::GameObject& copy = tmpl->object.instantiate();
-    LevelAbs* level = copy.getComponent<LevelAbs>();
+    LevelAbs* level = &tmpl->instantiate(*this);
     CurrentActiveLevel = level;
-    if (!level) {
-        hx::Log::error("SetLevel: puzzle template \"" + name + "\" has no puzzle component");
-        return;
-    }
-    level->BlockManager = copy.getComponentInChildren<TileBlockManagerCls>(true);
     if (level->BlockManager) level->BlockManager->Init();
     level->Init();
 
@@ -240,7 +233,6 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CrystalStuffInCanvasShown = level->BlockManager && level->BlockManager->CrystalCount != 0;
     if (CrystalStuffInCanvas) CrystalStuffInCanvas->setActive(CrystalStuffInCanvasShown);
     FixCamera();
-    if (MouseTimer) MouseTimer->StartTime = hx::Time::time();
 
     const double now = hx::Time::realtimeSinceStartup();
     if (TooManyTimesLoseCount >= 3 &&

@@ -51,8 +51,6 @@ class RateCls;
 class LevelButtonManagerCls;
 struct LevelSelectScreen;
 
-class mouseTimerCls;
-
 class GameManagerCls : public GameManagerBase, public LevelHost {
 public:
     enum class GameStates { Playing = 1, LevelSelect = 2 };
@@ -201,8 +199,6 @@ public:
     bool InLevelButtonsShown = false;  // Reset, MenuButton and HintButton
     bool CrystalStuffInCanvasShown = false;
     hx::Color CameraBackgroundColor = hx::Color::black();
-    // Pointer overlay (a debug aid; absent unless the scene adds one).
-    mouseTimerCls* MouseTimer = nullptr;
     int currentPlant = 0;
     int neededPlant = 0;
     bool increaseMusicVolumeToOriginalInProgress = false;
