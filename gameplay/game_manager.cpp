@@ -78,7 +78,6 @@ void GameManagerCls::onCreate() {
     useDefaultArt();
     InitCellTypes();
     if (GlobalManager* g = GlobalManager::Instance()) g->Platform = GlobalManager::Platforms::Android_IOS;
-    if (CanvasHint) CanvasHint->setActive(false);
     Levels = levelSource_ ? levelSource_() : loadPuzzleTemplates(hx::contentPath("Levels"));
     levelInfos_.clear();
     for (const LevelTemplate& t : Levels) levelInfos_.push_back({t.objectName, t.WorldName});
@@ -121,7 +120,7 @@ void GameManagerCls::ShowLevelButtonManager() {
     CameraBackgroundColor = {0.f, 0.02352941f, 0.0509f, 1.f};
     if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;
     startMusicRestore(0.5f);
-    if (LevelSelectBackground) LevelSelectBackground->setActive(true);
+    if (hx::GameObject* background = levelSelectBackground()) background->setActive(true);
     if (InLevelCanvas) InLevelCanvas->setActive(false);
     if (YouWon) YouWon->gameObject().setActive(false);
     TooManyTimesLoseCount = 0;
@@ -172,6 +171,10 @@ std::optional<hx::Vec2i> GameManagerCls::HiddenBlockPos(std::int32_t levelNumber
     return std::nullopt;
 }
 
+hx::GameObject* GameManagerCls::levelSelectBackground() const {
+    return LevelSelect ? LevelSelect->LevelSelectBackground : nullptr;
+}
+
 hx::GameObject* GameManagerCls::levelButtonFor(int number) const {
     if (!LevelButtonManagerCurrent) return nullptr;
     for (LevelButtonCls* b : LevelButtonManagerCurrent->LevelButtons)
@@ -202,7 +205,7 @@ void GameManagerCls::CloseAchievments() {
 void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CameraBackgroundColor = {0.1037736f, 0.1037736f, 0.1037736f, 1.f};
     if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;
-    if (LevelSelectBackground) LevelSelectBackground->setActive(false);
+    if (hx::GameObject* background = levelSelectBackground()) background->setActive(false);
     CurrentActiveLevelNumber = id;
     GameState = GameStates::Playing;
     GameClock::current().startAfresh();
@@ -491,7 +494,6 @@ void GameManagerCls::SaveAchievmentInfo() {
 }
 
 SpriteRef GameManagerCls::pictureNamed(const std::string& field) const {
-    if (auto it = Pictures.find(field); it != Pictures.end()) return it->second;
     if (field == "TooManyTimesLoseMassageSprite") return TooManyTimesLoseMassageSprite;
     // The scene's pictures carry the names of their fields in the content manifest.
     return field.empty() ? SpriteRef() : "pictures/" + field;

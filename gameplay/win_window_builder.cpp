@@ -66,7 +66,6 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     next.addComponent<WonNextButtonCls>().GameManager = &gm;
     won.NextButton = &next;
     root.setActive(false);
-    gm.YouWon = &won;
     return won;
 }
 

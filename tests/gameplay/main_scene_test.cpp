@@ -12,6 +12,7 @@
 
 #include "frontend/level_button.h"
 #include "frontend/level_button_manager.h"
+#include "frontend/level_select_screen.h"
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
@@ -759,12 +760,13 @@ TEST_F(MainSceneTest, TheFirstFrameShowsLevelSelectAndAButtonStartsItsPuzzle) {
     hx::GameObject* button = gm->levelButtonFor(7);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->activeInHierarchy());
-    ASSERT_NE(gm->LevelSelectBackground, nullptr);
-    EXPECT_TRUE(gm->LevelSelectBackground->activeSelf());
+    ASSERT_TRUE(gm->LevelSelect);
+    ASSERT_NE(gm->LevelSelect->LevelSelectBackground, nullptr);
+    EXPECT_TRUE(gm->LevelSelect->LevelSelectBackground->activeSelf());
     EXPECT_EQ(gm->HiddenBlockPos(7), hx::Vec2i(0, 0));
     EXPECT_FALSE(gm->HiddenBlockPos(70));
     gm->SetLevel(7, "7");
-    EXPECT_FALSE(gm->LevelSelectBackground->activeSelf());
+    EXPECT_FALSE(gm->LevelSelect->LevelSelectBackground->activeSelf());
     EXPECT_FALSE(button->activeInHierarchy());
     EXPECT_FALSE(gm->IsInLevelSelect());
     gm->ToMenu();
