@@ -88,7 +88,18 @@ void GameManagerCls::onCreate() {
             makeAllLevelSavesInfos(g->LevelsSaveInfo, templateInfos());
         }
         SaveLoadManager->LoadAchievmentInfo();
+        if (OpensLevelSelect) firstVisitOfLevelSelect();
     }
+}
+
+void GameManagerCls::firstVisitOfLevelSelect() {
+    GlobalManager* g = GlobalManager::Instance();
+    if (!g) return;
+    const FirstVisitChanges changes = g->AchievmentsSave
+                                          ? OpenFirstPuzzles(*g->AchievmentsSave, g->LevelsSaveInfo)
+                                          : FirstVisitChanges{false, OpenFirstBonusPuzzle(g->LevelsSaveInfo)};
+    if (changes.achievementsChanged) SaveAchievmentInfo();
+    if (changes.levelsChanged) SaveLevelInfo();
 }
 
 void GameManagerCls::onEnable() { errorHook_->attach(*this, MyAnalyticsServer); }

@@ -147,6 +147,11 @@ public:
     std::optional<hx::Vec2i> HiddenBlockPos(std::int32_t levelNumber) const override;
     InterstitialPacing& InterstitialAdPacing() override { return interstitialPacing_; }
 
+    // The scene opens on level select: reading the saves then applies the rules of its first visit
+    // (progression/world_unlock.h, OpenFirstPuzzles) and writes what they changed. Set by the scene builder
+    // before the creation hook; a scene without level select (a headless run) keeps the records as read.
+    bool OpensLevelSelect = false;
+
     // --- the parts of the scene it drives (given by the scene builder, gameplay/main_scene.cpp; each may be
     // missing) ---
     HintManagerCls* HintManager = nullptr;
@@ -194,6 +199,7 @@ public:
 
 private:
     hx::GameObject* levelSelectBackground() const;
+    void firstVisitOfLevelSelect();
 
     hx::Ref<LevelAbs> CurrentActiveLevel;
     int TooManyTimesLoseCount = 0;

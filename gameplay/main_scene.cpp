@@ -101,6 +101,7 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
     auto& gm = gmObject.addComponent<GameManagerCls>(options.levels);
     scene.gameManager = &gm;
     gm.endsAtWinOrRestart = options.endsAtWinOrRestart;
+    gm.OpensLevelSelect = options.levelSelect;
     scene.achievements->GameManager = &gm;
     giveEffectTemplates(gm);
 
