@@ -27,13 +27,6 @@ void LevelButtonCls::Init() {
     SetColors();
     textBox = gameObject().getComponentInChildren<hx::TextLabel>(true);
     if (textBox) textBox->text = Label();
-    if (!GameManager)
-        if (hx::GameObject* o = hx::GameObject::find("GameManager"))
-            for (auto* c : o->getComponents<hx::Component>())
-                if (auto* host = dynamic_cast<LevelHost*>(c)) {
-                    GameManager = host;
-                    break;
-                }
     startTime = hx::Time::time();
 }
 

@@ -26,7 +26,7 @@ class LevelHost;
 
 class LevelButtonCls : public hx::Component {
 public:
-    LevelHost* GameManager = nullptr;  // found on the object "GameManager" at Init when not set
+    LevelHost* GameManager = nullptr;  // given by the level-select screen's builder
     hx::SpriteRenderer* sp = nullptr;
     hx::MaterialRef originalMaterial;
     hx::MaterialRef DisabledMaterial = hx::makeDisabledMaterial();

@@ -54,19 +54,6 @@ void LevelButtonManagerCls::update() {
                 cam->orthographicSize = *size;
     }
     SetLevelSelectPositions();
-
-    AchievmentSaveCls* save = SavedAchievments();
-    GlobalManager* gm = GlobalManager::Instance();
-    if (gm) {
-        const FirstVisitChanges changes = save ? OpenFirstPuzzles(*save, gm->LevelsSaveInfo)
-                                               : FirstVisitChanges{false, OpenFirstBonusPuzzle(gm->LevelsSaveInfo)};
-        if (changes.achievementsChanged && GameManager) GameManager->SaveAchievmentInfo();
-        if (changes.levelsChanged) {
-            if (GameManager) GameManager->SaveLevelInfo();
-            UpdateLevelsInfo();
-        }
-    }
-
     plantSave_ThisWorldIsClosedStuff();
 }
 

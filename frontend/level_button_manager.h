@@ -1,8 +1,8 @@
 #pragma once
 // One campaign's level-select screen: its pages of level buttons, which follow the page swiper of the
-// level-select canvas on screen, the refresh of every button from the save records, the first visit
-// that opens puzzle 1 (and the bonus world's first puzzle, on any visit that finds it closed), and the closed-world
-// overlay and plant counters of the page on screen.
+// level-select canvas on screen, the refresh of every button from the save records, and the closed-world
+// overlay and plant counters of the page on screen. It only shows the records: the first visit's rules
+// (puzzle 1 and the bonus world's first puzzle open) are applied when the main scene reads the saves.
 
 #include <cstdint>
 #include <string>

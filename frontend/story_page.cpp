@@ -12,11 +12,7 @@
 
 namespace hexheal {
 
-void StoryPageCls::onStart() {
-    if (!MenuManager)
-        if (hx::GameObject* o = hx::GameObject::find("MenuManager")) MenuManager = o->getComponent<MenuSceneCls>();
-    image = gameObject().getComponent<hx::ui::Image>();
-}
+void StoryPageCls::onStart() { image = gameObject().getComponent<hx::ui::Image>(); }
 
 void StoryPageCls::update() {
     const bool locked = SavedAchievmentsOrNew().LastStoryActivatedPageNumber < PageNumber;

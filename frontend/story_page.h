@@ -24,7 +24,7 @@ class NoteCls;
 
 class StoryPageCls : public hx::Component {
 public:
-    MenuSceneCls* MenuManager = nullptr;  // found as the object "MenuManager" when not set
+    MenuSceneCls* MenuManager = nullptr;  // given by the story page select's builder
     std::int32_t PageNumber = 0;
     bool isDisabled = true;
     hx::GameObject* Lock = nullptr;

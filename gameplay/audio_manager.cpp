@@ -35,7 +35,6 @@ hx::ClipRef AudioManagerCls::clip(const std::string& field) const {
 }
 
 void AudioManagerCls::onStart() {
-    if (hx::GameObject* o = hx::GameObject::find("GameManager")) GameManager = o->getComponent<GameManagerCls>();
     for (const char* kind : kAntiKinds)
         RotWaves[kind] = &UtilityCls::PlayClipAndThenKillIt(clip(std::string(kind) + "WaveClip"), &gameObject(), false,
                                                             true, 0.f, 1.f, 1.f);

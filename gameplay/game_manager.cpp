@@ -1,6 +1,5 @@
 #include "gameplay/game_manager.h"
 
-#include "gameplay/mouse_timer.h"
 #include "simulation/game_clock.h"
 
 #include <cstdlib>
@@ -79,7 +78,6 @@ void GameManagerCls::onCreate() {
     useDefaultArt();
     InitCellTypes();
     if (GlobalManager* g = GlobalManager::Instance()) g->Platform = GlobalManager::Platforms::Android_IOS;
-    if (CanvasHint) CanvasHint->setActive(false);
     Levels = levelSource_ ? levelSource_() : loadPuzzleTemplates(hx::contentPath("Levels"));
     levelInfos_.clear();
     for (const LevelTemplate& t : Levels) levelInfos_.push_back({t.objectName, t.WorldName});
@@ -90,7 +88,18 @@ void GameManagerCls::onCreate() {
             makeAllLevelSavesInfos(g->LevelsSaveInfo, templateInfos());
         }
         SaveLoadManager->LoadAchievmentInfo();
+        if (OpensLevelSelect) firstVisitOfLevelSelect();
     }
+}
+
+void GameManagerCls::firstVisitOfLevelSelect() {
+    GlobalManager* g = GlobalManager::Instance();
+    if (!g) return;
+    const FirstVisitChanges changes = g->AchievmentsSave
+                                          ? OpenFirstPuzzles(*g->AchievmentsSave, g->LevelsSaveInfo)
+                                          : FirstVisitChanges{false, OpenFirstBonusPuzzle(g->LevelsSaveInfo)};
+    if (changes.achievementsChanged) SaveAchievmentInfo();
+    if (changes.levelsChanged) SaveLevelInfo();
 }
 
 void GameManagerCls::onEnable() { errorHook_->attach(*this, MyAnalyticsServer); }
@@ -122,7 +131,7 @@ void GameManagerCls::ShowLevelButtonManager() {
     CameraBackgroundColor = {0.f, 0.02352941f, 0.0509f, 1.f};
     if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;
     startMusicRestore(0.5f);
-    if (LevelSelectBackground) LevelSelectBackground->setActive(true);
+    if (hx::GameObject* background = levelSelectBackground()) background->setActive(true);
     if (InLevelCanvas) InLevelCanvas->setActive(false);
     if (YouWon) YouWon->gameObject().setActive(false);
     TooManyTimesLoseCount = 0;
@@ -173,6 +182,10 @@ std::optional<hx::Vec2i> GameManagerCls::HiddenBlockPos(std::int32_t levelNumber
     return std::nullopt;
 }
 
+hx::GameObject* GameManagerCls::levelSelectBackground() const {
+    return LevelSelect ? LevelSelect->LevelSelectBackground : nullptr;
+}
+
 hx::GameObject* GameManagerCls::levelButtonFor(int number) const {
     if (!LevelButtonManagerCurrent) return nullptr;
     for (LevelButtonCls* b : LevelButtonManagerCurrent->LevelButtons)
@@ -203,7 +216,7 @@ void GameManagerCls::CloseAchievments() {
 void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CameraBackgroundColor = {0.1037736f, 0.1037736f, 0.1037736f, 1.f};
     if (hx::Camera* cam = hx::Camera::main()) cam->backgroundColor = CameraBackgroundColor;
-    if (LevelSelectBackground) LevelSelectBackground->setActive(false);
+    if (hx::GameObject* background = levelSelectBackground()) background->setActive(false);
     CurrentActiveLevelNumber = id;
     GameState = GameStates::Playing;
     GameClock::current().startAfresh();
@@ -221,14 +234,8 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
         hx::Log::error("SetLevel: no puzzle template named \"" + name + "\"");
         return;
     }
-    hx::GameObject& copy = tmpl->object.instantiate();
-    LevelAbs* level = copy.getComponent<LevelAbs>();
+    LevelAbs* level = &tmpl->instantiate(*this);
     CurrentActiveLevel = level;
-    if (!level) {
-        hx::Log::error("SetLevel: puzzle template \"" + name + "\" has no puzzle component");
-        return;
-    }
-    level->BlockManager = copy.getComponentInChildren<TileBlockManagerCls>(true);
     if (level->BlockManager) level->BlockManager->Init();
     level->Init();
 
@@ -240,7 +247,6 @@ void GameManagerCls::SetLevel(int id, const std::string& levelname_) {
     CrystalStuffInCanvasShown = level->BlockManager && level->BlockManager->CrystalCount != 0;
     if (CrystalStuffInCanvas) CrystalStuffInCanvas->setActive(CrystalStuffInCanvasShown);
     FixCamera();
-    if (MouseTimer) MouseTimer->StartTime = hx::Time::time();
 
     const double now = hx::Time::realtimeSinceStartup();
     if (TooManyTimesLoseCount >= 3 &&
@@ -499,7 +505,6 @@ void GameManagerCls::SaveAchievmentInfo() {
 }
 
 SpriteRef GameManagerCls::pictureNamed(const std::string& field) const {
-    if (auto it = Pictures.find(field); it != Pictures.end()) return it->second;
     if (field == "TooManyTimesLoseMassageSprite") return TooManyTimesLoseMassageSprite;
     // The scene's pictures carry the names of their fields in the content manifest.
     return field.empty() ? SpriteRef() : "pictures/" + field;

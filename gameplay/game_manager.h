@@ -8,7 +8,6 @@
 // without a win window shows none, and so on, so the same controller runs headless and in the window.
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,8 +49,6 @@ class RateCls;
 // the front end; the scene builder hands the controller these operations.
 class LevelButtonManagerCls;
 struct LevelSelectScreen;
-
-class mouseTimerCls;
 
 class GameManagerCls : public GameManagerBase, public LevelHost {
 public:
@@ -116,7 +113,7 @@ public:
     std::shared_ptr<LevelSaveInfoCls> GetLeveLSaveInfo(int levelNumber);
     bool SaveLevelInfo() override;
 
-    // The picture the scene holds under a field name ("World2Sprite", "TooManyTimesLoseMassageSprite").
+    // The scene's picture of a field name ("World2Sprite", "TooManyTimesLoseMassageSprite").
     SpriteRef pictureNamed(const std::string& field) const;
 
     LevelAbs* currentLevel() const { return CurrentActiveLevel.get(); }
@@ -150,8 +147,13 @@ public:
     std::optional<hx::Vec2i> HiddenBlockPos(std::int32_t levelNumber) const override;
     InterstitialPacing& InterstitialAdPacing() override { return interstitialPacing_; }
 
-    // --- the scene (set by the scene builder; each may be missing) ---
-    std::vector<LevelTemplate> Levels;
+    // The scene opens on level select: reading the saves then applies the rules of its first visit
+    // (progression/world_unlock.h, OpenFirstPuzzles) and writes what they changed. Set by the scene builder
+    // before the creation hook; a scene without level select (a headless run) keeps the records as read.
+    bool OpensLevelSelect = false;
+
+    // --- the parts of the scene it drives (given by the scene builder, gameplay/main_scene.cpp; each may be
+    // missing) ---
     HintManagerCls* HintManager = nullptr;
     RateCls* RateWindow = nullptr;
     MyAnalyticsCls* MyAnalyticsServer = nullptr;
@@ -160,30 +162,29 @@ public:
     AchievmentManagerCls* AchievmentManager = nullptr;
     hx::ui::RectTransform* ButtonFrame = nullptr;
     hx::ui::RectTransform* LevelNameRect = nullptr;  // the rectangle of the LevelName label
-    hx::GameObject* LevelSelectBackground = nullptr;
     hx::GameObject* InLevelCanvas = nullptr;
     hx::GameObject* CrystalStuffInCanvas = nullptr;
     hx::GameObject* Reset = nullptr;
     hx::GameObject* MenuButton = nullptr;
     hx::GameObject* HintButton = nullptr;
-    hx::GameObject* CanvasHint = nullptr;
     hx::GameObject* CanvasStoryViewCurrent = nullptr;  // the story viewer, when the scene has one
     WonCls* YouWon = nullptr;
     MassageCls* MassageWindow = nullptr;
     // The chosen campaign's level-select pages (set on the first frame from the level-select screen).
     LevelButtonManagerCls* LevelButtonManagerCurrent = nullptr;
-    // The level-select screen of the four campaigns, given by its builder; none without level select.
+    // The level-select screen of the four campaigns (its pages and background); none without level select.
     std::shared_ptr<LevelSelectScreen> LevelSelect;
+    // The achievement panel's opening and closing.
+    std::function<void()> AchievmentPanelShow, AchievmentPanelClose;
+
     // The first button of puzzle `number` on the current level-select pages, or null.
     hx::GameObject* levelButtonFor(int number) const;
-    // The achievement panel's opening and closing, given by the scene builder.
-    std::function<void()> AchievmentPanelShow, AchievmentPanelClose;
+
+    // --- state ---
+    // The puzzle templates, loaded by the creation hook.
+    std::vector<LevelTemplate> Levels;
     // The count of found hidden blocks on the achievement panel.
     ShownText HiddenBlockText;
-    // Scene pictures by field name (world-opened, achievement and message pictures).
-    std::map<std::string, SpriteRef> Pictures;
-
-    hx::Ref<LevelAbs> CurrentActiveLevel;
     int NewlyEnabledLevelNumber = -1;
     std::vector<hx::Ref<hx::GameObject>> LevelSelectParticleHolder;
     hx::ObjectTemplate ParticleForNewlyEnabledLevel;
@@ -191,26 +192,27 @@ public:
     hx::ObjectTemplate LevelCleanEffect;
     ShownText LevelName;
     GameStates GameState = GameStates::LevelSelect;
+    std::vector<int> MassageNotToShowAgainAfterReStart;
+    bool InLevelButtonsShown = false;  // Reset, MenuButton and HintButton
+    bool CrystalStuffInCanvasShown = false;
+    bool increaseMusicVolumeToOriginalInProgress = false;
+
+private:
+    hx::GameObject* levelSelectBackground() const;
+    void firstVisitOfLevelSelect();
+
+    hx::Ref<LevelAbs> CurrentActiveLevel;
     int TooManyTimesLoseCount = 0;
     float TooManyTimesLoseLastShowTime = 0.f;
-    std::vector<int> MassageNotToShowAgainAfterReStart;
     SpriteRef TooManyTimesLoseMassageSprite = "pictures/TooManyTimesLoseMassageSprite";
     SpriteRef HiddenBlockFirstTimeMassageGeneralDescription = "pictures/HiddenBlockFirstTimeMassageGeneralDescription";
     SpriteRef HiddenBlockFirstTimeMassageLevelSelectButtonDescription =
         "pictures/HiddenBlockFirstTimeMassageLevelSelectButtonDescription";
-    bool InLevelButtonsShown = false;  // Reset, MenuButton and HintButton
-    bool CrystalStuffInCanvasShown = false;
     hx::Color CameraBackgroundColor = hx::Color::black();
-    // Pointer overlay (a debug aid; absent unless the scene adds one).
-    mouseTimerCls* MouseTimer = nullptr;
-    int currentPlant = 0;
-    int neededPlant = 0;
-    bool increaseMusicVolumeToOriginalInProgress = false;
     // Interface heights (units of a layout 800 wide) used when no interface rectangles exist.
     float ButtonFrameHeightUnits = 110.f;
     float LevelNameHeightUnits = 70.f;
 
-private:
     const std::vector<LevelTemplateInfo>& templateInfos() const { return levelInfos_; }
     void storyAndRateTriggers();
     LevelSource levelSource_;

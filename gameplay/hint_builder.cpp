@@ -20,11 +20,10 @@ HintManagerCls& buildHints(GameManagerCls& gm) {
     auto& hints = hintObject.addComponent<HintManagerCls>();
     hints.GameManager = &gm;
     hints.HintLocatorTemplate = effect_templates::HintLocatorTemplate();
-    gm.HintManager = &hints;
     return hints;
 }
 
-void buildHintWindow(GameManagerCls& gm, HintManagerCls& hints, MainSceneHud& hud) {
+hx::GameObject& buildHintWindow(HintManagerCls& hints, MainSceneHud& hud) {
     hx::ui::Canvas& canvas = MakeCanvas("CanvasHint", nullptr, 30);
     hx::GameObject& root = canvas.gameObject();
     AddImage(Stretched("Shade", root), "", kShade, true);
@@ -44,9 +43,9 @@ void buildHintWindow(GameManagerCls& gm, HintManagerCls& hints, MainSceneHud& hu
     MakeIconButton("CancelHintWindow", panel, {1.f, 1.f}, {-70.f, -70.f}, 120.f, "icons/Close",
                    [&hints] { hints.CancelHintWindow(); });
     hints.HintWindow = &root;
-    gm.CanvasHint = &root;
     hud.Hints = &hints;
     root.setActive(false);
+    return root;
 }
 
 }  // namespace hexheal

@@ -31,34 +31,35 @@ hx::GameObject& counter(hx::GameObject& frame, const char* name, float x, const 
 
 }  // namespace
 
-void buildInLevelCanvas(GameManagerCls& gm, MainSceneHud& hud) {
+PuzzleScreenParts buildInLevelCanvas(GameManagerCls& gm, MainSceneHud& hud) {
+    PuzzleScreenParts parts;
     hx::ui::Canvas& canvas = MakeCanvas("InLevelCanvas", nullptr, 10);
     hx::GameObject& root = canvas.gameObject();
-    gm.InLevelCanvas = &root;
+    parts.canvas = &root;
 
     hx::GameObject& top = Element("LevelNameFrame", root, {0.5f, 1.f}, {0.f, 0.f}, {0.f, kNameBarHeight}, {0.5f, 1.f});
     Rect(top).anchorMin = {0.f, 1.f};
     Rect(top).anchorMax = {1.f, 1.f};
     AddImage(top, "", {0.f, 0.f, 0.f, 0.25f}, false);
     hud.LevelName = &AddText(Stretched("LevelName", top, 10.f), "", 66.f, kInk);
-    gm.LevelNameRect = &Rect(top);
+    parts.levelNameRect = &Rect(top);
 
     hx::GameObject& frame = Element("ButtonFrame", root, {0.5f, 0.f}, {0.f, 0.f}, {0.f, kButtonBarHeight}, {0.5f, 0.f});
     Rect(frame).anchorMin = {0.f, 0.f};
     Rect(frame).anchorMax = {1.f, 0.f};
     AddImage(frame, "frames/Panel", {0.05f, 0.09f, 0.11f, 0.92f}, true);  // presses on it never reach the map
-    gm.ButtonFrame = &Rect(frame);
+    parts.buttonFrame = &Rect(frame);
 
-    gm.MenuButton = &MakeIconButton("MenuButton", frame, {0.f, 0.5f}, {110.f, 0.f}, 150.f, "icons/Levels", [&gm] {
-                         gm.ToMenu();
-                     }).gameObject();
-    gm.Reset = &MakeIconButton("Reset", frame, {0.f, 0.5f}, {280.f, 0.f}, 150.f, "icons/Restart", [&gm] {
-                    gm.ResetButton();
-                }).gameObject();
-    gm.HintButton = &MakeIconButton("HintButton", frame, {1.f, 0.5f}, {-110.f, 0.f}, 150.f, "icons/Hint", [&gm] {
-                         gm.HintButton_();
-                     }).gameObject();
-    hud.HintButtonIcon = gm.HintButton->findChild("Icon")->getComponent<hx::ui::Image>();
+    parts.menuButton = &MakeIconButton("MenuButton", frame, {0.f, 0.5f}, {110.f, 0.f}, 150.f, "icons/Levels", [&gm] {
+                            gm.ToMenu();
+                        }).gameObject();
+    parts.reset = &MakeIconButton("Reset", frame, {0.f, 0.5f}, {280.f, 0.f}, 150.f, "icons/Restart", [&gm] {
+                       gm.ResetButton();
+                   }).gameObject();
+    parts.hintButton = &MakeIconButton("HintButton", frame, {1.f, 0.5f}, {-110.f, 0.f}, 150.f, "icons/Hint", [&gm] {
+                            gm.HintButton_();
+                        }).gameObject();
+    hud.HintButtonIcon = parts.hintButton->findChild("Icon")->getComponent<hx::ui::Image>();
 
     // The loss, said over the board while the lose sequence runs (the display shows and hides it).
     hx::GameObject& banner = Element("LoseBanner", root, {0.5f, 0.5f}, {0.f, 120.f}, {0.f, 190.f});
@@ -68,13 +69,14 @@ void buildInLevelCanvas(GameManagerCls& gm, MainSceneHud& hud) {
     AddText(Stretched("Text", banner, 10.f), "The rot took the plants", 76.f, kInk);
     banner.setActive(false);
     hud.LoseBanner = &banner;
-    hud.Reset = gm.Reset->getComponent<hx::ui::Button>();
+    hud.Reset = parts.reset->getComponent<hx::ui::Button>();
 
     counter(frame, "Drops", -50.f, "icons/Drop", "AntiBacteriaRemaining", hud.AntiBacteriaRemaining);
-    gm.CrystalStuffInCanvas =
+    parts.crystalCounter =
         &counter(frame, "CrystalStuffInCanvas", 170.f, "icons/Crystal", "CrystalRemaining", hud.CrystalRemaining);
-    gm.CrystalStuffInCanvas->setActive(false);
+    parts.crystalCounter->setActive(false);
     root.setActive(false);
+    return parts;
 }
 
 }  // namespace hexheal

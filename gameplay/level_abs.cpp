@@ -28,7 +28,6 @@ constexpr float kHintMarkerLife = 0.05f;
 }  // namespace
 
 void LevelAbs::Init() {
-    if (hx::GameObject* o = hx::GameObject::find("GameManager")) GameManager = o->getComponent<GameManagerCls>();
     levelStartTime = hx::Time::time();
     if (!GameManager || !BlockManager) return;
     GameManager->CleanTheSlate(BlockManager->BrushCount, BlockManager->CrystalCount);

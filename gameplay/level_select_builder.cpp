@@ -16,7 +16,8 @@
 
 namespace hexheal {
 
-void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud, BackKeyCls& backKey) {
+LevelSelectParts buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, MainSceneHud& hud,
+                                  BackKeyCls& backKey) {
     auto screen = std::make_shared<LevelSelectScreen>();
     AchievmentsPanelActions pa;
     pa.PlayClip = [&gm](const std::string& clip) {
@@ -32,16 +33,13 @@ void buildLevelSelect(GameManagerCls& gm, AchievmentManagerCls& achievements, Ma
     backKey.AchievmentPanelShowing = [panel] {
         return panel->AchievmentCanvasCurrent && panel->AchievmentCanvasCurrent->activeInHierarchy();
     };
-    gm.AchievmentPanelShow = [panel] { panel->ShowAchievments(); };
-    gm.AchievmentPanelClose = [panel] { panel->CloseAchievments(); };
     hud.HiddenBlockText = panel->Panel ? panel->Panel->HiddenBlockText : nullptr;
 
     LevelSelectActions actions;
     actions.BackToMenu = [&gm] { gm.BackToMenuScene(); };
     actions.ShowAchievments = [&gm] { gm.ShowAchievments(); };
     *screen = buildLevelSelectScreen(nullptr, gm, gm.LevelTemplateInfos(), actions);
-    gm.LevelSelectBackground = screen->LevelSelectBackground;
-    gm.LevelSelect = screen;
+    return {screen, [panel] { panel->ShowAchievments(); }, [panel] { panel->CloseAchievments(); }};
 }
 
 }  // namespace hexheal

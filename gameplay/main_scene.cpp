@@ -45,6 +45,36 @@ void giveEffectTemplates(GameManagerCls& gm) {
     gm.PreviewBirthForWavesTemplate = effect_templates::PreviewBirthForWavesTemplate();
 }
 
+// Who the controller talks to, before its creation hook (which reads the saves and reports through the
+// reporting client).
+void connectController(GameManagerCls& gm, const MainScene& s) {
+    gm.SaveLoadManager = s.saves;
+    gm.MyAnalyticsServer = s.analytics;
+    gm.AchievmentManager = s.achievements;
+    gm.Pool = s.pool;
+    gm.GridPreviewParentCls_ = s.gridPreviews;
+    gm.AudioManager = s.audio;
+    gm.HintManager = s.hints;
+    gm.InLevelCanvas = s.puzzleScreen.canvas;
+    gm.LevelNameRect = s.puzzleScreen.levelNameRect;
+    gm.ButtonFrame = s.puzzleScreen.buttonFrame;
+    gm.MenuButton = s.puzzleScreen.menuButton;
+    gm.Reset = s.puzzleScreen.reset;
+    gm.HintButton = s.puzzleScreen.hintButton;
+    gm.CrystalStuffInCanvas = s.puzzleScreen.crystalCounter;
+    gm.MassageWindow = s.massageWindow;
+    gm.YouWon = s.wonWindow;
+}
+
+// ... and the screens made for the puzzles it has loaded.
+void connectScreens(GameManagerCls& gm, const MainScene& s) {
+    gm.LevelSelect = s.levelSelect.screen;
+    gm.AchievmentPanelShow = s.levelSelect.showAchievments;
+    gm.AchievmentPanelClose = s.levelSelect.closeAchievments;
+    gm.CanvasStoryViewCurrent = s.storyView;
+    gm.RateWindow = s.rateWindow;
+}
+
 }  // namespace
 
 std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::string* error) {
@@ -61,63 +91,62 @@ std::optional<MainScene> buildMainScene(const MainSceneOptions& options, std::st
 
     // The controller "GameManager" and the services on its object.
     hx::GameObject& gmObject = hx::GameObject::create("GameManager");
-    gmObject.addComponent<SaveLoadCls>();
-    auto& analytics = gmObject.addComponent<MyAnalyticsCls>();
-    auto& achievements = gmObject.addComponent<AchievmentManagerCls>();
-    achievements.AchievementAchievevedMassageSprite = "AchievementAchievevedMassageSprite";
+    scene.saves = &gmObject.addComponent<SaveLoadCls>();
+    scene.analytics = &gmObject.addComponent<MyAnalyticsCls>();
+    scene.achievements = &gmObject.addComponent<AchievmentManagerCls>();
+    scene.achievements->AchievementAchievevedMassageSprite = "AchievementAchievevedMassageSprite";
     // The controller waits for the whole scene before its creation hook runs (it reads its neighbours).
     std::optional<hx::Engine::ConstructionGuard> construction;
     construction.emplace(hx::Engine::current());
     auto& gm = gmObject.addComponent<GameManagerCls>(options.levels);
     scene.gameManager = &gm;
     gm.endsAtWinOrRestart = options.endsAtWinOrRestart;
-    achievements.GameManager = &gm;
-    gm.AchievmentManager = &achievements;
-    gm.MyAnalyticsServer = &analytics;
+    gm.OpensLevelSelect = options.levelSelect;
+    scene.achievements->GameManager = &gm;
     giveEffectTemplates(gm);
 
     hx::GameObject& poolObject = hx::GameObject::create("Pool");
-    gm.Pool = &poolObject.addComponent<PoolCls>();
-    gm.Pool->GameManager = &gm;
+    scene.pool = &poolObject.addComponent<PoolCls>();
+    scene.pool->GameManager = &gm;
 
     scene.audio = &buildSound(gm, options.clips);
-    HintManagerCls& hints = buildHints(gm);
-    scene.hints = &hints;
+    scene.hints = &buildHints(gm);
 
     // The crystal brush previews (painted once the catalogue exists, below).
     hx::GameObject& holder = hx::GameObject::create("GridPreviewParent");
     scene.gridPreviews = &holder.addComponent<GridPreviewParentCls>();
-    gm.GridPreviewParentCls_ = scene.gridPreviews;
 
     // The interface: the display that fills every screen's labels, then the screens.
     hx::GameObject& hudObject = hx::GameObject::create("Interface");
-    auto& hud = hudObject.addComponent<MainSceneHud>();
-    hud.GameManager = &gm;
-    buildInLevelCanvas(gm, hud);
-    scene.massageWindow = &buildMassageWindow(gm, hud);
-    buildHintWindow(gm, hints, hud);
+    scene.hud = &hudObject.addComponent<MainSceneHud>();
+    scene.hud->GameManager = &gm;
+    scene.puzzleScreen = buildInLevelCanvas(gm, *scene.hud);
+    scene.massageWindow = &buildMassageWindow(gm, *scene.hud);
+    scene.hintWindow = &buildHintWindow(*scene.hints, *scene.hud);
     scene.wonWindow = &buildWinWindow(gm);
 
     // Escape and the phone's Back key.
-    auto& backKey = hx::GameObject::create("BackKey").addComponent<BackKeyCls>();
-    backKey.GameManager = &gm;
+    scene.backKey = &hx::GameObject::create("BackKey").addComponent<BackKeyCls>();
+    scene.backKey->GameManager = &gm;
 
     if (options.debugOverlay) {
-        buildMouseTimer(gm);
+        scene.pointerOverlay = &buildMouseTimer(gm);
         gm.authorLog = true;
     }
 
+    connectController(gm, scene);
     construction.reset();  // the controller's creation hook: catalogue, puzzles, saves
 
     // The level-select screen of the four campaigns, made for the puzzles just loaded, and the achievement
     // panel that takes its place.
-    if (options.levelSelect) buildLevelSelect(gm, achievements, hud, backKey);
+    if (options.levelSelect) scene.levelSelect = buildLevelSelect(gm, *scene.achievements, *scene.hud, *scene.backKey);
 
     // The story viewer (opened on coming back from certain puzzles) and the rate window, front-end screens
     // that know nothing of the controller.
     StoryViewObjects story = buildStoryViewCanvas("CanvasStoryViewMobile", nullptr, 45);
-    if (story.canvas) gm.CanvasStoryViewCurrent = &story.canvas->gameObject();
-    gm.RateWindow = &buildRateWindow(nullptr, gm);
+    if (story.canvas) scene.storyView = &story.canvas->gameObject();
+    scene.rateWindow = &buildRateWindow(nullptr, gm);
+    connectScreens(gm, scene);
 
     // The brush previews are painted with the catalogue's tiles, which exist now.
     buildGridPreviews(holder, *shapes, gm);

@@ -12,6 +12,8 @@
 #include <string>
 
 #include "gameplay/game_manager.h"
+#include "gameplay/in_level_canvas_builder.h"
+#include "gameplay/level_select_builder.h"
 #include "platform/audio.h"
 
 namespace hx {
@@ -21,20 +23,48 @@ class Engine;
 
 namespace hexheal {
 
+class AchievmentManagerCls;
 class AudioManagerCls;
+class BackKeyCls;
 class GridPreviewParentCls;
 class HintManagerCls;
+class MainSceneHud;
 class MassageCls;
+class MyAnalyticsCls;
+class PoolCls;
+class RateCls;
+class SaveLoadCls;
 class WonCls;
+class mouseTimerCls;
 
+// What the main scene is made of. Each builder returns the handles of what it made and buildMainScene
+// collects them here; who talks to whom is then said in one place (main_scene.cpp): the controller is
+// given its parts there, and every part that calls the controller is given it when it is made. Nothing in
+// the scene looks another part up by name. A part the options leave out stays empty.
 struct MainScene {
-    GameManagerCls* gameManager = nullptr;
-    MassageCls* massageWindow = nullptr;
-    GridPreviewParentCls* gridPreviews = nullptr;
     hx::Camera* camera = nullptr;
+    // The controller and the services on its object "GameManager".
+    GameManagerCls* gameManager = nullptr;
+    SaveLoadCls* saves = nullptr;
+    MyAnalyticsCls* analytics = nullptr;
+    AchievmentManagerCls* achievements = nullptr;
+    // What the puzzle in play reaches through the controller: previews, brushes, sound, hints.
+    PoolCls* pool = nullptr;
+    GridPreviewParentCls* gridPreviews = nullptr;
     AudioManagerCls* audio = nullptr;
     HintManagerCls* hints = nullptr;
+    // The interface and the display that fills its labels.
+    MainSceneHud* hud = nullptr;
+    PuzzleScreenParts puzzleScreen;
+    MassageCls* massageWindow = nullptr;
+    hx::GameObject* hintWindow = nullptr;
     WonCls* wonWindow = nullptr;
+    BackKeyCls* backKey = nullptr;
+    mouseTimerCls* pointerOverlay = nullptr;  // only with the debug overlay
+    // Made for the puzzles the controller has loaded, after its creation hook.
+    LevelSelectParts levelSelect;  // empty without level select
+    hx::GameObject* storyView = nullptr;
+    RateCls* rateWindow = nullptr;
 };
 
 struct MainSceneOptions {

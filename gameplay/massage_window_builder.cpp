@@ -31,7 +31,6 @@ MassageCls& buildMassageWindow(GameManagerCls& gm, MainSceneHud& hud) {
                                             [&massage] { massage.NextOrCloseMassage(); });
     hud.Ok_NextImage = button.gameObject().findChild("Icon")->getComponent<hx::ui::Image>();
     root.setActive(false);
-    gm.MassageWindow = &massage;
     hud.MassageWindow = &massage;
     return massage;
 }

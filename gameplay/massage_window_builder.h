@@ -8,9 +8,8 @@ class GameManagerCls;
 class MainSceneHud;
 class MassageCls;
 
-// Builds the canvas "MassageWindow" (inactive) with its MassageCls, and links the window both ways: the
-// window to the controller, the controller and the display to the window, the display to the picture,
-// the text and the button's icon it draws.
+// Builds the canvas "MassageWindow" (inactive) with its MassageCls, given the controller, and hands the
+// display the window, its picture, its text and the button's icon it draws.
 MassageCls& buildMassageWindow(GameManagerCls& gm, MainSceneHud& hud);
 
 }  // namespace hexheal

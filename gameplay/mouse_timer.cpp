@@ -26,16 +26,13 @@ std::string mouseTimerCls::formatSeconds(float seconds) {
     return s;
 }
 
-void mouseTimerCls::onStart() {
-    if (hx::GameObject* g = hx::GameObject::find("GameManager")) GameManager = g->getComponent<GameManagerCls>();
-}
-
 void mouseTimerCls::update() {
     hx::Vec3 p = hx::Engine::current().input().pointerWorldPosition();
     transform().setPosition({p.x, p.y, 0.f});
+    LevelAbs* level = GameManager ? GameManager->currentLevel() : nullptr;
+    if (level) StartTime = level->levelStartTime;
     if (TextBoxTimer) TextBoxTimer->text = formatSeconds(hx::Time::time() - StartTime);
     if (!BlockInfo) return;
-    LevelAbs* level = GameManager ? GameManager->currentLevel() : nullptr;
     hx::HexTilemap* map = level && level->BlockManager ? level->BlockManager->TileMap_ : nullptr;
     if (!map) {
         BlockInfo->text.clear();

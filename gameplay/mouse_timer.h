@@ -18,10 +18,9 @@ class mouseTimerCls : public hx::Component {
 public:
     hx::TextLabel* TextBoxTimer = nullptr;
     hx::TextLabel* BlockInfo = nullptr;
-    GameManagerCls* GameManager = nullptr;
-    float StartTime = 0.f;  // game clock when the puzzle started; set by the scene controller
+    GameManagerCls* GameManager = nullptr;  // given by the overlay's builder
+    float StartTime = 0.f;                  // game clock when the puzzle in play (or the last one) started
 
-    void onStart() override;
     void update() override;
 
     // Seconds with one decimal place and group separators: 1234.56 -> "1,234.6".

@@ -10,6 +10,7 @@ namespace hexheal {
 mouseTimerCls& buildMouseTimer(GameManagerCls& gm) {
     auto& overlay = hx::GameObject::create("MouseTimer");
     auto& timer = overlay.addComponent<mouseTimerCls>();
+    timer.GameManager = &gm;
     auto label = [&overlay](const char* name, float dy) -> hx::TextLabel& {
         auto& o = hx::GameObject::create(name, &overlay);
         o.transform().setLocalPosition({0.f, dy, -1.f});
@@ -20,7 +21,6 @@ mouseTimerCls& buildMouseTimer(GameManagerCls& gm) {
     };
     timer.TextBoxTimer = &label("TextBoxTimer", 0.9f);
     timer.BlockInfo = &label("BlockInfo", 0.5f);
-    gm.MouseTimer = &timer;
     return timer;
 }
 

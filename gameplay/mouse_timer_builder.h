@@ -6,8 +6,8 @@ namespace hexheal {
 class GameManagerCls;
 class mouseTimerCls;
 
-// Builds the object "MouseTimer" with its overlay and the labels "TextBoxTimer" and "BlockInfo", and
-// hands the overlay to the controller (which restarts its timer with every puzzle).
+// Builds the object "MouseTimer" with its overlay and the labels "TextBoxTimer" and "BlockInfo"; the overlay
+// asks the controller for the puzzle in play (its start and its map).
 mouseTimerCls& buildMouseTimer(GameManagerCls& gm);
 
 }  // namespace hexheal

@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <map>
 
+#include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
 #include "platform/collider.h"
+#include "platform/engine.h"
 #include "platform/game_object.h"
 #include "platform/hex_tilemap.h"
 #include "platform/log.h"
@@ -42,11 +44,12 @@ LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
     for (const std::string& name : file->tiles)
         if (!name.empty() && !tiles->count(name)) (*tiles)[name] = std::make_shared<hx::Tile>(hx::Tile{name, {}, {}});
 
-    t.object = hx::ObjectTemplate(t.objectName, [file, messages, tiles](hx::GameObject& root) {
+    t.build = [file, messages, tiles](hx::GameObject& root, GameManagerCls& controller) -> LevelAbs& {
         const PuzzleFile& f = *file;
         LevelAbs& level = f.component == "Level300Cls" ? static_cast<LevelAbs&>(root.addComponent<Level300Cls>())
                                                        : static_cast<LevelAbs&>(root.addComponent<LevelEmptyCls>());
         configureLevel(level, f, messages);
+        level.GameManager = &controller;
 
         hx::GameObject& gridObject = hx::GameObject::create("Grid", &root);
         gridObject.addComponent<hx::HexGridLayout>();
@@ -57,6 +60,8 @@ LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
         grid.WaveStarts = f.waveStarts();
         grid.Hints = f.hintStarts();
         grid.HiddenBlockPos = f.hiddenBlock;
+        grid.GameManager = &controller;
+        level.BlockManager = &grid;
         // The pointer collider is sized and switched on by the grid's first frame.
         gridObject.addComponent<hx::BoxCollider2D>().setEnabled(false);
 
@@ -65,8 +70,15 @@ LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
         for (int y = 0; y < f.rows; ++y)
             for (int x = 0; x < f.cols; ++x)
                 if (const std::string& name = f.tileAt(x, y); !name.empty()) map.setTile({x, y, 0}, tiles->at(name));
-    });
+        return level;
+    };
     return t;
+}
+
+LevelAbs& LevelTemplate::instantiate(GameManagerCls& controller) const {
+    // The copy's hooks wait until the whole copy is built and wired.
+    hx::Engine::ConstructionGuard construction(hx::Engine::current());
+    return build(hx::GameObject::create(objectName), controller);
 }
 
 std::vector<LevelTemplate> loadPuzzleTemplates(const std::string& folder) {

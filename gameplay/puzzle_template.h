@@ -3,20 +3,32 @@
 // puzzle file; every copy of it (start, restart, hint run) is a fresh object tree: the puzzle component
 // on the root, the grid below it and the painted tile map below the grid.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "gameplay/puzzle_file.h"
-#include "platform/object_template.h"
+
+namespace hx {
+class GameObject;
+}
 
 namespace hexheal {
+
+class GameManagerCls;
+class LevelAbs;
 
 struct LevelTemplate {
     std::string objectName;  // the puzzle's number in decimal
     std::string WorldName;
     std::shared_ptr<const PuzzleFile> file;
-    hx::ObjectTemplate object;
+    // Adds the copy's components and children to `root` and returns its puzzle component.
+    std::function<LevelAbs&(hx::GameObject& root, GameManagerCls& controller)> build;
+
+    // A fresh copy named objectName, played for `controller`: the puzzle component and its grid know the
+    // controller and each other before any hook of the copy runs.
+    LevelAbs& instantiate(GameManagerCls& controller) const;
 };
 
 LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file);

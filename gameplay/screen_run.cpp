@@ -104,7 +104,6 @@ ScreenRunStatus runLevelSelectStandIn(hx::Engine& engine, hx::SdlApp& app, const
     auto& cam = hx::GameObject::create("Main Camera");
     cam.addComponent<hx::Camera>();
     LevelSelectScreen levelSelect = buildLevelSelectScreen(nullptr, controller, controller.levels, {});
-    gm->AchievmentsSave->VeryFirstTimeLevelSelect = false;
     auto* manager = levelSelect.SetButtonManager(gm->CurrentCampain);
     manager->Init();
     manager->UpdateLevelsInfo();

@@ -49,7 +49,6 @@ AudioManagerCls& buildSound(GameManagerCls& gm, const SceneClipSource& clips) {
     audio.BackgroundMusic = &musicObject.addComponent<hx::AudioSource>();
     audio.BackgroundMusic->music = true;
     audio.BackgroundMusic->clip = clip("musicClip");
-    gm.AudioManager = &audio;
     return audio;
 }
 

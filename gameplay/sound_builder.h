@@ -16,7 +16,7 @@ using SceneClipSource = std::function<hx::ClipRef(const std::string&)>;
 
 // Builds the object "AudioManager" with its manager, its clips (from `clips`; when empty, the content
 // manifest's sounds of the same names through the clip library) and the child "BackgroundMusic" with the
-// music's source, and hands the manager to the controller.
+// music's source; the manager is given the controller, whose puzzle in play it listens to.
 AudioManagerCls& buildSound(GameManagerCls& gm, const SceneClipSource& clips);
 
 }  // namespace hexheal

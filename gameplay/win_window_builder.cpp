@@ -33,6 +33,7 @@ hx::SpriteRenderer& worldSprite(hx::GameObject& parent, const std::string& name,
 WonCls& buildWinWindow(GameManagerCls& gm) {
     hx::GameObject& root = hx::GameObject::create("YouWon");
     auto& won = root.addComponent<WonCls>();
+    won.GameManager = &gm;
     won.YouWonEffect = effect_templates::YouWonEffect();
     won.YouWonPerfectEffect = effect_templates::YouWonPerfectEffect();
     won.YouWonHiddenBlockEffect = effect_templates::YouWonHiddenBlockEffect();
@@ -65,7 +66,6 @@ WonCls& buildWinWindow(GameManagerCls& gm) {
     next.addComponent<WonNextButtonCls>().GameManager = &gm;
     won.NextButton = &next;
     root.setActive(false);
-    gm.YouWon = &won;
     return won;
 }
 

@@ -8,8 +8,8 @@ namespace hexheal {
 class GameManagerCls;
 class WonCls;
 
-// Builds the object "YouWon" (inactive) with its WonCls and burst templates, binds its buttons to the
-// controller and hands the window to the controller.
+// Builds the object "YouWon" (inactive) with its WonCls and burst templates; the window and its buttons
+// are given the controller.
 WonCls& buildWinWindow(GameManagerCls& gm);
 
 }  // namespace hexheal

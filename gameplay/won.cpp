@@ -18,14 +18,9 @@ constexpr hx::Color kDimmed{1.f, 1.f, 1.f, 0.3f};
 void opaque(hx::SpriteRenderer* s) {
     if (s) s->color = hx::Color::white();
 }
-GameManagerCls* sceneController() {
-    hx::GameObject* o = hx::GameObject::find("GameManager");
-    return o ? o->getComponent<GameManagerCls>() : nullptr;
-}
 }  // namespace
 
 void WonCls::SetStuff(int greencount, bool hasHiddenBlock_, bool HiddenBlockFound_, bool justFoundHiddenBlock_) {
-    GameManager = sceneController();
     for (hx::SpriteRenderer* s : {Plant1, Plant2, Plant3, Perfect, HiddenBlock})
         if (s) s->color = kDimmed;
     if (HiddenBlock) HiddenBlock->gameObject().setActive(hasHiddenBlock_);
@@ -54,7 +49,6 @@ void WonCls::onEnable() {
     // press on it, whichever collider under it was made last.
     const hx::Vec2 c = UtilityCls::GetCenterOfScreen();
     transform().setPosition({c.x, c.y, kInFrontOfThePuzzle});
-    GameManager = sceneController();
 }
 
 void WonCls::update() {

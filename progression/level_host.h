@@ -3,7 +3,7 @@
 // the game state and the windows that make a tap on a level button do nothing, the start of a
 // puzzle, the levels file, the puzzle list for the record lookup, each puzzle's hidden block and the
 // advertising pace. The scene controller implements it (it is a ProgressionHost too) and the level
-// buttons find it on the object named "GameManager".
+// buttons are given it by the screen's builder.
 
 #include <cstdint>
 #include <optional>

@@ -67,8 +67,8 @@ std::vector<WorldOpening> OpenNewWorld(AchievmentSaveCls& save, LevelSaveInfoLis
 // The first visit of level select opens puzzle 1 and the bonus world's lowest-numbered puzzle, and
 // is remembered (VeryFirstTimeLevelSelect turns false). A save that came through its first visit with
 // the bonus world shut (an older game, a hand-made save) gets that puzzle at the next visit, so the bonus
-// pages never show it locked. Says which files must be written; the screen then refreshes its buttons
-// when the levels changed.
+// pages never show it locked. Says which files must be written. The main scene applies it once, where it
+// reads the saves (after every puzzle has its record), so level select only ever shows the result.
 struct FirstVisitChanges {
     bool achievementsChanged = false;
     bool levelsChanged = false;

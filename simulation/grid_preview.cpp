@@ -35,6 +35,7 @@ void GridPreviewParentCls::onStart() {
     GridPreviews = gameObject().getComponentsInChildren<GridPreviewCls>(true);
     for (GridPreviewCls* p : GridPreviews) p->Init();
     DisableAll();
+    started_ = true;
 }
 
 void GridPreviewParentCls::DisableAll() {
@@ -45,10 +46,10 @@ void GridPreviewParentCls::DisableAll() {
     }
 }
 
-GridPreviewCls* GridPreviewParentCls::GetByName(std::string_view name_) const {
-    for (GridPreviewCls* p : GridPreviews)
-        if (p->gameObject().name() == name_) return p;
-    return nullptr;
+GridPreviewCls* GridPreviewParentCls::preview(AllGridPreviewNames shape) const {
+    if (!started_) return nullptr;
+    auto it = PreviewsByShape.find(shape);
+    return it == PreviewsByShape.end() ? nullptr : it->second;
 }
 
 hx::GameObject& makeBrushArrow(hx::GameObject& preview) {
@@ -63,6 +64,7 @@ hx::GameObject& makeBrushArrow(hx::GameObject& preview) {
 }
 
 void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, const CellCatalogue& art) {
+    auto* previews = holder.getComponent<GridPreviewParentCls>();
     for (AllGridPreviewNames shape : kAllGridPreviewNames) {
         auto it = shapes.find(shape);
         if (it == shapes.end()) continue;
@@ -75,6 +77,7 @@ void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, co
         auto& map = tiles.addComponent<hx::HexTilemap>();
         for (hx::Vec2i c : it->second) map.setTile({c.x, c.y, 0}, art.GridPreviewDropossibleColor);
         preview.Arrow = &makeBrushArrow(obj);
+        if (previews) previews->PreviewsByShape[shape] = &preview;
     }
 }
 

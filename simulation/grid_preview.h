@@ -2,7 +2,7 @@
 // The crystal brush previews: each is a small hexagonal tile map painted with one brush shape, shown
 // floating above the pointer while the player places a crystal. GridPreviewParentCls holds all eight.
 
-#include <string_view>
+#include <map>
 #include <vector>
 
 #include "platform/component.h"
@@ -39,12 +39,20 @@ class GridPreviewParentCls : public hx::Component {
 public:
     void onStart() override;
     void DisableAll();
-    GridPreviewCls* GetByName(std::string_view name_) const;
+    // The preview of a brush shape; null for a shape the brush table lacks, and until the holder has
+    // started (a preview reads its cells then).
+    GridPreviewCls* preview(AllGridPreviewNames shape) const;
 
     std::vector<GridPreviewCls*> GridPreviews;
+    // Each shape's preview, as buildGridPreviews made it.
+    std::map<AllGridPreviewNames, GridPreviewCls*> PreviewsByShape;
+
+private:
+    bool started_ = false;
 };
 
-// Builds the eight brush previews under `holder`, each named after its shape and painted from `shapes`.
+// Builds the eight brush previews under `holder`, each named after its shape and painted from `shapes`, and
+// hands them to the holder's GridPreviewParentCls by shape.
 void buildGridPreviews(hx::GameObject& holder, const BrushShapeTable& shapes, const CellCatalogue& art);
 
 }  // namespace hexheal

@@ -67,8 +67,6 @@ std::string floatText(float v) {
 }  // namespace
 
 void TileBlockManagerCls::Init() {
-    if (hx::GameObject* gmObject = hx::GameObject::find("GameManager"))
-        GameManager = gmObject->getComponent<GameManagerBase>();
     TileMap_ = gameObject().getComponentInChildren<hx::HexTilemap>(true);
     Grid_ = gameObject().getComponent<hx::HexGridLayout>();
     CurrentLevel = gameObject().getComponentInParent<LevelStateBase>();
@@ -497,8 +495,7 @@ void TileBlockManagerCls::disableAllPreviews() {
 void TileBlockManagerCls::setGridPreview() {
     disableAllPreviews();
     if (!GameManager || !GameManager->GridPreviewParentCls_) return;
-    CurrentCrystalBrushGridPreview =
-        GameManager->GridPreviewParentCls_->GetByName(gridPreviewName(CurrentCrystalBrushGridPreviewName));
+    CurrentCrystalBrushGridPreview = GameManager->GridPreviewParentCls_->preview(CurrentCrystalBrushGridPreviewName);
     if (!CurrentCrystalBrushGridPreview) return;
     CurrentCrystalBrushGridPreview->gameObject().setActive(true);
     setGridPreviewYOffset();

@@ -24,6 +24,7 @@
 #include "platform/ui/text.h"
 #include "progression/global_manager.h"
 #include "progression/level_host.h"
+#include "progression/world_unlock.h"
 
 using namespace hexheal;
 
@@ -73,6 +74,8 @@ struct LevelSelect : ::testing::Test {
         gm->AchievmentsSave = save;
         gm->CurrentCampain = GlobalManager::Campaign::Orus;
         makeAllLevelSavesInfos(gm->LevelsSaveInfo, host.levels);
+        // A first start, as the main scene's reading of the saves leaves it (puzzle 1 and 301 open).
+        OpenFirstPuzzles(*save, gm->LevelsSaveInfo);
         camera = &hx::GameObject::create("Main Camera").addComponent<hx::Camera>();
     }
     void open(GlobalManager::Campaign c = GlobalManager::Campaign::Orus) {
@@ -104,15 +107,8 @@ struct LevelSelect : ::testing::Test {
     }
 };
 
-TEST_F(LevelSelect, FirstVisitOpensPuzzle1AndTheFirstBonusPuzzle) {
+TEST_F(LevelSelect, AFirstStartShowsPuzzle1OpenAndGlowingUntilItsFirstWin) {
     open();
-    EXPECT_FALSE(save->VeryFirstTimeLevelSelect);
-    EXPECT_TRUE(record(1)->IsEnable);
-    EXPECT_FALSE(record(2)->IsEnable);
-    EXPECT_TRUE(record(301)->IsEnable);
-    EXPECT_FALSE(record(302)->IsEnable);
-    EXPECT_EQ(host.achievmentSaves, 1);
-    EXPECT_EQ(host.levelSaves, 1);
     EXPECT_TRUE(button(1)->IsItEnabled());
     EXPECT_FALSE(button(1)->LockIcon->activeSelf());
     EXPECT_FALSE(button(2)->IsItEnabled());
@@ -126,24 +122,25 @@ TEST_F(LevelSelect, FirstVisitOpensPuzzle1AndTheFirstBonusPuzzle) {
     manager->UpdateLevelsInfo();
     run(0.4);
     EXPECT_FALSE(button(1)->Glow->activeSelf());
-    run(1.0);
-    EXPECT_EQ(host.achievmentSaves, 1);  // the first visit happens once
 }
 
-// A save whose first visit is long past but whose bonus world was never opened (an older game wrote
-// such saves) gets the bonus world's first puzzle on the next visit, once.
-TEST_F(LevelSelect, ALaterVisitOpensAFirstBonusPuzzleThatIsStillClosed) {
-    save->VeryFirstTimeLevelSelect = false;
-    record(1)->IsEnable = true;
-    open(GlobalManager::Campaign::Bonus);
-    EXPECT_TRUE(record(301)->IsEnable);
-    EXPECT_FALSE(record(302)->IsEnable);
-    EXPECT_TRUE(button(301)->IsItEnabled());
-    EXPECT_FALSE(button(302)->IsItEnabled());
-    EXPECT_EQ(host.levelSaves, 1);
+// The screen only shows the records: the first visit's rules are the saves' reading's, so a save that
+// comes to the screen without them (puzzle 1 and the first bonus puzzle shut) is shown shut and neither
+// changed nor written, however long the screen is up.
+TEST_F(LevelSelect, TheScreenOpensNoPuzzleAndWritesNoSave) {
+    save->VeryFirstTimeLevelSelect = true;
+    record(1)->IsEnable = false;
+    record(301)->IsEnable = false;
+    for (GlobalManager::Campaign c : {GlobalManager::Campaign::Orus, GlobalManager::Campaign::Bonus}) {
+        open(c);
+        run(0.5);
+    }
+    EXPECT_TRUE(save->VeryFirstTimeLevelSelect);
+    EXPECT_FALSE(record(1)->IsEnable);
+    EXPECT_FALSE(record(301)->IsEnable);
+    EXPECT_FALSE(button(301)->IsItEnabled());
     EXPECT_EQ(host.achievmentSaves, 0);
-    run(0.5);
-    EXPECT_EQ(host.levelSaves, 1) << "opened once, saved once";
+    EXPECT_EQ(host.levelSaves, 0);
 }
 
 TEST_F(LevelSelect, ButtonsShowRatingHiddenBlockAndLock) {

@@ -302,6 +302,7 @@ struct Thumbnails : Story {
         auto& lock = hx::GameObject::create("Lock", &t);
         lock.setActive(false);  // authored hidden; the thumbnail shows it when locked
         auto& sp = t.addComponent<hexheal::StoryPageCls>();
+        sp.MenuManager = menu;  // as the page select's builder gives it
         sp.PageNumber = page;
         sp.Lock = &lock;
         sp.DisabledColor = {0.3f, 0.3f, 0.3f, 1.f};
@@ -313,7 +314,6 @@ TEST_F(Thumbnails, LockedFromPage8OnANewSaveAndOpenTheViewerWhenUnlocked) {
     auto& open = thumbnail(7);
     auto& locked = thumbnail(8);
     engine.frame(kDt);
-    EXPECT_EQ(open.MenuManager, menu);  // found by the object name
     EXPECT_FALSE(open.isDisabled);
     EXPECT_FALSE(open.Lock->activeSelf());
     EXPECT_EQ(open.image->color, hx::Color::white());

@@ -24,6 +24,7 @@
 #include "frontend/rate.h"
 #include "frontend/saved_state.h"
 #include "frontend/story_page.h"
+#include "gameplay/hint_manager.h"
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
 #include "gameplay/massage.h"
@@ -309,7 +310,7 @@ TEST_F(Legibility, APuzzleAndItsWindows) {
     measure("puzzle", {gm.InLevelCanvas});
     gm.HintButton_();
     frames(10);
-    measure("hint window", {gm.CanvasHint});
+    measure("hint window", {gm.HintManager->HintWindow});
     engine->input().pushKey(hx::Key::Back);
     frames(3);
     LevelAbs* level = gm.currentLevel();

@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gameplay/game_manager.h"
 #include "gameplay/level_abs.h"
@@ -70,6 +72,38 @@ protected:
 
 // Waves that come due in the same frame act in the order of the wave list, whatever their start times: the
 // last one written on a block is the one that takes it.
+// A copy of a puzzle works for the controller that made it, from its first hook on: with two controllers
+// in one engine (both on objects named "GameManager"), the later one's puzzle counts its drops on the later
+// one's label and takes its cell kinds, and the earlier controller is not touched.
+TEST(PuzzleCopy, WorksForTheControllerThatMadeIt) {
+    hx::Log::setEchoEnabled(false);
+    hx::Engine engine;
+    test::TempDataFolder data("hexheal-puzzle-copy");
+    auto p = parsePuzzleFile(R"({"number": 4, "world": "1", "brushCount": 3, "rows": ["G _ N"]})", "t.json", nullptr);
+    ASSERT_TRUE(p);
+    auto puzzle = std::make_shared<const PuzzleFile>(*p);
+    auto levels = [puzzle] { return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)}; };
+    GameManagerCls& first = hx::GameObject::create("GameManager").addComponent<GameManagerCls>(levels);
+    GameManagerCls& second = hx::GameObject::create("GameManager").addComponent<GameManagerCls>(levels);
+    engine.frame(1.0 / 60);
+    first.AntiBacteriaRemaining.text = "untouched";
+
+    second.SetLevel(4, "4");
+    LevelAbs* copy = second.currentLevel();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->BlockManager, nullptr);
+    EXPECT_EQ(copy->GameManager, &second);
+    EXPECT_EQ(copy->BlockManager->GameManager, &second);
+    EXPECT_EQ(copy->BlockManager->CurrentLevel, copy);
+    EXPECT_EQ(second.AntiBacteriaRemaining.text, "3");
+    EXPECT_EQ(first.AntiBacteriaRemaining.text, "untouched");
+    engine.frame(1.0 / 60);
+    ASSERT_TRUE(copy->BlockManager->hasBlocks());
+    EXPECT_EQ(copy->BlockManager->blockAt(0, 0)->CurrentCell->Name, "GreenRot");
+    EXPECT_EQ(first.currentLevel(), nullptr);
+    engine.destroyAllObjects(false);
+}
+
 TEST_F(PuzzleComponent, WavesDueInTheSameFrameActInListOrder) {
     start(R"({"number": 1, "world": "1", "brushCount": 0, "rows": ["G _ _ _ _"]})");
     const float t = elapsed();

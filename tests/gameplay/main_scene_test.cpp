@@ -9,9 +9,11 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <tuple>
 
 #include "frontend/level_button.h"
 #include "frontend/level_button_manager.h"
+#include "frontend/level_select_screen.h"
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
 #include "frontend/rate.h"
@@ -759,12 +761,13 @@ TEST_F(MainSceneTest, TheFirstFrameShowsLevelSelectAndAButtonStartsItsPuzzle) {
     hx::GameObject* button = gm->levelButtonFor(7);
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->activeInHierarchy());
-    ASSERT_NE(gm->LevelSelectBackground, nullptr);
-    EXPECT_TRUE(gm->LevelSelectBackground->activeSelf());
+    ASSERT_TRUE(gm->LevelSelect);
+    ASSERT_NE(gm->LevelSelect->LevelSelectBackground, nullptr);
+    EXPECT_TRUE(gm->LevelSelect->LevelSelectBackground->activeSelf());
     EXPECT_EQ(gm->HiddenBlockPos(7), hx::Vec2i(0, 0));
     EXPECT_FALSE(gm->HiddenBlockPos(70));
     gm->SetLevel(7, "7");
-    EXPECT_FALSE(gm->LevelSelectBackground->activeSelf());
+    EXPECT_FALSE(gm->LevelSelect->LevelSelectBackground->activeSelf());
     EXPECT_FALSE(button->activeInHierarchy());
     EXPECT_FALSE(gm->IsInLevelSelect());
     gm->ToMenu();
@@ -846,6 +849,103 @@ TEST_F(MainSceneTest, TheStoryViewerOpensOnPageTenAfterFortyFourWhenItShowedPage
         EXPECT_EQ(swiper->currentPage, page) << puzzle;
         gm->CanvasStoryViewCurrent->setActive(false);  // the player closes the viewer
         frames(2);
+    }
+}
+
+// ---------------------------------------------------------------- reading the saves
+
+// The first visit of level select is settled where the main scene reads the saves, before its first
+// frame: a first start opens puzzle 1 and the bonus world's lowest-numbered puzzle (by number, whatever
+// the order of the records) and writes both files; a returning player's files are not written; an older
+// save whose bonus world is still shut gets that puzzle; a secret world already open gets its marker as
+// the saves are read. A scene without level select (a headless run) keeps the records as read.
+TEST(MainSceneReading, SettlesTheFirstVisitOfLevelSelectBeforeTheFirstFrame) {
+    enum class Saved { Nothing, Returning, BonusStillShut };
+    struct Case {
+        const char* what;
+        Saved saved;
+        bool levelSelect;
+        bool puzzle1, bonus301, bonus302;  // open in memory after the scene is built
+        bool firstVisitAhead;              // VeryFirstTimeLevelSelect after the scene is built
+        bool levelsWritten, achievementsWritten;
+    };
+    const Case cases[] = {
+        {"a first start", Saved::Nothing, true, true, true, false, false, true, true},
+        {"a returning player", Saved::Returning, true, true, true, false, false, false, false},
+        {"an older save with the bonus world shut", Saved::BonusStillShut, true, true, true, false, false, true, true},
+        {"a first start without level select", Saved::Nothing, false, false, false, false, true, false, false},
+        {"an older save without level select", Saved::BonusStillShut, false, true, false, false, false, false, false},
+    };
+    const std::vector<std::string> puzzles = {
+        R"({"number": 1, "world": "1", "brushCount": 1, "rows": ["G _ N"]})",
+        R"({"number": 2, "world": "1", "brushCount": 1, "rows": ["G _ N"]})",
+        R"({"number": 301, "world": "b1", "brushCount": 1, "rows": ["G _ N"]})",
+        R"({"number": 302, "world": "b1", "brushCount": 1, "rows": ["G _ N"]})",
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hx::Engine caseEngine;
+        test::TempDataFolder folder("hexheal-reading");
+        const std::string levelsPath = folder.str() + "/OruLevelsInfoSave173.dat";
+        const std::string achievementsPath = folder.str() + "/OruAchievmentSave173.dat";
+        if (c.saved != Saved::Nothing) {
+            // Records out of number order, as a save that grew over the game's versions has them.
+            LevelSaveInfoList levels;
+            for (auto [number, world, open] :
+                 {std::tuple{1, "1", true}, std::tuple{2, "1", false}, std::tuple{302, "b1", false},
+                  std::tuple{301, "b1", c.saved == Saved::Returning}}) {
+                auto r = std::make_shared<LevelSaveInfoCls>(number, world);
+                r->IsEnable = open;
+                levels.Add(r);
+            }
+            levels[0]->GreenCount = 2;
+            AchievmentSaveCls achievements;
+            achievements.VeryFirstTimeLevelSelect = false;
+            achievements.OpenedWorldsNames = "1|s1|";  // from before the achievement panel's markers
+            achievements.SecretLevelSet1Opened = false;
+            ASSERT_TRUE(saveSaveFiles(levelsPath, &levels, achievementsPath, &achievements));
+        }
+        const auto levelsBefore = hx::readWholeFile(levelsPath);
+        const auto achievementsBefore = hx::readWholeFile(achievementsPath);
+
+        MainSceneOptions o = test::puzzleSceneOptions(puzzles, 1.0);
+        o.levelSelect = c.levelSelect;
+        std::string error;
+        auto built = buildMainScene(o, &error);
+        ASSERT_TRUE(built) << error;
+        GameManagerCls& controller = *built->gameManager;
+
+        // Settled before any frame of the scene has run.
+        EXPECT_LT(caseEngine.frameCount(), 0) << "a frame has run";
+        EXPECT_EQ(controller.GetLeveLSaveInfo(1)->IsEnable, c.puzzle1);
+        EXPECT_FALSE(controller.GetLeveLSaveInfo(2)->IsEnable);
+        EXPECT_EQ(controller.GetLeveLSaveInfo(301)->IsEnable, c.bonus301);
+        EXPECT_EQ(controller.GetLeveLSaveInfo(302)->IsEnable, c.bonus302);
+        const AchievmentSaveCls& global = *GlobalManager::Instance()->AchievmentsSave;
+        EXPECT_EQ(global.VeryFirstTimeLevelSelect, c.firstVisitAhead);
+        EXPECT_EQ(global.SecretLevelSet1Opened, c.saved != Saved::Nothing);
+
+        EXPECT_EQ(hx::readWholeFile(levelsPath) != levelsBefore, c.levelsWritten);
+        EXPECT_EQ(hx::readWholeFile(achievementsPath) != achievementsBefore, c.achievementsWritten);
+        if (c.levelsWritten) {
+            for (const auto& r : loadLevelSavesFile(levelsPath))
+                EXPECT_EQ(r->IsEnable, controller.GetLeveLSaveInfo(r->LevelNumber)->IsEnable) << r->LevelNumber;
+        }
+        if (c.achievementsWritten) {
+            const AchievmentSaveCls onDisk = loadAchievmentsFile(achievementsPath);
+            EXPECT_FALSE(onDisk.VeryFirstTimeLevelSelect);
+            EXPECT_EQ(onDisk.SecretLevelSet1Opened, c.saved != Saved::Nothing);
+        }
+
+        // The first frames show level select as it was read: nothing more opens and nothing is written.
+        if (c.levelSelect) {
+            const auto levelsRead = hx::readWholeFile(levelsPath);
+            for (int i = 0; i < 5; ++i) caseEngine.frame(kDt);
+            EXPECT_TRUE(hx::readWholeFile(levelsPath) == levelsRead) << "the levels file was written again";
+            EXPECT_FALSE(controller.GetLeveLSaveInfo(302)->IsEnable);
+            ASSERT_NE(controller.levelButtonFor(1), nullptr);
+        }
+        caseEngine.destroyAllObjects(false);
     }
 }
 

@@ -380,7 +380,7 @@ TEST_F(MainSceneWindow, TheHintWindowHoldsTheClockDuringALoss) {
     EXPECT_FALSE(gm->massageWindowShowing());
     EXPECT_EQ(gm->GetLeveLSaveInfo(6)->LoseCount, 1);
     const int hints = GlobalManager::Instance()->AchievmentsSave->RemainingHints;
-    click(centreOf(gm->CanvasHint->findChild("UseHintButton")));
+    click(centreOf(gm->HintManager->HintWindow->findChild("UseHintButton")));
     EXPECT_FALSE(gm->hintWindowShowing()) << "\"Use 1 hint\" was refused";
     EXPECT_EQ(GlobalManager::Instance()->AchievmentsSave->RemainingHints, hints - 1);
     ASSERT_NE(gm->currentLevel(), nullptr);
@@ -393,7 +393,7 @@ TEST_F(MainSceneWindow, TheHintWindowHoldsTheClockDuringALoss) {
     if (HasFatalFailure()) return;
     lost = gm->currentLevel();
     frames(30);
-    click(centreOf(gm->CanvasHint->findChild("CancelHintWindow")));
+    click(centreOf(gm->HintManager->HintWindow->findChild("CancelHintWindow")));
     ASSERT_FALSE(gm->hintWindowShowing());
     frames(1);
     EXPECT_EQ(hx::Time::timeScale(), 2.f);

@@ -72,6 +72,7 @@ protected:
         }
         if (author) author(*grid);
         level->BlockManager = grid;
+        grid->GameManager = gm;
         grid->Init();
     }
 
