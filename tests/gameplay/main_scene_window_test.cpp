@@ -447,9 +447,9 @@ TEST_F(MainSceneWindow, ALossShowsItsBannerAndTheResetButtonWaitsForTheRestart) 
     EXPECT_NE(gm->currentLevel(), fresh);
 }
 
-// The crystal brush of puzzle 101 goes on cell (1, 3) (the puzzle's crystal hint). Pressed there with the
-// mouse, the brush's centre is the cell under the cursor and letting go places the crystal there; pressed
-// there with a finger, the brush floats kBrushLift above it, off that cell.
+// The crystal brush of puzzle 101, pressed on cell (1, 3). With the mouse, the brush's centre is the cell
+// under the cursor and letting go places the crystal there; with a finger, the brush floats kBrushLift above
+// it, and letting go places the crystal on the cell under the floating brush, not on the pressed one.
 TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
     open();
     int ww = 0, wh = 0;
@@ -472,11 +472,10 @@ TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
         const char* device;
         Uint32 down, up;
         float lift;
-        bool placedOnTheCell;
     };
     const Case cases[] = {
-        {"mouse", SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, 0.f, true},
-        {"finger", SDL_FINGERDOWN, SDL_FINGERUP, kBrushLift, false},
+        {"mouse", SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP, 0.f},
+        {"finger", SDL_FINGERDOWN, SDL_FINGERUP, kBrushLift},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.device);
@@ -504,8 +503,13 @@ TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
         else
             finger(c.up, at);
         frames(2);
-        EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.placedOnTheCell);
-        EXPECT_EQ(grid.CrystalCount, c.placedOnTheCell ? 0 : 1);
+        // The crystal line starts on the cell under the brush's centre.
+        const hx::Vec3i under = grid.TileMap_->worldToCell({cell.x, cell.y + c.lift, cell.z});
+        EXPECT_EQ(under.x == 1 && under.y == 3, c.lift == 0.f) << under.x << ", " << under.y;
+        ASSERT_NE(grid.blockAt(under.x, under.y), nullptr) << under.x << ", " << under.y;
+        EXPECT_EQ(grid.blockAt(under.x, under.y)->CurrentCell->Name, "CrystalRot");
+        EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.lift == 0.f);
+        EXPECT_EQ(grid.CrystalCount, 0);
     }
 }
 

@@ -378,16 +378,9 @@ TEST(ContentCampaign, TheLessonCheckNamesALessonThatIgnoresItsMechanic) {
 
 // ---- a decision, not a reflex -----------------------------------------------------------------------
 
-// Kept by the worlds listed here, which is every world. Of the lessons after the first three only those
-// listed keep it; the others (portals, crystal) are measured in docs/content.md but do not keep it yet.
-const std::set<std::string> kDecisionWorlds = {"1", "2", "3", "4", "c1", "c2", "c3", "c4", "s1", "s2", "s3", "b1"};
-const std::set<std::string> kDecisionLessons = {"wave"};
-
-bool decisionChecked(const PuzzleFile& p) {
-    const std::string lesson = hexheal::solver::lessonOf(p);
-    return kDecisionWorlds.count(p.world) && !hexheal::solver::isFirstLesson(p.number) &&
-           (lesson.empty() || kDecisionLessons.count(lesson));
-}
+// Kept by every puzzle of every world, lessons included, apart from the first three lessons (one drop on
+// one rot: the drop, the plants, the stones).
+bool decisionChecked(const PuzzleFile& p) { return !hexheal::solver::isFirstLesson(p.number); }
 
 std::vector<int> decisionNumbers() {
     std::vector<int> out;

@@ -718,9 +718,10 @@ try {
     }
     check(errors.length === 0, `the busy puzzle logged no error${errors.length ? ': ' + errors.join(' | ') : ''}`);
 
-    // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (1, 3)
+    // The first crystal puzzle by touch, as its hints play it: the crystal brush dragged onto (0, 3)
     // (the brush, a line of six, is held above the finger, so the finger ends five units below the cell),
-    // then the drop on (3, 2) at its hint time, once the two rots have met.
+    // then the drops at their hint times: on the top rot (9, 11) first, on (10, 2) once the two lower rots
+    // have met.
     const crystal = await phonePage(browser, errors, warnings);
     await crystal.goto(url + '?puzzle=101', {waitUntil: 'load'});
     await waitFor('the first frame', () => crystal.evaluate(() => window.Module && Module.firstFrameAt > 0));
@@ -731,8 +732,8 @@ try {
       await sleep(800);
       return false;
     }, 30000, 400);
-    const from = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 1, 3));
-    const below = await toPage(crystal, await ask(crystal, 'hexheal_cell_point_below', 1, 3));
+    const from = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', 0, 3));
+    const below = await toPage(crystal, await ask(crystal, 'hexheal_cell_point_below', 0, 3));
     await crystal.touchscreen.touchStart(from.x, from.y);
     await sleep(300);
     for (let i = 1; i <= 5; i++) {
@@ -740,14 +741,14 @@ try {
       await sleep(100);
     }
     await crystal.touchscreen.touchEnd();
-    // A message (the hidden block found by the first drop) stops the clock until it is closed.
+    // A message (the hidden block found by a drop) stops the clock until it is closed.
     const closeMessage = async () => {
       if (!(await ask(crystal, 'hexheal_element_rect', 'Ok_NextImage'))) return false;
       await tapElement(crystal, 'Ok_NextImage');
       await sleep(400);
       return true;
     };
-    for (const [x, y, t] of [[3, 2, 2.63]]) {
+    for (const [x, y, t] of [[9, 11, 2.6], [10, 2, 4.3]]) {
       await waitFor('the puzzle clock', async () => !(await closeMessage()) &&
         (await crystal.evaluate(() => Module._hexheal_puzzle_time())) >= t, 20000, 20);
       const drop = await toPage(crystal, await ask(crystal, 'hexheal_cell_point', x, y));
@@ -758,7 +759,7 @@ try {
       const r = await ask(crystal, 'hexheal_puzzle_record', 101);
       return r && r.greenCount > 0 ? r : null;
     }, 30000).catch(() => null);
-    check(crystalWin !== null, `crystal puzzle 101 won by touch (${crystalWin ? crystalWin.greenCount + ' of 3' : 'not won'})`);
+    check(crystalWin !== null, `crystal puzzle 101 won by touch (${crystalWin ? crystalWin.greenCount + ' of 5' : 'not won'})`);
     await crystal.screenshot({path: path.join(shotDir, 'web-crystal.png')});
     await crystal.close();
 
