@@ -205,8 +205,9 @@ async function closeStartMessages(page) {
 // browser context of its own, played the quickest way to puzzle 1: the story skipped, Play, the level
 // button. Figures: the times (from navigation) to the first frame and to puzzle 1's start message, the
 // bytes received before the first frame and in all, and which later packages had finished before it.
-const laterPackage = /hexheal-(sound|story|levels|messages)\.data$/;
-async function slowFirstVisit(browser, pageUrl) {
+const laterPackage = /hexheal-[a-z]+\.data$/;
+async function slowFirstVisit(browser, pageUrl, buildDir) {
+  const laterCount = JSON.parse(fs.readFileSync(path.join(buildDir, 'hexheal-packages.json'), 'utf8')).packages.length;
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -251,12 +252,12 @@ async function slowFirstVisit(browser, pageUrl) {
     await tapUntil('LevelButton1', async () => !!(await shown('Ok_NextImage')), 'puzzle 1');
     await waitFor('puzzle 1 drawn', async () => !(await loadingLook()), 120000, 50);
     const playableMs = await clock();
-    await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= 4 ||
+    await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= laterCount ||
       page.evaluate(() => !window.Module || !Module.hexhealPackages), 120000, 200).catch(() => null);
     const laterFinished = finished.filter((u) => laterPackage.test(u)).length;
     await cdp.detach();
     return {firstFrameMs, steps, playableMs, bytesBeforeFirstFrame: bytesAtFirstFrame, bytesTotal: bytes,
-      laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, wallMs: Date.now() - started};
+      laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, laterCount, wallMs: Date.now() - started};
   } finally {
     await context.close();
   }
@@ -386,10 +387,11 @@ try {
   try {
     // The slow first visits run beside the rest, each in a browser context of its own.
     let compareServer = null;
-    const slowRuns = slowFirstVisit(browser, url).then(async (now) => {
+    const slowRuns = slowFirstVisit(browser, url, webDir).then(async (now) => {
       if (!process.env.HEXHEAL_WEB_COMPARE) return {now};
       compareServer = await serve(path.resolve(process.env.HEXHEAL_WEB_COMPARE), 0);
-      const before = await slowFirstVisit(browser, `http://127.0.0.1:${compareServer.address().port}/`);
+      const before = await slowFirstVisit(browser, `http://127.0.0.1:${compareServer.address().port}/`,
+        path.resolve(process.env.HEXHEAL_WEB_COMPARE));
       return {now, before};
     });
     slowRuns.catch(() => {});  // its failure is reported where it is awaited
@@ -767,7 +769,7 @@ try {
     const slow = await slowRuns;
     if (compareServer) compareServer.close();
     figures.slowLink = slow;
-    check(slow.now.laterBeforeFirstFrame === 0 && slow.now.laterFinished === 4,
+    check(slow.now.laterBeforeFirstFrame === 0 && slow.now.laterFinished === slow.now.laterCount,
       `slow link: the first frame (${slow.now.firstFrameMs} ms, ${slow.now.bytesBeforeFirstFrame} bytes) came before the later ` +
       `packages, all ${slow.now.laterFinished} of which finished after it (${slow.now.bytesTotal} bytes in all); ` +
       `puzzle 1 playable at ${slow.now.playableMs} ms`);
