@@ -407,6 +407,13 @@ try {
 
     const errors = [], warnings = [];
     const page = await phonePage(browser, errors, warnings);
+    // What keeps touches from the game, with the time (from navigation): the game held (its WebGL context
+    // lost, a picture still downloading) or the page hidden. Printed when a tap on Play went unanswered.
+    const holds = [];
+    page.on('console', (m) => {
+      if (/context (lost|restored)|page (hidden|shown)|still downloading/.test(m.text()))
+        page.evaluate(() => Math.round(performance.now())).catch(() => -1).then((t) => holds.push(`${t} ms: ${m.text()}`));
+    });
     await page.goto(url, {waitUntil: 'load'});
     await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
     figures.firstPictureMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
@@ -463,6 +470,16 @@ try {
     // the tap is repeated while the menu still shows Play, and the count is printed, so a lost tap
     // shows in the output instead of failing the whole run.
     let playTaps = 0;
+    // Which element each touch of the page reached, and when (a touch that lands on an element over the
+    // canvas, the loading look's, never reaches the game).
+    await page.evaluate(() => {
+      window.touchTargets = [];
+      for (const type of ['touchstart', 'touchend']) {
+        window.addEventListener(type, (e) => touchTargets.push(`${Math.round(performance.now())} ms: ${type} on ` +
+          `${e.target.id || e.target.tagName}, frame ${Module._hexheal_frames_run()}`), {capture: true});
+      }
+    });
+    const holdsBefore = holds.length;
     await waitFor('level select', async () => {
       const scene = await ask(page, 'hexheal_scene');
       if (scene === 'MainScene') return !!(await ask(page, 'hexheal_element_rect', 'LevelButton1'));
@@ -473,9 +490,15 @@ try {
       }
       return false;
     }, 60000).catch(async (e) => {
-      throw new Error(`${e.message} (scene ${await ask(page, 'hexheal_scene')}, ${playTaps} taps on Play)`);
+      const touches = await page.evaluate(() => touchTargets).catch(() => []);
+      throw new Error(`${e.message} (scene ${await ask(page, 'hexheal_scene')}, ${playTaps} taps on Play; touches: ` +
+        `${touches.join('; ')}; held or hidden: ${holds.slice(holdsBefore).join('; ') || 'never'})`);
     });
     check(true, `a tap on Play reaches level select (${playTaps} tap${playTaps === 1 ? '' : 's'})`);
+    if (playTaps > 1) {
+      console.log(`     touches: ${(await page.evaluate(() => touchTargets)).join('; ')}`);
+      console.log(`     game held or page hidden meanwhile: ${holds.slice(holdsBefore).join('; ') || 'never'}`);
+    }
     await sleep(1000);
 
     // A touch on puzzle 1's button that the system cancels is no tap: level select stays.
