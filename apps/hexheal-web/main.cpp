@@ -25,6 +25,7 @@
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
 #include "platform/ads.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
@@ -245,6 +246,23 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_element_rect(const char* name) {
     }
     std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.min.x, r.min.y, r.size.x,
                   r.size.y);
+    return out;
+}
+
+// The background music, for the browser tests: its clip's length (0 while its file is still on its way),
+// whether it plays and where it stands.
+EMSCRIPTEN_KEEPALIVE const char* hexheal_music_state() {
+    static char out[128];
+    out[0] = 0;
+    if (!gEngine) return out;
+    for (auto& root : gEngine->roots()) {
+        for (hx::AudioSource* source : root->getComponentsInChildren<hx::AudioSource>(false)) {
+            if (!source->music || !source->clip) continue;
+            std::snprintf(out, sizeof out, "{\"clipSeconds\":%.3f,\"playing\":%s,\"at\":%.3f}", source->clip->length,
+                          source->isPlaying() ? "true" : "false", source->time());
+            return out;
+        }
+    }
     return out;
 }
 

@@ -245,6 +245,9 @@ async function slowFirstVisit(browser, pageUrl, buildDir) {
     steps.story = await clock();
     await tapUntil('Skip', async () => !(await shown('Skip')), 'the story skipped');
     steps.menu = await clock();
+    // The music (a build without this question answers null): silent while its file is on its way.
+    const music = () => ask(page, 'hexheal_music_state').catch(() => null);
+    const musicAtMenu = await music();
     await tapUntil('StartButton', async () => (await ask(page, 'hexheal_scene')) === 'MainScene', 'level select');
     steps.levelSelect = await clock();
     // Playable: the start message is there and drawn, its picture in (no loading look over the game).
@@ -255,9 +258,16 @@ async function slowFirstVisit(browser, pageUrl, buildDir) {
     await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= laterCount ||
       page.evaluate(() => !window.Module || !Module.hexhealPackages), 120000, 200).catch(() => null);
     const laterFinished = finished.filter((u) => laterPackage.test(u)).length;
+    // Once every package is in, the music plays: its clip has its sound and its place moves on.
+    const musicThen = await music();
+    await sleep(1500);
+    const musicLater = await music();
+    const musicIn = musicThen && musicLater ? {atMenu: musicAtMenu, clipSeconds: musicLater.clipSeconds,
+      playing: musicLater.playing, movedSeconds: Math.round((musicLater.at - musicThen.at) * 100) / 100} : null;
     await cdp.detach();
     return {firstFrameMs, steps, playableMs, bytesBeforeFirstFrame: bytesAtFirstFrame, bytesTotal: bytes,
-      laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, laterCount, wallMs: Date.now() - started};
+      laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, laterCount, music: musicIn,
+      wallMs: Date.now() - started};
   } finally {
     await context.close();
   }
@@ -796,6 +806,11 @@ try {
       `slow link: the first frame (${slow.now.firstFrameMs} ms, ${slow.now.bytesBeforeFirstFrame} bytes) came before the later ` +
       `packages, all ${slow.now.laterFinished} of which finished after it (${slow.now.bytesTotal} bytes in all); ` +
       `puzzle 1 playable at ${slow.now.playableMs} ms`);
+    // The menu came before the sound (a first start shows it before the sound package is in); the music,
+    // silent meanwhile, plays once its file has come.
+    const m = slow.now.music;
+    check(m && m.clipSeconds > 0 && m.playing && m.movedSeconds > 0.5,
+      `slow link: the music plays once its file is in (${JSON.stringify(m)})`);
     if (slow.before) {
       console.log(`     compared build: first frame at ${slow.before.firstFrameMs} ms after ${slow.before.bytesBeforeFirstFrame} bytes, ` +
         `puzzle 1 playable at ${slow.before.playableMs} ms, ${slow.before.bytesTotal} bytes in all`);
