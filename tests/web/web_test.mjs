@@ -476,9 +476,12 @@ try {
     // machine the main visit shares the browser with the slow-link and offline visits).
     await waitFor('the later packages', () => page.evaluate(() =>
       Object.values(Module.hexhealPackages || {}).every((s) => s === 'in' || s === 'failed')), 120000, 200);
-    // Under heavy machine load a tap on Play was seen to go unanswered now and then (cause not found):
-    // the tap is repeated while the menu still shows Play, and the count is printed, so a lost tap
-    // shows in the output instead of failing the whole run.
+    // The other visits' pages share this headless browser, and while one of them comes up this page can
+    // be hidden, a tap on Play with it: the game cancels a press when its page is hidden (as when a
+    // phone sends it to the background), so that tap is no tap. Each tap waits until the page is
+    // shown; one that is cancelled all the same is repeated while the menu still shows Play, and the
+    // count is printed with what the touches met, so a lost tap shows in the output instead of failing
+    // the whole run.
     let playTaps = 0;
     // Which element each touch of the page reached, and when (a touch that lands on an element over the
     // canvas, the loading look's, never reaches the game).
@@ -494,6 +497,7 @@ try {
       const scene = await ask(page, 'hexheal_scene');
       if (scene === 'MainScene') return !!(await ask(page, 'hexheal_element_rect', 'LevelButton1'));
       if (scene === 'Menu' && playTaps < 5 && (await ask(page, 'hexheal_element_rect', 'StartButton'))) {
+        await waitFor('the page shown', () => page.evaluate(() => document.visibilityState === 'visible'), 30000, 100);
         await tapElement(page, 'StartButton');
         ++playTaps;
         await sleep(6000);
