@@ -4,12 +4,25 @@
 #include "frontend/saved_state.h"
 #include "frontend/story_page_view.h"
 #include "frontend/utility.h"
+#include "platform/content_manifest.h"
+#include "platform/files.h"
 #include "platform/game_object.h"
 #include "platform/time.h"
 #include "platform/ui/image.h"
 #include "platform/ui/rect_transform.h"
 
 namespace hexheal {
+namespace {
+
+// A page whose picture is still downloading is left out until it comes, unless it is the page being
+// read (that one waits for its picture where it is drawn), so the story can be read while the rest of it
+// comes in.
+bool PictureOnItsWay(const std::string& sprite) {
+    const hx::SpriteInfo* info = sprite.empty() ? nullptr : hx::ContentManifest::shared().sprite(sprite);
+    return info && !info->file.empty() && hx::fileOnItsWay(hx::contentPath(info->file));
+}
+
+}  // namespace
 
 void StoryViewPageManagerCls::onCreate() {
     Pages.clear();
@@ -66,7 +79,8 @@ void StoryViewPageManagerCls::update() {
     for (std::size_t i = 0; i < pageImages.size(); ++i) {
         hx::ui::Image* img = pageImages[i];
         if (!img) continue;
-        if (static_cast<std::int32_t>(i) > swiper->totalPages) {
+        const auto page = static_cast<std::int32_t>(i);
+        if (page > swiper->totalPages || (page != swiper->currentPage && PictureOnItsWay(img->sprite))) {
             if (img->color.a != 0.f) img->color = {1.f, 1.f, 1.f, 0.f};
         } else if (img->color.a == 0.f) {
             img->color = hx::Color::white();

@@ -1,7 +1,8 @@
 #pragma once
 // The story viewer: a page swiper of story pages. It stops the row at the last unlocked page (the saved
 // LastStoryActivatedPageNumber), hides the pictures of locked pages, turns a finished page by itself
-// after its pause, and drives the next, previous and skip buttons.
+// after its pause, and drives the next, previous and skip buttons. A page other than the one being read
+// shows nothing while its picture is still on its way (the browser downloads the story while it is read).
 //
 // Other screens open it by activating its canvas and calling GoToPage on its swiper; showing it starts
 // every page's narratives from the beginning and brings its buttons in, taking taps at once.

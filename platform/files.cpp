@@ -85,6 +85,23 @@ bool fileStepFailureTripped() {
     return run.stepTripped;
 }
 
+namespace {
+struct DownloadsRun {
+    std::function<bool(const std::string&)> onItsWay;
+};
+}  // namespace
+
+void setFileOnItsWay(std::function<bool(const std::string& path)> onItsWay) {
+    Engine::current().runState<DownloadsRun>().onItsWay = std::move(onItsWay);
+}
+
+bool fileOnItsWay(const std::string& path) {
+    Engine* engine = Engine::currentOrNull();
+    if (!engine) return false;
+    const auto& hook = engine->runState<DownloadsRun>().onItsWay;
+    return hook && hook(path);
+}
+
 void setAfterAtomicWrite(std::function<void(const std::string& path)> hook) {
     auto& run = Engine::current().runState<AtomicWriteRun>();
     std::lock_guard lock(run.lock);

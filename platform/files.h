@@ -125,6 +125,13 @@ void setPersistentDataPath(std::string path);
 // holds content/Levels, else the content/ folder of the source tree the program was built from.
 std::string contentPath(std::string_view relative = {});
 
+// Content the platform downloads while the game runs (the browser fetches sound and most pictures after
+// its first frame): whether a content file missing now is still on its way, and so will come, rather than
+// missing. Set by the platform for the current engine's run (there must be one); without it (the desktop,
+// where every file is there from the start) nothing is on its way.
+void setFileOnItsWay(std::function<bool(const std::string& path)> onItsWay);
+bool fileOnItsWay(const std::string& path);
+
 // A random identifier made once per data folder and kept there in "device-id".
 std::string deviceUniqueIdentifier();
 

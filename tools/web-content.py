@@ -6,13 +6,14 @@
   page's copy of manifest.json names the .jpg files. Clips become Ogg Vorbis (oggenc); notes (*.md) are
   left out. The desktop's content/ is not touched.
 - DEST/core/ is what the first frame waits for (packed by Emscripten's file packager into hexheal.data):
-  the data files, the levels, every picture of the splash and the menu, and the font cut down to the
-  characters the game's texts use (pyftsubset).
-- The rest goes into later packages the page downloads after its first frame, in this order: "sound"
-  (music and clips, needed from the menu on), "story" (the story pages, which a first start opens with),
-  "levels" (the level-select and puzzle backgrounds, and the pictures of the first puzzle's messages)
-  and "messages" (the other messages' and tutorials' pictures). Each is WEB_OUT/hexheal-NAME.data, its files' places listed in
-  WEB_OUT/hexheal-packages.json.
+  the data files, the levels, the splash's picture, and the font cut down to the characters the game's
+  texts use (pyftsubset).
+- The rest goes into later packages the page downloads after its first frame, in this order: "menu"
+  (the pictures of the menu and its windows, which come while the splash shows), "story" (the first
+  story page, which a first start opens with), "levels" (the pictures only level select and
+  the puzzles draw, and the pictures of the first puzzle's messages), "sound" (music and clips), "pages" (the
+  other story pages, then the story's thumbnails) and "messages" (the other messages' and tutorials'
+  pictures). Each is WEB_OUT/hexheal-NAME.data, its files' places listed in WEB_OUT/hexheal-packages.json.
 
 Files already up to date are kept, so a rebuild redoes only what changed.
 
@@ -35,17 +36,28 @@ from PIL import Image
 JPEG_QUALITY = 88
 JPEG_SUBSAMPLING = 2
 THUMB_QUALITY, THUMB_SUBSAMPLING = 92, 0
-# The later packages, in download order, with the content paths (relative, .wav as .ogg) they take.
-# The story comes before the level art: a first start opens the story, whose view draws its pages
-# side by side (so it needs them all before its first page can be read or skipped). Level select and the
-# puzzles' boards need only the backgrounds; the messages and tutorials (large pictures with
-# transparency, kept as PNG) come last.
+# The later packages, in download order, with the content paths (relative, .wav as .ogg) they take, by
+# when a first start needs them. The page writes each file into the game's file system as soon as its
+# bytes are in, so a package's files come in their order. The first frame is the splash, which shows for
+# a few seconds: the pictures of the menu and its windows come meanwhile ("menu": every picture no other
+# package takes; the menu waits for it). A first start then opens the story: its first page comes next
+# ("story"), then the level art a new player meets right after it ("levels": what only level select and
+# the puzzles draw, its buttons, the backgrounds, the board's tiles, previews, portals, sprites and
+# particles, and the pictures of the first puzzle's messages; level select waits for it), then the sound
+# (silent until it comes; the menu's music then starts), then the rest of the story in reading order
+# with the thumbnails of the menu's story screen last ("pages"), and last the messages and tutorials
+# (large pictures with transparency, kept as PNG).
 LATER = [
+    ("menu", None),
+    ("story", re.compile(r"^art/story_00\.")),
+    ("levels", re.compile(r"^art/(bg_levelselect_|bg_puzzle|level_button|world_closed|tile_|preview_|portal_|"
+                          r"sprite_|particle_)")),
     ("sound", re.compile(r"^sound/")),
-    ("story", re.compile(r"^art/story_")),
-    ("levels", re.compile(r"^art/(bg_levelselect_|bg_puzzle)")),
+    ("pages", re.compile(r"^art/story_")),
     ("messages", re.compile(r"^art/(msg_|tutorial_)")),
 ]
+# The pictures the first frame waits for: the splash's (and the pointer's, a few hundred bytes).
+FIRST_FRAME_PICTURES = re.compile(r"^art/(bg_splash|cursor)\.")
 # The pictures of the first puzzle's start messages travel with the level art: a new player meets them
 # right after level select, long before the rest of the messages are in.
 FIRST_PUZZLE = "Levels/1.json"
@@ -188,8 +200,11 @@ def main():
     first_puzzle_art = first_puzzle_pictures(source)
     if os.path.exists(core):
         shutil.rmtree(core)
-    for rel in sorted(wanted):
-        later = next((name for name, pattern in LATER if pattern.match(rel)), None)
+    # Files in the order they are needed: the story's pages before its thumbnails.
+    for rel in sorted(wanted, key=lambda r: (r.endswith("_thumb.jpg") or r.endswith("_thumb.png"), r)):
+        later = next((name for name, pattern in LATER if pattern and pattern.match(rel)), None)
+        if not later and rel.startswith("art/") and not FIRST_FRAME_PICTURES.match(rel):
+            later = "menu"
         if later == "messages" and rel in first_puzzle_art:
             later = "levels"
         if later:

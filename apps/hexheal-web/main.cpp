@@ -1,8 +1,8 @@
 // hexheal in a browser page: the same game as the window (splash, menu, campaigns, puzzles), drawn on
 // the page's canvas. The page (index.html) loads the first content package before the game starts and the
-// later ones (sound, story, level art) after its first frame; a scene that needs a later package waits
-// for it under the page's loading look. The saves are loaded from the browser's storage before the first
-// frame.
+// later ones (story, level art, sound, ...) after its first frame; a scene that needs a later package
+// waits for it under the page's loading look, a sound still on its way is silent until it comes. The
+// saves are loaded from the browser's storage before the first frame.
 //
 //   index.html              the whole game
 //   index.html?puzzle=N     straight into puzzle N, like `hexheal --puzzle N` (for puzzle authors and
@@ -25,6 +25,7 @@
 #include "gameplay/level_abs.h"
 #include "gameplay/main_scene.h"
 #include "platform/ads.h"
+#include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/content_manifest.h"
 #include "platform/engine.h"
@@ -123,21 +124,32 @@ EM_JS(void, hx_page_pick_save_file, (double limit), {
 
 std::optional<hexheal::MainScene> gPuzzleScene;
 
-// The later packages each scene needs before it is built: the menu plays music and clips from its first
-// frame; level select and the puzzles show the level backgrounds. (A message's picture still on its way
-// holds the game where it is drawn.)
+// The later packages each scene needs before it is built: the menu and every scene after it draw the
+// pictures of the menu and its windows; level select and the puzzles draw the level art too (their
+// backgrounds, buttons and the board's pictures). Only the splash is drawn from the first package. A
+// picture still on its way holds the game where it is drawn; a sound still on its way is silent until
+// it comes, the music then starting.
 bool scenePackagesIn(const std::string& scene) {
-    bool in = true;
-    if (scene == "Menu" || scene == "MainScene") in = hx::webPackageSettled("sound");
+    bool in = scene == "Splash" || hx::webPackageSettled("menu");
     if (scene == "MainScene") in = in && hx::webPackageSettled("levels");
     hx_scene_loading_look(in ? 0 : 1);
     return in;
+}
+
+// A content file missing while later packages are still coming is on its way (a clip named .wav comes as
+// .ogg).
+bool onItsWay(const std::string& path) {
+    if (!hx::webPackagesPending() || hx::webFileExists(path)) return false;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".wav") == 0)
+        return !hx::webFileExists(path.substr(0, path.size() - 4) + ".ogg");
+    return true;
 }
 
 void startGame(int puzzle) {
     gEngine = std::make_unique<hx::Engine>();  // the data folder and the content manifest belong to the engine's run
     hx::ContentManifest::shared().loadDefault();
     gEngine->scenes().setLoadGate(scenePackagesIn);
+    hx::setFileOnItsWay(onItsWay);
     // The reports' time limit (30 s) can be made shorter through the page's environment, for tests.
     if (const char* limit = std::getenv("HEXHEAL_HTTP_TIMEOUT_MS")) {
         if (long ms = std::strtol(limit, nullptr, 10); ms > 0)
@@ -164,6 +176,7 @@ void startGame(int puzzle) {
     }
     std::string error;
     if (auto al = hx::OpenAlAudioBackend::open(&error)) {
+        al->setFileOnItsWay(onItsWay);
         gEngine->setAudioBackend(std::move(al));
     } else {
         hx::Log::warning("sound: " + error + "; the game plays silently");
@@ -233,6 +246,23 @@ EMSCRIPTEN_KEEPALIVE const char* hexheal_element_rect(const char* name) {
     }
     std::snprintf(out, sizeof out, "{\"x\":%.1f,\"y\":%.1f,\"w\":%.1f,\"h\":%.1f}", r.min.x, r.min.y, r.size.x,
                   r.size.y);
+    return out;
+}
+
+// The background music, for the browser tests: its clip's length (0 while its file is still on its way),
+// whether it plays and where it stands.
+EMSCRIPTEN_KEEPALIVE const char* hexheal_music_state() {
+    static char out[128];
+    out[0] = 0;
+    if (!gEngine) return out;
+    for (auto& root : gEngine->roots()) {
+        for (hx::AudioSource* source : root->getComponentsInChildren<hx::AudioSource>(false)) {
+            if (!source->music || !source->clip) continue;
+            std::snprintf(out, sizeof out, "{\"clipSeconds\":%.3f,\"playing\":%s,\"at\":%.3f}", source->clip->length,
+                          source->isPlaying() ? "true" : "false", source->time());
+            return out;
+        }
+    }
     return out;
 }
 

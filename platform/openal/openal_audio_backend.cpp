@@ -71,15 +71,19 @@ private:
 #endif
 };
 
+}  // namespace
+
 // Buffers belong to their clip: the last clip reference going away deletes the buffer.
-struct BufferOwner {
+struct OpenAlAudioBackend::ClipAndBuffer {
+    AudioClip clip;
     ALuint buffer = 0;
-    ~BufferOwner() {
+    ClipAndBuffer() = default;
+    ClipAndBuffer(const ClipAndBuffer&) = delete;
+    ClipAndBuffer& operator=(const ClipAndBuffer&) = delete;
+    ~ClipAndBuffer() {
         if (buffer && alcGetCurrentContext()) alDeleteBuffers(1, &buffer);
     }
 };
-
-}  // namespace
 
 std::unique_ptr<OpenAlAudioBackend> OpenAlAudioBackend::open(std::string* error) {
     HeldStandardError held;
@@ -122,19 +126,31 @@ std::string OpenAlAudioBackend::deviceName() const {
 }
 
 ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
+    auto owner = std::make_shared<ClipAndBuffer>();
+    owner->clip.name = std::filesystem::path(path).stem().string();
+    if (onItsWay_ && onItsWay_(path)) {
+        // Silent until its file is in (settleWaitingClips).
+        waiting_.push_back({path, owner});
+        return ClipRef(owner, &owner->clip);
+    }
+    if (!readClip(path, owner->clip, owner->buffer)) return nullptr;
+    // The clip owns its buffer: an aliasing pointer ties the buffer's life to the clip's.
+    return ClipRef(owner, &owner->clip);
+}
+
+bool OpenAlAudioBackend::readClip(const std::string& path, AudioClip& out, unsigned& outBuffer) {
 #ifdef HEXHEAL_NO_SNDFILE
     // Without libsndfile (the browser build) clips are the package's Ogg Vorbis files or PCM WAV.
     std::string error;
     std::optional<PcmSound> pcm = readSoundFile(path, &error);
     if (!pcm) {
         Log::warning(path + ": cannot open sound: " + error);
-        return nullptr;
+        return false;
     }
     struct {
         int channels, samplerate;
     } info{pcm->channels, pcm->sampleRate};
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::filesystem::path(path).stem().string();
+    AudioClip* clip = &out;
     clip->sampleRate = info.samplerate;
     clip->channels = info.channels;
     clip->samples = std::move(pcm->samples);
@@ -145,16 +161,15 @@ ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
     if (!f) {
         Log::warning(path + ": cannot open sound: " + sf_strerror(nullptr));
-        return nullptr;
+        return false;
     }
     if (info.channels < 1 || info.channels > 2 || info.frames <= 0 || info.samplerate <= 0) {
         Log::warning(path + ": unsupported sound (" + std::to_string(info.channels) + " channels, " +
                      std::to_string(info.frames) + " frames)");
         sf_close(f);
-        return nullptr;
+        return false;
     }
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::filesystem::path(path).stem().string();
+    AudioClip* clip = &out;
     clip->sampleRate = info.samplerate;
     clip->channels = info.channels;
     clip->samples.resize(static_cast<std::size_t>(info.frames) * static_cast<std::size_t>(info.channels));
@@ -162,7 +177,7 @@ ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
     sf_close(f);
     if (got <= 0) {
         Log::warning(path + ": sound has no readable samples");
-        return nullptr;
+        return false;
     }
     clip->samples.resize(static_cast<std::size_t>(got) * static_cast<std::size_t>(info.channels));
     clip->length = static_cast<double>(got) / info.samplerate;
@@ -176,14 +191,11 @@ ClipRef OpenAlAudioBackend::loadClip(const std::string& path) {
     if (alGetError() != AL_NO_ERROR) {
         Log::warning(path + ": the sound device refused the clip");
         if (buffer) alDeleteBuffers(1, &buffer);
-        return nullptr;
+        return false;
     }
     clip->backendHandle = buffer;
-    // The clip owns its buffer: an aliasing pointer ties the buffer's life to the clip's.
-    auto owner = std::make_shared<std::pair<AudioClip, BufferOwner>>();
-    owner->first = std::move(*clip);
-    owner->second.buffer = buffer;
-    return ClipRef(owner, &owner->first);
+    outBuffer = buffer;
+    return true;
 }
 
 OpenAlAudioBackend::Voice* OpenAlAudioBackend::find(VoiceId id) {
@@ -197,8 +209,17 @@ const OpenAlAudioBackend::Voice* OpenAlAudioBackend::find(VoiceId id) const {
     return nullptr;
 }
 
+bool OpenAlAudioBackend::isWaitingClip(const AudioClip* clip) const {
+    return std::any_of(waiting_.begin(), waiting_.end(), [clip](const WaitingClip& w) {
+        auto held = w.clip.lock();
+        return held && &held->clip == clip;
+    });
+}
+
 VoiceId OpenAlAudioBackend::play(const ClipRef& clip, const PlayParams& params) {
-    if (!clip || !clip->backendHandle) return 0;
+    if (!clip) return 0;
+    const bool waiting = !clip->backendHandle && isWaitingClip(clip.get());
+    if (!clip->backendHandle && !waiting) return 0;
     ALuint source = 0;
     if (!freeSources_.empty()) {
         source = freeSources_.back();
@@ -211,7 +232,7 @@ VoiceId OpenAlAudioBackend::play(const ClipRef& clip, const PlayParams& params) 
             return 0;
         }
     }
-    alSourcei(source, AL_BUFFER, static_cast<ALint>(clip->backendHandle));
+    alSourcei(source, AL_BUFFER, static_cast<ALint>(clip->backendHandle));  // none yet when waiting
     alSourcef(source, AL_PITCH, std::clamp(params.pitch, 0.01f, 4.f));
     alSourcei(source, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
@@ -225,13 +246,14 @@ VoiceId OpenAlAudioBackend::play(const ClipRef& clip, const PlayParams& params) 
             std::clamp(params.volume, 0.f, 1.f),
             std::clamp(params.pitch, 0.01f, 4.f),
             params.loop,
-            params.music};
+            params.music,
+            waiting};
     voices_.push_back(v);
     // The bus makes room for the newcomer before it is heard.
     const float allowed = allowedEffectsGain();
     if (allowed < effectsGain_) effectsGain_ = allowed;
     applyEffectsGain(effectsGain_);
-    if (v.delayLeft <= 0.0) start(voices_.back());
+    if (v.delayLeft <= 0.0 && !v.waiting) start(voices_.back());
     return v.id;
 }
 
@@ -386,12 +408,54 @@ void OpenAlAudioBackend::pauseAll(bool paused) {
     }
 }
 
+void OpenAlAudioBackend::settleWaitingClips() {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        std::shared_ptr<ClipAndBuffer> held = it->clip.lock();
+        if (held && onItsWay_ && onItsWay_(it->path)) {
+            ++it;
+            continue;
+        }
+        const std::string path = it->path;
+        it = waiting_.erase(it);
+        if (!held) continue;  // nobody holds the clip any more
+        AudioClip& clip = held->clip;
+        const bool in = readClip(path, clip, held->buffer);
+        if (!in) {
+            clip.samples.clear();
+            clip.length = 0.0;
+            clip.backendHandle = 0;
+        }
+        std::vector<VoiceId> over;  // sounds of a clip that stays silent, one-shots that would have ended
+        for (auto& v : voices_) {
+            if (!v.waiting || v.clip.get() != &clip) continue;
+            v.waiting = false;
+            if (!in) {
+                over.push_back(v.id);
+                continue;
+            }
+            alSourcei(v.source, AL_BUFFER, static_cast<ALint>(clip.backendHandle));
+            // A one-shot sound has been going on silently since it was due: it goes on from there.
+            if (!v.loop && v.delayLeft < 0.0) {
+                v.startAt += -v.delayLeft * v.pitch;
+                v.delayLeft = 0.0;
+                if (v.startAt >= clip.length) over.push_back(v.id);
+            }
+        }
+        for (VoiceId id : over) stop(id);
+    }
+}
+
 void OpenAlAudioBackend::update(double dt) {
     if (paused_) return;
     for (auto& v : voices_) {
         if (v.started) continue;
-        v.delayLeft -= dt;
-        if (v.delayLeft <= 0.0) start(v);
+        v.delayLeft -= dt;  // a waiting sound's time runs too: below zero, how long it has been due
+        if (v.delayLeft <= 0.0 && !v.waiting) start(v);
+    }
+    if (!waiting_.empty()) {
+        settleWaitingClips();
+        for (auto& v : voices_)
+            if (!v.started && !v.waiting && v.delayLeft <= 0.0) start(v);
     }
     // The limiter: down at once as far as the coming sum needs, up again gently.
     const float allowed = allowedEffectsGain();

@@ -8,7 +8,14 @@
 // samples, what the music and the effects will play over the next kLookAhead seconds from where each
 // voice stands, and lowers the bus at once as far as keeps the sum under kCeiling (-1.4 dBFS); when the
 // crowd thins it comes back up by kReleasePerSecond. The music plays as asked.
+//
+// A platform that downloads sounds while the game runs (the browser) says which missing files are still
+// on their way. Such a clip loads as a waiting clip: silent, of no length, never refused. A sound asked of
+// it waits with it and is heard once the file is in: a looping sound (the music) starts then from where
+// it was asked to start; a one-shot sound keeps its place in time, so it is heard from where it would be
+// by then, or not at all if it would have ended. A file that never comes leaves its clip silent.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +43,12 @@ public:
     void pauseAll(bool paused) override;
     void update(double dt) override;
 
+    // `onItsWay(path)`: the file is missing now but may still come. Without it (the desktop) a missing
+    // file is a clip that cannot be loaded.
+    void setFileOnItsWay(std::function<bool(const std::string& path)> onItsWay) { onItsWay_ = std::move(onItsWay); }
+    // Clips loaded before their file came and not yet settled (in, or given up).
+    std::size_t waitingClips() const { return waiting_.size(); }
+
     std::string deviceName() const;
     // The effects bus gain the limiter set last (1: effects as asked).
     float effectsGain() const { return effectsGain_; }
@@ -59,10 +72,21 @@ private:
         float pitch;
         bool loop;
         bool music;
+        bool waiting;  // its clip's file is still on its way: no buffer yet
+    };
+    struct ClipAndBuffer;
+    struct WaitingClip {
+        std::string path;
+        std::weak_ptr<ClipAndBuffer> clip;
     };
     Voice* find(VoiceId id);
     const Voice* find(VoiceId id) const;
     void release(Voice& v);
+    // Decodes the file into `clip` and gives it a buffer of the device; false (and a log line) when it cannot.
+    bool readClip(const std::string& path, AudioClip& clip, unsigned& buffer);
+    // Clips whose file came (or will not come) get their sound, and the sounds waiting on them go on.
+    void settleWaitingClips();
+    bool isWaitingClip(const AudioClip* clip) const;
     void start(Voice& v);
     // The limiter: the highest bus gain that keeps the next kLookAhead seconds under kCeiling.
     float allowedEffectsGain() const;
@@ -72,6 +96,8 @@ private:
     void* context_;  // ALCcontext
     std::vector<Voice> voices_;
     std::vector<unsigned> freeSources_;
+    std::function<bool(const std::string&)> onItsWay_;
+    std::vector<WaitingClip> waiting_;
     VoiceId next_ = 1;
     bool paused_ = false;
     float effectsGain_ = 1.f;

@@ -17,6 +17,7 @@ EM_JS(int, hx_packages_pending, (void), {
 
 EM_JS(int, hx_package_settled, (const char* name), {
     var p = Module.hexhealPackages;
+    if (p && p.index !== undefined && p.index !== "failed") return 0;  // the list of packages is still coming
     var state = p ? p[UTF8ToString(name)] : undefined;
     return state === undefined || state === "in" || state === "failed" ? 1 : 0;
 });

@@ -10,7 +10,8 @@ namespace hx {
 
 // Some package is still on its way (not in, and not given up after its retries).
 bool webPackagesPending();
-// The named package is in, or was given up (then its files are missing and say so when loaded).
+// The named package is in, or was given up (then its files are missing and say so when loaded), or it is
+// not a package of this build (the list of packages read, without it).
 bool webPackageSettled(const std::string& name);
 bool webFileExists(const std::string& path);
 

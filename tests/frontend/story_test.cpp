@@ -3,6 +3,8 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
+#include <string>
 
 #include "frontend/menu_scene.h"
 #include "frontend/page_swiper.h"
@@ -12,6 +14,8 @@
 #include "frontend/story_view_builder.h"
 #include "frontend/story_view_page_manager.h"
 #include "platform/audio.h"
+#include "platform/content_manifest.h"
+#include "platform/files.h"
 #include "platform/input.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
@@ -231,6 +235,36 @@ TEST_F(Story, RowEndsAtTheLastUnlockedPage) {
     save->LastStoryActivatedPageNumber = 3;  // unlocked later
     engine.frame(kDt);
     EXPECT_FLOAT_EQ(viewer->pageImages[3]->color.a, 1.f);
+}
+
+// The browser downloads the story while it is read: a page whose picture has not come yet shows nothing
+// (no held frame for a page off the screen), unless it is the page being read, which is drawn (and so
+// waits for its picture); a picture that comes shows at once.
+TEST_F(Story, PagesStillDownloadingAreLeftOutUntilTheyCome) {
+    build({{}, {}, {}, {}}, 0.f);
+    std::set<std::string> coming;
+    for (int i = 0; i < 4; ++i) {
+        const std::string file = "art/story_test_" + std::to_string(i) + ".jpg";
+        hx::ContentManifest::shared().addSprite("storytest" + std::to_string(i), {file, {540.f, 960.f}});
+        viewer->Pages[static_cast<std::size_t>(i)]->gameObject().getComponent<hx::ui::Image>()->sprite =
+            "storytest" + std::to_string(i);
+        if (i > 0) coming.insert(hx::contentPath(file));
+    }
+    hx::setFileOnItsWay([&](const std::string& path) { return coming.count(path) > 0; });
+    engine.frame(kDt);
+    EXPECT_FLOAT_EQ(viewer->pageImages[0]->color.a, 1.f);
+    EXPECT_FLOAT_EQ(viewer->pageImages[1]->color.a, 0.f) << "the next page is not in yet";
+    EXPECT_FLOAT_EQ(viewer->pageImages[2]->color.a, 0.f);
+    coming.erase(hx::contentPath("art/story_test_1.jpg"));
+    engine.frame(kDt);
+    EXPECT_FLOAT_EQ(viewer->pageImages[1]->color.a, 1.f) << "shown as soon as it came";
+    s.swiper->GoToPage(2);
+    engine.frame(kDt);
+    EXPECT_FLOAT_EQ(viewer->pageImages[2]->color.a, 1.f) << "the page being read is drawn, waiting for its picture";
+    EXPECT_FLOAT_EQ(viewer->pageImages[3]->color.a, 0.f);
+    hx::setFileOnItsWay({});
+    engine.frame(kDt);
+    EXPECT_FLOAT_EQ(viewer->pageImages[3]->color.a, 1.f) << "nothing on its way: every unlocked page shows";
 }
 
 TEST_F(Story, TheGamesViewerOnANewSave) {

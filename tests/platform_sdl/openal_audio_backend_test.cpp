@@ -124,6 +124,83 @@ TEST_F(OpenAl, LoopingSoundsKeepPlayingOneShotsEnd) {
     EXPECT_EQ(backend->activeVoices(), 0u);
 }
 
+// Sounds whose files are still downloading (the browser's later packages): loaded and played before the
+// file is there, silent meanwhile, heard once it comes; a file that never comes leaves them silent.
+TEST_F(OpenAl, ClipsWhoseFileComesLaterAreHeardOnceItIsIn) {
+    const std::string dir = std::string(::testing::TempDir()) + "/later";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    bool downloading = true;
+    backend->setFileOnItsWay([&](const std::string& path) { return downloading && !std::filesystem::exists(path); });
+
+    auto music = backend->loadClip(dir + "/music.wav");
+    auto blip = backend->loadClip(dir + "/blip.wav");
+    auto jingle = backend->loadClip(dir + "/jingle.wav");
+    auto never = backend->loadClip(dir + "/never.wav");
+    ASSERT_TRUE(music && blip && jingle && never) << "a clip on its way is not a missing clip";
+    EXPECT_EQ(music->backendHandle, 0u);
+    EXPECT_EQ(music->length, 0.0);
+    EXPECT_EQ(backend->waitingClips(), 4u);
+
+    hx::PlayParams loop;
+    loop.loop = true;
+    loop.music = true;
+    loop.startTime = 0.5;  // music going on from where the previous screen left it
+    hx::PlayParams once;
+    const hx::VoiceId m = backend->play(music, loop);
+    const hx::VoiceId b = backend->play(blip, once);
+    const hx::VoiceId j = backend->play(jingle, once);
+    const hx::VoiceId n = backend->play(never, loop);
+    ASSERT_TRUE(m && b && j && n);
+    for (int i = 0; i < 10; ++i) backend->update(0.1);  // a second of the game with the sound on its way
+    EXPECT_TRUE(backend->isPlaying(m) && backend->isPlaying(b) && backend->isPlaying(j) && backend->isPlaying(n))
+        << "waiting sounds count as playing";
+    EXPECT_NEAR(backend->position(m), 0.5, 1e-6) << "not started while its file is missing";
+
+    // Three of the four files come; the download then ends without the fourth.
+    std::filesystem::copy_file(writeTone("later_music.wav", 3.0), dir + "/music.wav");
+    std::filesystem::copy_file(writeTone("later_blip.wav", 0.3), dir + "/blip.wav");
+    std::filesystem::copy_file(writeTone("later_jingle.wav", 3.0), dir + "/jingle.wav");
+    backend->update(0.0);
+    EXPECT_EQ(backend->waitingClips(), 1u) << "the missing file may still come";
+    EXPECT_NEAR(music->length, 3.0, 1e-3);
+    EXPECT_NE(music->backendHandle, 0u);
+    EXPECT_NEAR(backend->position(m), 0.5, 0.1) << "the music starts where it was asked to, once it is in";
+    EXPECT_FALSE(backend->isPlaying(b)) << "a short sound due a second ago would have ended: not heard late";
+    EXPECT_TRUE(backend->isPlaying(j));
+    EXPECT_NEAR(backend->position(j), 1.0, 0.1) << "a long one-shot goes on from where it would be by now";
+    EXPECT_TRUE(backend->isPlaying(n));
+
+    downloading = false;
+    backend->update(0.0);
+    EXPECT_EQ(backend->waitingClips(), 0u);
+    EXPECT_FALSE(backend->isPlaying(n)) << "a file that never came ends its sounds";
+    EXPECT_EQ(backend->play(never, once), 0u) << "and its clip stays silent";
+    EXPECT_TRUE(backend->isPlaying(m));
+    backend->stop(m);
+    backend->stop(j);
+    EXPECT_EQ(backend->activeVoices(), 0u);
+
+    // A sound asked of a waiting clip is heard when its file comes, even if asked with a delay.
+    downloading = true;
+    auto late = backend->loadClip(dir + "/late.wav");
+    hx::PlayParams delayed;
+    delayed.delay = 0.2;
+    const hx::VoiceId d = backend->play(late, delayed);
+    backend->update(0.1);
+    std::filesystem::copy_file(writeTone("later_late.wav", 1.0), dir + "/late.wav");
+    backend->update(0.0);
+    EXPECT_NEAR(backend->position(d), 0.0, 1e-6) << "its delay is not over yet";
+    backend->update(0.15);
+    EXPECT_TRUE(backend->isPlaying(d));
+    EXPECT_NEAR(backend->position(d), 0.05, 0.1);
+    // Clips let go of while waiting are forgotten.
+    auto dropped = backend->loadClip(dir + "/dropped.wav");
+    dropped.reset();
+    backend->update(0.0);
+    EXPECT_EQ(backend->waitingClips(), 0u);
+}
+
 }  // namespace
 
 namespace {

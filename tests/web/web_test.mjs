@@ -205,8 +205,9 @@ async function closeStartMessages(page) {
 // browser context of its own, played the quickest way to puzzle 1: the story skipped, Play, the level
 // button. Figures: the times (from navigation) to the first frame and to puzzle 1's start message, the
 // bytes received before the first frame and in all, and which later packages had finished before it.
-const laterPackage = /hexheal-(sound|story|levels|messages)\.data$/;
-async function slowFirstVisit(browser, pageUrl) {
+const laterPackage = /hexheal-[a-z]+\.data$/;
+async function slowFirstVisit(browser, pageUrl, buildDir) {
+  const laterCount = JSON.parse(fs.readFileSync(path.join(buildDir, 'hexheal-packages.json'), 'utf8')).packages.length;
   const context = await browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -244,6 +245,9 @@ async function slowFirstVisit(browser, pageUrl) {
     steps.story = await clock();
     await tapUntil('Skip', async () => !(await shown('Skip')), 'the story skipped');
     steps.menu = await clock();
+    // The music (a build without this question answers null): silent while its file is on its way.
+    const music = () => ask(page, 'hexheal_music_state').catch(() => null);
+    const musicAtMenu = await music();
     await tapUntil('StartButton', async () => (await ask(page, 'hexheal_scene')) === 'MainScene', 'level select');
     steps.levelSelect = await clock();
     // Playable: the start message is there and drawn, its picture in (no loading look over the game).
@@ -251,12 +255,19 @@ async function slowFirstVisit(browser, pageUrl) {
     await tapUntil('LevelButton1', async () => !!(await shown('Ok_NextImage')), 'puzzle 1');
     await waitFor('puzzle 1 drawn', async () => !(await loadingLook()), 120000, 50);
     const playableMs = await clock();
-    await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= 4 ||
+    await waitFor('every later package', () => finished.filter((u) => laterPackage.test(u)).length >= laterCount ||
       page.evaluate(() => !window.Module || !Module.hexhealPackages), 120000, 200).catch(() => null);
     const laterFinished = finished.filter((u) => laterPackage.test(u)).length;
+    // Once every package is in, the music plays: its clip has its sound and its place moves on.
+    const musicThen = await music();
+    await sleep(1500);
+    const musicLater = await music();
+    const musicIn = musicThen && musicLater ? {atMenu: musicAtMenu, clipSeconds: musicLater.clipSeconds,
+      playing: musicLater.playing, movedSeconds: Math.round((musicLater.at - musicThen.at) * 100) / 100} : null;
     await cdp.detach();
     return {firstFrameMs, steps, playableMs, bytesBeforeFirstFrame: bytesAtFirstFrame, bytesTotal: bytes,
-      laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, wallMs: Date.now() - started};
+      laterBeforeFirstFrame: laterBeforeFirstFrame.length, laterFinished, laterCount, music: musicIn,
+      wallMs: Date.now() - started};
   } finally {
     await context.close();
   }
@@ -386,10 +397,11 @@ try {
   try {
     // The slow first visits run beside the rest, each in a browser context of its own.
     let compareServer = null;
-    const slowRuns = slowFirstVisit(browser, url).then(async (now) => {
+    const slowRuns = slowFirstVisit(browser, url, webDir).then(async (now) => {
       if (!process.env.HEXHEAL_WEB_COMPARE) return {now};
       compareServer = await serve(path.resolve(process.env.HEXHEAL_WEB_COMPARE), 0);
-      const before = await slowFirstVisit(browser, `http://127.0.0.1:${compareServer.address().port}/`);
+      const before = await slowFirstVisit(browser, `http://127.0.0.1:${compareServer.address().port}/`,
+        path.resolve(process.env.HEXHEAL_WEB_COMPARE));
       return {now, before};
     });
     slowRuns.catch(() => {});  // its failure is reported where it is awaited
@@ -405,6 +417,13 @@ try {
 
     const errors = [], warnings = [];
     const page = await phonePage(browser, errors, warnings);
+    // What keeps touches from the game, with the time (from navigation): the game held (its WebGL context
+    // lost, a picture still downloading) or the page hidden. Printed when a tap on Play went unanswered.
+    const holds = [];
+    page.on('console', (m) => {
+      if (/context (lost|restored)|page (hidden|shown)|still downloading/.test(m.text()))
+        page.evaluate(() => Math.round(performance.now())).catch(() => -1).then((t) => holds.push(`${t} ms: ${m.text()}`));
+    });
     await page.goto(url, {waitUntil: 'load'});
     await waitFor('the first frame', () => page.evaluate(() => window.Module && Module.firstFrameAt > 0));
     figures.firstPictureMs = Math.round(await page.evaluate(() => Module.firstFrameAt));
@@ -457,23 +476,43 @@ try {
     // machine the main visit shares the browser with the slow-link and offline visits).
     await waitFor('the later packages', () => page.evaluate(() =>
       Object.values(Module.hexhealPackages || {}).every((s) => s === 'in' || s === 'failed')), 120000, 200);
-    // Under heavy machine load a tap on Play was seen to go unanswered now and then (cause not found):
-    // the tap is repeated while the menu still shows Play, and the count is printed, so a lost tap
-    // shows in the output instead of failing the whole run.
+    // The other visits' pages share this headless browser, and while one of them comes up this page can
+    // be hidden, a tap on Play with it: the game cancels a press when its page is hidden (as when a
+    // phone sends it to the background), so that tap is no tap. Each tap waits until the page is
+    // shown; one that is cancelled all the same is repeated while the menu still shows Play, and the
+    // count is printed with what the touches met, so a lost tap shows in the output instead of failing
+    // the whole run.
     let playTaps = 0;
+    // Which element each touch of the page reached, and when (a touch that lands on an element over the
+    // canvas, the loading look's, never reaches the game).
+    await page.evaluate(() => {
+      window.touchTargets = [];
+      for (const type of ['touchstart', 'touchend']) {
+        window.addEventListener(type, (e) => touchTargets.push(`${Math.round(performance.now())} ms: ${type} on ` +
+          `${e.target.id || e.target.tagName}, frame ${Module._hexheal_frames_run()}`), {capture: true});
+      }
+    });
+    const holdsBefore = holds.length;
     await waitFor('level select', async () => {
       const scene = await ask(page, 'hexheal_scene');
       if (scene === 'MainScene') return !!(await ask(page, 'hexheal_element_rect', 'LevelButton1'));
       if (scene === 'Menu' && playTaps < 5 && (await ask(page, 'hexheal_element_rect', 'StartButton'))) {
+        await waitFor('the page shown', () => page.evaluate(() => document.visibilityState === 'visible'), 30000, 100);
         await tapElement(page, 'StartButton');
         ++playTaps;
         await sleep(6000);
       }
       return false;
     }, 60000).catch(async (e) => {
-      throw new Error(`${e.message} (scene ${await ask(page, 'hexheal_scene')}, ${playTaps} taps on Play)`);
+      const touches = await page.evaluate(() => touchTargets).catch(() => []);
+      throw new Error(`${e.message} (scene ${await ask(page, 'hexheal_scene')}, ${playTaps} taps on Play; touches: ` +
+        `${touches.join('; ')}; held or hidden: ${holds.slice(holdsBefore).join('; ') || 'never'})`);
     });
     check(true, `a tap on Play reaches level select (${playTaps} tap${playTaps === 1 ? '' : 's'})`);
+    if (playTaps > 1) {
+      console.log(`     touches: ${(await page.evaluate(() => touchTargets)).join('; ')}`);
+      console.log(`     game held or page hidden meanwhile: ${holds.slice(holdsBefore).join('; ') || 'never'}`);
+    }
     await sleep(1000);
 
     // A touch on puzzle 1's button that the system cancels is no tap: level select stays.
@@ -768,10 +807,15 @@ try {
     const slow = await slowRuns;
     if (compareServer) compareServer.close();
     figures.slowLink = slow;
-    check(slow.now.laterBeforeFirstFrame === 0 && slow.now.laterFinished === 4,
+    check(slow.now.laterBeforeFirstFrame === 0 && slow.now.laterFinished === slow.now.laterCount,
       `slow link: the first frame (${slow.now.firstFrameMs} ms, ${slow.now.bytesBeforeFirstFrame} bytes) came before the later ` +
       `packages, all ${slow.now.laterFinished} of which finished after it (${slow.now.bytesTotal} bytes in all); ` +
       `puzzle 1 playable at ${slow.now.playableMs} ms`);
+    // The menu came before the sound (a first start shows it before the sound package is in); the music,
+    // silent meanwhile, plays once its file has come.
+    const m = slow.now.music;
+    check(m && m.clipSeconds > 0 && m.playing && m.movedSeconds > 0.5,
+      `slow link: the music plays once its file is in (${JSON.stringify(m)})`);
     if (slow.before) {
       console.log(`     compared build: first frame at ${slow.before.firstFrameMs} ms after ${slow.before.bytesBeforeFirstFrame} bytes, ` +
         `puzzle 1 playable at ${slow.before.playableMs} ms, ${slow.before.bytesTotal} bytes in all`);
