@@ -1,0 +1,292 @@
+#include "simulation/rot_board.h"
+
+#include <algorithm>
+
+#include "simulation/cell_catalogue.h"
+
+namespace hexheal {
+
+namespace {
+constexpr auto kGround = static_cast<std::uint8_t>(CellKind::DefaultRot);
+constexpr auto kPlant = static_cast<std::uint8_t>(CellKind::GreenRot);
+constexpr auto kAntiDevil = static_cast<std::uint8_t>(CellKind::AntiDevilRot);
+constexpr int kSlots = 6;
+}  // namespace
+
+KindTable kindTableOf(const CellCatalogue& c) {
+    KindTable t{};
+    for (const CellPtr& k : c.AllCellTypes) {
+        if (!k || k->Kind == CellKind::Other) continue;
+        KindRules& r = t[static_cast<std::size_t>(k->Kind)];
+        r.spreadDelay = k->SpreadDelay;
+        r.lifeTime = k->LifeTime;
+        r.anti = k->IsAnti;
+        r.preys = k->Preys && !k->Preys->empty() ? k->PreyMask : 0u;
+    }
+    // A drop heals each rot with its own healing kind; stones share one, and a drop on an AntiDevilRot
+    // would bring the kind that takes it.
+    auto heal = [&](CellKind rot, CellKind healing) { t[static_cast<std::size_t>(rot)].healedBy = healing; };
+    heal(CellKind::FastRot, CellKind::AntiFastRot);
+    heal(CellKind::NormalRot, CellKind::AntiNormalRot);
+    heal(CellKind::StoneRot, CellKind::AntiStoneRot);
+    heal(CellKind::StoneRot2, CellKind::AntiStoneRot);
+    heal(CellKind::StoneRot3, CellKind::AntiStoneRot);
+    heal(CellKind::DevilRot, CellKind::AntiDevilRot);
+    heal(CellKind::Normal2Rot, CellKind::AntiNormal2Rot);
+    heal(CellKind::AntiDevilRot, CellKind::AntiAntiDevilRot);
+    return t;
+}
+
+void RotBoard::reset(int cols, int rows, const KindTable& kinds) {
+    cols_ = std::max(cols, 0);
+    rows_ = std::max(rows, 0);
+    painted_ = 0;
+    kinds_ = kinds;
+    const auto n = static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_);
+    cur_.assign(n, kUnpainted);
+    pend_.assign(n, kUnpainted);
+    flags_.assign(n, 0);
+    changeAt_.assign(n, 0.f);
+    lastPass_.assign(n, 0.f);
+    dieAt_.assign(n, kNoEnd);
+    changedAt_.assign(n, 0.f);
+    claimer_.assign(n, -1);
+    pendFrom_.assign(n, -1);
+    pendGen_.assign(n, 0);
+    gen_.assign(n, 0);
+    grid_.assign(n * kSlots, -1);
+    group_.assign(n, -1);
+    groups_.clear();
+    counts.fill(0);
+    cleaned = 0;
+    events_.clear();
+}
+
+int RotBoard::paint(int x, int y) {
+    const int c = cellAt(x, y);
+    if (c < 0 || painted(c)) return c;
+    ++painted_;
+    cur_[c] = pend_[c] = kGround;
+    ++counts[kGround];
+    // Grid neighbours are neighbours both ways: the new cell fills its own slots and the slot of each
+    // painted neighbour that points back at it. Rows alternate: even rows reach their diagonal
+    // neighbours to the left, odd rows to the right.
+    const bool odd = (y & 1) != 0;
+    const int dx = odd ? 1 : -1;
+    const int at[kSlots][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}, {x + dx, y + dx}, {x + dx, y - dx}};
+    // Slot of the neighbour that points back: right and left swap, up and down swap, and a diagonal
+    // neighbour, on the other row parity, points back through the same slot.
+    constexpr int back[kSlots] = {1, 0, 3, 2, 4, 5};
+    for (int s = 0; s < kSlots; ++s) {
+        const int n = cellAt(at[s][0], at[s][1]);
+        if (n < 0 || !painted(n)) continue;
+        grid_[static_cast<std::size_t>(c) * kSlots + s] = n;
+        grid_[static_cast<std::size_t>(n) * kSlots + back[s]] = c;
+    }
+    return c;
+}
+
+int RotBoard::joinPortalGroup(std::span<const int> cells) {
+    const int g = static_cast<int>(groups_.size());
+    std::vector<int>& members = groups_.emplace_back();
+    for (int c : cells) {
+        if (!painted(c) || group_[c] == g) continue;  // a cell named twice joins once
+        if (group_[c] >= 0) std::erase(groups_[group_[c]], c);
+        group_[c] = g;
+        members.push_back(c);
+    }
+    return g;
+}
+
+template <class F>
+static void forEachNeighbourOf(int c, const std::int32_t* grid, const std::vector<std::int32_t>& group,
+                               const std::vector<std::vector<int>>& groups, F&& f) {
+    const std::int32_t* slots = grid + static_cast<std::size_t>(c) * kSlots;
+    for (int s = 0; s < kSlots; ++s)
+        if (slots[s] >= 0) f(slots[s]);
+    if (group[c] < 0) return;
+    for (int p : groups[group[c]]) {
+        if (p == c) continue;
+        // A partner that is also a grid neighbour was taken already.
+        if (std::find(slots, slots + kSlots, p) != slots + kSlots) continue;
+        f(p);
+    }
+}
+
+const std::vector<int>& RotBoard::neighbours(int cell) {
+    around_.clear();
+    if (painted(cell)) forEachNeighbourOf(cell, grid_.data(), group_, groups_, [&](int n) { around_.push_back(n); });
+    return around_;
+}
+
+void RotBoard::setPendingRecord(int c, CellKind k) {
+    pend_[c] = static_cast<std::uint8_t>(k);
+    pendFrom_[c] = -1;
+    const bool anti = static_cast<std::size_t>(k) < kinds_.size() && kinds_[static_cast<std::size_t>(k)].anti;
+    flags_[c] = anti ? flags_[c] | kPendAnti : flags_[c] & ~kPendAnti;
+}
+
+void RotBoard::arrive(int cell, CellKind kind, float time) {
+    if (!painted(cell)) return;
+    setPendingRecord(cell, kind);
+    changeAt_[cell] = time;
+}
+
+void RotBoard::drop(int cell, CellKind healing) {
+    if (!painted(cell)) return;
+    setPendingRecord(cell, healing);
+    claimer_[cell] = cell;
+}
+
+void RotBoard::placeCrystal(int cell) { arrive(cell, CellKind::CrystalRot, 0.f); }
+
+bool RotBoard::canClaim(int c) const {
+    // A kind with no prey claims nothing, and neither does a spent AntiDevilRot.
+    if (rules(pend_[c]).preys == 0) return false;
+    return !(cur_[c] == kAntiDevil && (flags_[c] & kSpent));
+}
+
+void RotBoard::claimAround(int c, float now) {
+    if (cur_[c] == kAntiDevil && (flags_[c] & kSpent)) return;
+    // Neighbours are claimed with this cell's pending record.
+    const std::uint8_t k = pend_[c];
+    const KindRules& r = rules(k);
+    const std::uint8_t anti = flags_[c] & kPendAnti;
+    const std::int32_t from = pendFrom_[c];
+    const std::uint32_t gen = pendGen_[c];
+    forEachNeighbourOf(c, grid_.data(), group_, groups_, [&](int n) {
+        const std::uint8_t p = pend_[n];
+        if (p == k) return;  // the same kind pending keeps its countdown
+        if (!((r.preys >> p) & 1u)) return;
+        changeAt_[n] = cur_[n] == kPlant && p == kPlant ? now + kPlantChangeDelay : now + r.spreadDelay;
+        pend_[n] = k;
+        flags_[n] = static_cast<std::uint8_t>((flags_[n] & ~kPendAnti) | anti);
+        pendFrom_[n] = from;
+        pendGen_[n] = gen;
+        claimer_[n] = c;
+    });
+}
+
+void RotBoard::change(int c, float now) {
+    changedAt_[c] = now;
+    const std::uint8_t from = cur_[c];
+    const std::uint8_t to = pend_[c];
+    // A spent AntiDevilRot left the counts when it was spent: it is not taken off a second time.
+    const bool counted = !(from == kAntiDevil && (flags_[c] & kSpent));
+    flags_[c] &= ~kSpent;
+    const bool wasHealing = flags_[c] & kCurAnti;
+    const bool healing = flags_[c] & kPendAnti;
+    // The cell's old record is left to whoever still has it pending.
+    ++gen_[c];
+    if (counted) --counts[from];
+    ++counts[to];
+    flags_[c] = static_cast<std::uint8_t>(healing ? flags_[c] | kCurAnti : flags_[c] & ~kCurAnti);
+    cur_[c] = to;
+    if (to == kGround) {
+        // Bare ground takes the pending record itself and does nothing more.
+        if (from != to)
+            events_.push_back(
+                {EventType::CellChanged, static_cast<CellKind>(from), kind(c), CellKind::Other, false, false, c});
+        return;
+    }
+    // Every other kind becomes a record of the cell's own, which it pends too.
+    pendFrom_[c] = c;
+    pendGen_[c] = gen_[c];
+    if (from == kPlant && to != kPlant)
+        events_.push_back(
+            {EventType::PlantOverrun, static_cast<CellKind>(from), kind(c), CellKind::Other, false, false, c});
+    events_.push_back({EventType::CellChanged, static_cast<CellKind>(from), kind(c), CellKind::Other, false, false, c});
+    // The new cell attacks the moment it arrives.
+    if (canClaim(c)) claimAround(c, now);
+    if (!wasHealing && healing) ++cleaned;
+    const float life = rules(to).lifeTime;
+    dieAt_[c] = life != 0.f ? now + life : kNoEnd;
+}
+
+void RotBoard::spend(int c) {
+    flags_[c] = static_cast<std::uint8_t>((flags_[c] & ~kCurAnti) | kSpent);
+    --counts[kAntiDevil];
+    // The spent record no longer heals wherever it is pending, its own cell included.
+    const std::uint32_t gen = gen_[c];
+    const int n = cellCount();
+    for (int i = 0; i < n; ++i)
+        if (pendFrom_[i] == c && pendGen_[i] == gen) flags_[i] &= ~kPendAnti;
+    events_.push_back(
+        {EventType::AntiSpent, CellKind::AntiDevilRot, CellKind::AntiDevilRot, CellKind::Other, false, false, c});
+}
+
+const std::vector<RotBoard::Event>& RotBoard::tick(float now) {
+    events_.clear();
+    const int n = cellCount();
+    for (int c = 0; c < n; ++c) {
+        const std::uint8_t k = cur_[c];
+        if (k == kUnpainted) continue;
+        if (k == kGround && pend_[c] == kGround) {
+            if (flags_[c] & kHeld) {
+                Event e{EventType::PreviewWanted, CellKind::DefaultRot, CellKind::DefaultRot, CellKind::DefaultRot};
+                e.idle = true;
+                e.cell = c;
+                events_.push_back(e);
+            }
+            continue;
+        }
+        if (k == kAntiDevil && now >= changedAt_[c] + kAntiDevilRotSpentAfter && !(flags_[c] & kSpent)) {
+            spend(c);
+            continue;
+        }
+        if (pend_[c] != k) {
+            if (now >= changeAt_[c]) change(c, now);
+        } else if (now >= rules(k).spreadDelay + lastPass_[c] && k != kGround) {
+            lastPass_[c] = now;
+            if (canClaim(c)) claimAround(c, now);
+        }
+        const std::uint8_t shown = cur_[c], waiting = pend_[c];
+        bool dying = false;
+        if (now >= dieAt_[c] && dieAt_[c] != kNoEnd) {
+            dieAt_[c] = kNoEnd;
+            setPendingRecord(c, CellKind::DefaultRot);
+            dying = true;
+        }
+        if (cur_[c] == pend_[c] && rules(cur_[c]).lifeTime != 0.f && dieAt_[c] == kNoEnd)
+            dieAt_[c] = now + rules(cur_[c]).lifeTime;
+        if (shown != waiting || dying || (flags_[c] & kHeld)) {
+            Event e{EventType::PreviewWanted, static_cast<CellKind>(shown), static_cast<CellKind>(waiting), pending(c)};
+            e.dying = dying;
+            e.cell = c;
+            e.claimer = claimer_[c];
+            e.changeTime = changeAt_[c];
+            events_.push_back(e);
+        }
+    }
+    return events_;
+}
+
+int RotBoard::healingCells() const {
+    int h = 0;
+    for (std::size_t c = 0; c < cur_.size(); ++c) h += cur_[c] != kUnpainted && (flags_[c] & kCurAnti);
+    return h;
+}
+
+int RotBoard::goodCellsExceptHealing() const {
+    int g = 0;
+    for (std::size_t c = 0; c < cur_.size(); ++c) {
+        switch (static_cast<CellKind>(cur_[c])) {
+            case CellKind::DefaultRot:
+            case CellKind::GreenRot:
+            case CellKind::StoneRot:
+            case CellKind::StoneRot2:
+            case CellKind::StoneRot3:
+            case CellKind::CrystalRot:
+                ++g;
+                break;
+            case CellKind::AntiDevilRot:
+                g += (flags_[c] & kCurAnti) ? 0 : 1;
+                break;
+            default:
+                break;
+        }
+    }
+    return g;
+}
+
+}  // namespace hexheal
