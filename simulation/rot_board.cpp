@@ -1,6 +1,7 @@
 #include "simulation/rot_board.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "simulation/cell_catalogue.h"
 
@@ -22,18 +23,12 @@ KindTable kindTableOf(const CellCatalogue& c) {
         r.lifeTime = k->LifeTime;
         r.anti = k->IsAnti;
         r.preys = k->Preys && !k->Preys->empty() ? k->PreyMask : 0u;
+        try {
+            r.healedBy = c.GetProperAnti(*k)->Kind;
+        } catch (const std::logic_error&) {
+            r.healedBy = CellKind::Other;  // nothing heals it
+        }
     }
-    // A drop heals each rot with its own healing kind; stones share one, and a drop on an AntiDevilRot
-    // would bring the kind that takes it.
-    auto heal = [&](CellKind rot, CellKind healing) { t[static_cast<std::size_t>(rot)].healedBy = healing; };
-    heal(CellKind::FastRot, CellKind::AntiFastRot);
-    heal(CellKind::NormalRot, CellKind::AntiNormalRot);
-    heal(CellKind::StoneRot, CellKind::AntiStoneRot);
-    heal(CellKind::StoneRot2, CellKind::AntiStoneRot);
-    heal(CellKind::StoneRot3, CellKind::AntiStoneRot);
-    heal(CellKind::DevilRot, CellKind::AntiDevilRot);
-    heal(CellKind::Normal2Rot, CellKind::AntiNormal2Rot);
-    heal(CellKind::AntiDevilRot, CellKind::AntiAntiDevilRot);
     return t;
 }
 

@@ -74,6 +74,7 @@ public:
 
     // A board of cols x rows unpainted cells.
     void reset(int cols, int rows, const KindTable& kinds);
+    const KindTable& kinds() const { return kinds_; }
     int cols() const { return cols_; }
     int rows() const { return rows_; }
     // Cells are numbered in the tick's order, column by column.

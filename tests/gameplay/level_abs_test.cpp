@@ -61,8 +61,8 @@ protected:
         int n = 0;
         for (const BacteriaWaves& w : level->waves) {
             if (w.Cell->Name != "GreenRot") continue;
-            TileBlockCls* b = level->BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-            if (b && b->CurrentCell->Name == "GreenRot") ++n;
+            const CellPtr& c = level->BlockManager->cellAt(w.StartBlockPositionX, w.StartBlockPositionY);
+            if (c && c->Name == "GreenRot") ++n;
         }
         return n;
     }
@@ -93,8 +93,8 @@ TEST_F(PuzzleComponent, WavesDueInTheSameFrameActInListOrder) {
     EXPECT_TRUE(first.Happend);
     EXPECT_TRUE(last.Happend);
     frames(3);
-    EXPECT_EQ(at(2, 0).CurrentCell->Name, "FastRot");
-    EXPECT_EQ(at(4, 0).CurrentCell->Name, "StoneRot");
+    EXPECT_EQ(level->BlockManager->cellAt(2, 0)->Name, "FastRot");
+    EXPECT_EQ(level->BlockManager->cellAt(4, 0)->Name, "StoneRot");
     frames(120);
     EXPECT_FALSE(never.Happend);
 }

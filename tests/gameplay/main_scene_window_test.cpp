@@ -504,7 +504,7 @@ TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
         else
             finger(c.up, at);
         frames(2);
-        EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.placedOnTheCell);
+        EXPECT_EQ(grid.kindAt(1, 3) == CellKind::CrystalRot, c.placedOnTheCell);
         EXPECT_EQ(grid.CrystalCount, c.placedOnTheCell ? 0 : 1);
     }
 }
@@ -536,7 +536,8 @@ TEST_F(MainSceneWindow, ACellAboutToTurnRotLooksUnlikeRot) {
         const float now = hx::Time::time();
         const TileBlockCls* rot = nullptr;
         for (const auto& b : grid.Blocks)
-            if (b && b->CurrentCell->Name == "NormalRot" && (!b->CellToBe || b->CellToBe->Name == "NormalRot"))
+            if (b && grid.board().kind(b->Cell) == CellKind::NormalRot &&
+                grid.board().pending(b->Cell) == CellKind::NormalRot)
                 rot = b.get();
         for (auto* p : level->gameObject().getComponentsInChildren<PreviewBirthCls>(false)) {
             const float share = p->LifeTime > 0.f ? (now - p->startTime) / p->LifeTime : 0.f;
@@ -544,7 +545,7 @@ TEST_F(MainSceneWindow, ACellAboutToTurnRotLooksUnlikeRot) {
                 continue;
             const hx::Vec3i c = grid.TileMap_->worldToCell(p->transform().position());
             const TileBlockCls* waiting = grid.blockAt(c.x, c.y);
-            if (!waiting || waiting->CurrentCell->Name != "DefaultRot") continue;
+            if (!waiting || grid.board().kind(waiting->Cell) != CellKind::DefaultRot) continue;
             const float half = cellPixels * 0.3f;
             const auto arriving = meanLab(shot, scene->camera->worldToScreen(waiting->WorldPosition), half);
             const auto tappable = meanLab(shot, scene->camera->worldToScreen(rot->WorldPosition), half);
