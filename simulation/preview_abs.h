@@ -4,6 +4,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ref.h"
 #include "simulation/cell.h"
 #include "simulation/preview_life.h"
 
@@ -14,10 +15,14 @@ class SpriteRenderer;
 namespace hexheal {
 
 class GameManagerBase;
+class TileBlockManagerCls;
 
 class PreviewAbs : public hx::Component {
 public:
     virtual void Init() = 0;
+    // Tells the grid that took it that it stopped being shown (its life ended, it ended early, its pool
+    // took it back or it was destroyed).
+    void onDisable() override;
 
     float LifeTime = 0.f;
     float startTime = 0.f;
@@ -36,6 +41,9 @@ public:
     float decreasedScaleCoe = 0.2f;
     hx::Color Color_;
     hx::Vec3 StartScale{};
+    // The grid and board cell of the block that took it from the pool last.
+    hx::Ref<TileBlockManagerCls> Grid;
+    int Cell = -1;
 };
 
 }  // namespace hexheal

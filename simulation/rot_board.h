@@ -1,9 +1,13 @@
 #pragma once
 // The rot of one puzzle as plain data: per cell the kind it holds, the kind pending on it and when that
 // takes over, when it last ran a claim pass, when a healing cell ends, whether an AntiDevilRot is spent,
-// its portal group. tick(now) advances every cell once, column by column, and returns what happened in
-// that frame; the grid's view turns those events into tiles, sounds, previews and effects afterwards.
-// Nothing here knows about the engine, objects or names: kinds are small integers (CellKind).
+// its portal group, and which previews the view shows on it. tick(now) advances every cell once, column
+// by column, and returns what happened in that frame; the grid's view turns those events into tiles,
+// sounds, previews and effects afterwards. Nothing here knows about the engine, objects or names: kinds
+// are small integers (CellKind).
+//
+// A cell whose step cannot change anything before a known time is passed over until then (or until
+// something is written to it); every cell still ends each tick exactly as if it had been stepped.
 //
 // A cell's current and pending kind each come from a record, as a change copies the pending record: a
 // record made when a cell changes belongs to that cell and is shared by every neighbour it claims. The
@@ -47,26 +51,28 @@ public:
     static constexpr float kAntiDevilRotSpentAfter = 0.4f;
 
     enum class EventType : std::uint8_t {
-        // `from` changed to `to` on the cell (not its first cell; `from` may equal `to` only for ground).
+        // `from` changed to `to` on the cell (not its first cell).
         CellChanged,
         // A plant was overrun (comes just before its CellChanged).
         PlantOverrun,
         // An AntiDevilRot was spent and stays on the cell without healing.
         AntiSpent,
-        // The cell's growth and death previews want looking at: the cell waits for another kind, it
-        // holds a preview (see holdsPreviews), or its healing ended. The event tells the view what the
-        // cell's step saw: `from` is its kind, `to` its pending kind (before a healing end set ground
-        // pending), `changeTime` when that arrives, `claimer` who sent it; `dying` when its healing
-        // ended this step, `pendingAfter` what is pending after the step, `idle` for bare ground.
-        PreviewWanted,
+        // The cell waits for `to` (from `claimer`, arriving at `changeTime`) and shows no growth preview:
+        // the view shows one if it can (showsGrowth). Asked again every frame until it does.
+        GrowthWanted,
+        // The growth preview the cell shows is of a kind no longer pending: it ends early and is no
+        // longer the cell's. A GrowthWanted for the new kind follows.
+        GrowthStopped,
+        // A healing cell of kind `from` ended and ground (`to`) is pending: the view shows its death
+        // preview if it can (showsDeath).
+        DeathWanted,
+        // Something other than ground is pending on a cell that shows its death preview: it ends early.
+        DeathStopped,
     };
     struct Event {
         EventType type;
         CellKind from = CellKind::Other;
         CellKind to = CellKind::Other;
-        CellKind pendingAfter = CellKind::Other;
-        bool dying = false;
-        bool idle = false;
         int cell = -1;
         int claimer = -1;
         float changeTime = 0.f;
@@ -112,14 +118,23 @@ public:
     bool pendingHealing(int cell) const { return flags_[cell] & kPendAnti; }
     bool spent(int cell) const { return flags_[cell] & kSpent; }
     float changeTime(int cell) const { return changeAt_[cell]; }
-    float lastClaimPass(int cell) const { return lastPass_[cell]; }
+    float lastClaimPass(int cell) const;
     float endsAt(int cell) const { return dieAt_[cell]; }
     float lastChange(int cell) const { return changedAt_[cell]; }
     int claimer(int cell) const { return claimer_[cell]; }
 
-    // The view tells the board whether it holds a preview for the cell: the cell's step then asks it to
-    // look at them (PreviewWanted) every frame until it holds none.
-    void holdsPreviews(int cell, bool holds) { flags_[cell] = holds ? flags_[cell] | kHeld : flags_[cell] & ~kHeld; }
+    // --- what the view shows, as the board must know it ---
+    // Whether the view has previews to show at all (no pool: it never asks for growth previews).
+    void offerPreviews(bool offered);
+    // The view shows a growth preview of `kind` on the cell / a death preview; the preview ended (its
+    // life ran out, it ended early or went away).
+    void showsGrowth(int cell, CellKind kind);
+    void showsDeath(int cell);
+    void growthEnded(int cell);
+    void deathEnded(int cell);
+    // The kind of the growth preview shown on the cell (Other: none), and whether it shows a death one.
+    CellKind growthShown(int cell) const { return static_cast<CellKind>(growth_[cell]); }
+    bool deathShown(int cell) const { return flags_[cell] & kDeath; }
 
     // --- counts the rules read ---
     // Cells holding each kind; a spent AntiDevilRot is not counted.
@@ -134,19 +149,39 @@ public:
 
 private:
     static constexpr std::uint8_t kUnpainted = 0xff;
-    enum : std::uint8_t { kCurAnti = 1, kPendAnti = 2, kSpent = 4, kHeld = 8 };
+    static constexpr std::uint8_t kNoPreview = static_cast<std::uint8_t>(CellKind::Other);
+    enum : std::uint8_t {
+        kCurAnti = 1,
+        kPendAnti = 2,
+        kSpent = 4,
+        kDeath = 8,           // shows a death preview
+        kDeathStopping = 16,  // ... told to end early
+        kFollowsClock = 32,   // resting with a claim pass due every frame (see wake)
+    };
 
+    void step(int c, float now);
+    // The game time before which the cell's step can change nothing (it then rests), worked out after
+    // its step.
+    float dueAfterStep(int c, float now);
+    // Something was written to the cell from outside its own step: it is stepped again from its turn in
+    // the next tick (or this one, if its turn is still to come).
+    void wake(int c);
     void change(int c, float now);
     void claimAround(int c, float now);
     bool canClaim(int c) const;
     void spend(int c);
     void setPendingRecord(int c, CellKind k);
+    void note(EventType t, int c, std::uint8_t from, std::uint8_t to) {
+        events_.push_back({t, static_cast<CellKind>(from), static_cast<CellKind>(to), c});
+    }
     const KindRules& rules(std::uint8_t k) const { return kinds_[k]; }
 
     int cols_ = 0, rows_ = 0, painted_ = 0;
     KindTable kinds_{};
-    std::vector<std::uint8_t> cur_, pend_, flags_;
-    std::vector<float> changeAt_, lastPass_, dieAt_, changedAt_;
+    std::vector<std::uint8_t> cur_, pend_, flags_, growth_;
+    std::vector<float> changeAt_, lastPass_, dieAt_, changedAt_, due_;
+    // The tick in which a cell began to follow the clock (kFollowsClock).
+    std::vector<std::uint32_t> followsFrom_;
     std::vector<std::int32_t> claimer_;
     // The pending record: the cell whose record it is (-1: the catalogue's) and which of its records.
     std::vector<std::int32_t> pendFrom_;
@@ -157,6 +192,12 @@ private:
     std::vector<std::vector<int>> groups_;
     std::vector<int> around_;
     std::vector<Event> events_;
+    bool previewsOffered_ = true;
+    // The tick under way (the cell being stepped), this tick's time and the previous one's.
+    bool inTick_ = false;
+    int stepping_ = -1;
+    float now_ = 0.f, previousNow_ = 0.f;
+    std::uint32_t ticks_ = 0;
 };
 
 }  // namespace hexheal

@@ -9,31 +9,39 @@
 
 namespace hexheal {
 
-namespace {
-// Lets go of a preview that went back to its pool (inactive) or was destroyed.
-void forgetInactivePreview(hx::Ref<PreviewAbs>& preview) {
-    if (preview.everSet() && (!preview || !preview->gameObject().activeInHierarchy())) preview.reset();
-}
-}  // namespace
-
-void TileBlockCls::showPreviews(const RotBoard::Event& e, float now) {
-    forgetInactivePreview(PreviewBirth);
-    if (!e.idle) {
-        // A growth preview while another kind is on its way; one that shows the wrong kind ends early.
-        if (e.from != e.to && now < e.changeTime && !PreviewBirth.everSet()) PreviewBirth = newPreviewBirth(e, now);
-        if (PreviewBirth.everSet() && PreviewBirth && PreviewBirth->CellToBe && PreviewBirth->CellToBe->Kind != e.to) {
-            PreviewBirth->PreMatureDeath = true;
+void TileBlockCls::showPreview(const RotBoard::Event& e, float now) {
+    RotBoard& board = BlockManager->board();
+    switch (e.type) {
+        case RotBoard::EventType::GrowthWanted:
             PreviewBirth = newPreviewBirth(e, now);
-        }
+            if (PreviewBirth) board.showsGrowth(Cell, e.to);
+            break;
+        case RotBoard::EventType::GrowthStopped:
+            if (PreviewAbs* p = PreviewBirth.get()) p->PreMatureDeath = true;
+            PreviewBirth.reset();  // no longer this block's, though it is still shown until its next step
+            break;
+        case RotBoard::EventType::DeathWanted:
+            PreviewDeath = newPreviewDeath(e);
+            if (PreviewDeath) board.showsDeath(Cell);
+            break;
+        case RotBoard::EventType::DeathStopped:
+            if (PreviewAbs* p = PreviewDeath.get()) p->PreMatureDeath = true;
+            break;
+        default:
+            break;
     }
-    forgetInactivePreview(PreviewDeath);
-    if (!e.idle) {
-        if (e.dying) previewDeathStuff(e);
-        if (PreviewDeath.everSet())
-            if (PreviewAbs* d = PreviewDeath.get(); d && d->CellToBe && d->CellToBe->Kind != e.pendingAfter)
-                d->PreMatureDeath = true;
+}
+
+void TileBlockCls::previewEnded(const PreviewAbs& p) {
+    RotBoard& board = BlockManager->board();
+    if (PreviewBirth.everSet() && PreviewBirth.get() == &p) {
+        PreviewBirth.reset();
+        board.growthEnded(Cell);
     }
-    BlockManager->board().holdsPreviews(Cell, PreviewBirth.everSet() || PreviewDeath.everSet());
+    if (PreviewDeath.everSet() && PreviewDeath.get() == &p) {
+        PreviewDeath.reset();
+        board.deathEnded(Cell);
+    }
 }
 
 void TileBlockCls::showGreenDieEffect() {
@@ -63,6 +71,8 @@ PreviewAbs* TileBlockCls::newPreviewBirth(const RotBoard::Event& e, float now) {
     const CellPtr& coming = BlockManager->record(e.to);
     p->GridX = X;
     p->GridY = Y;
+    p->Grid = BlockManager;
+    p->Cell = Cell;
     if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
     p->transform().setPosition(WorldPosition);
     p->LifeTime = e.changeTime - now;
@@ -76,23 +86,24 @@ PreviewAbs* TileBlockCls::newPreviewBirth(const RotBoard::Event& e, float now) {
     return p;
 }
 
-void TileBlockCls::previewDeathStuff(const RotBoard::Event& e) {
-    if (PreviewDeath || e.from == CellKind::AntiDevilRot) return;
+PreviewAbs* TileBlockCls::newPreviewDeath(const RotBoard::Event& e) {
     GameManagerBase* gm = BlockManager->GameManager;
     PreviewAbs* p = gm->PopPreviewDeath();
-    if (!p) return;
+    if (!p) return nullptr;
     const CellPtr& ending = BlockManager->record(e.from);
-    PreviewDeath = p;
+    p->Grid = BlockManager;
+    p->Cell = Cell;
     if (BlockManager->CurrentLevel) p->gameObject().setParent(&BlockManager->CurrentLevel->gameObject());
     p->transform().setPosition(WorldPosition);
     p->LifeTime = ending ? ending->LifeTime : 0.f;
     p->GameManager = gm;
     p->StartScale = gm->PreviewDeathTemplateScale();
-    p->CellToBe = BlockManager->record(e.pendingAfter);
+    p->CellToBe = BlockManager->record(e.to);
     p->Color_ = ending ? ending->Color_ : hx::Color::white();
     p->Sprite_ = ending ? ending->Sprite_ : SpriteRef();
     p->PositionOfBlockThatGotThisBlockInfected = claimerPosition(e.claimer);
     p->Init();
+    return p;
 }
 
 }  // namespace hexheal

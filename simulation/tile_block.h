@@ -19,8 +19,10 @@ public:
     TileBlockCls(const TileBlockCls&) = delete;
     TileBlockCls& operator=(const TileBlockCls&) = delete;
 
-    // Starts, ends early or lets go of the block's previews as its step saw it (a PreviewWanted event).
-    void showPreviews(const RotBoard::Event& e, float now);
+    // The board's preview events for this block (GrowthWanted, GrowthStopped, DeathWanted, DeathStopped).
+    void showPreview(const RotBoard::Event& e, float now);
+    // A preview of this block stopped being shown (went back to its pool or was destroyed).
+    void previewEnded(const PreviewAbs& p);
     // The leaves and the sound of a plant overrun by rot.
     void showGreenDieEffect();
 
@@ -36,7 +38,7 @@ public:
 
 private:
     PreviewAbs* newPreviewBirth(const RotBoard::Event& e, float now);
-    void previewDeathStuff(const RotBoard::Event& e);
+    PreviewAbs* newPreviewDeath(const RotBoard::Event& e);
     // Where a preview's motion starts: the claimer, or the block itself when the claimer is a portal
     // partner or there is none.
     hx::Vec3 claimerPosition(int claimer) const;

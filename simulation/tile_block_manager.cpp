@@ -165,7 +165,10 @@ void TileBlockManagerCls::update() {
     }
     if (!blocksMade_) return;
 
+    // Column by column, every block once: blocks act on their neighbours at once, so this order decides
+    // who sees what. What the tick did is shown afterwards, in the same order.
     const float now = hx::Time::time();
+    board_.offerPreviews(GameManager->Pool != nullptr);
     present(board_.tick(now), now);
 
     if (firsttime) {
@@ -178,6 +181,11 @@ void TileBlockManagerCls::update() {
         DropState_ = DropState::DroppingHealing;
         disableAllPreviews();
     }
+}
+
+void TileBlockManagerCls::previewEnded(int cell, const PreviewAbs& preview) {
+    if (!blocksMade_ || !board_.painted(cell)) return;
+    if (TileBlockCls* block = blockAt(board_.xOf(cell), board_.yOf(cell))) block->previewEnded(preview);
 }
 
 void TileBlockManagerCls::paintCell(int cell, const hx::TileRef& tile) {
@@ -207,8 +215,11 @@ void TileBlockManagerCls::present(const std::vector<RotBoard::Event>& events, fl
                 paintCell(e.cell, spentTile_);
                 if (observer) observer->onAntiDevilRotSpent(block);
                 break;
-            case RotBoard::EventType::PreviewWanted:
-                block.showPreviews(e, now);
+            case RotBoard::EventType::GrowthWanted:
+            case RotBoard::EventType::GrowthStopped:
+            case RotBoard::EventType::DeathWanted:
+            case RotBoard::EventType::DeathStopped:
+                block.showPreview(e, now);
                 break;
         }
     }

@@ -74,6 +74,8 @@ public:
     void arrive(int x, int y, CellKind kind, float time);
     // The catalogue's record of a kind (null for Other).
     const CellPtr& record(CellKind k) const;
+    // A preview the block on `cell` took stopped being shown.
+    void previewEnded(int cell, const PreviewAbs& preview);
 
     // --- authored ---
     int BrushCount = 0;

@@ -90,8 +90,9 @@ struct RefCell {
     RecordPtr cur, pend;
     float changeAt = 0.f, lastPass = 0.f, dieAt = RotBoard::kNoEnd, changedAt = 0.f;
     bool spent = false;
-    int claimer = -1;  // x * rows + y, as the board numbers cells
-    bool held = false;
+    int claimer = -1;                   // x * rows + y, as the board numbers cells
+    CellKind growth = CellKind::Other;  // the growth preview shown
+    bool death = false, deathStopping = false;
     int group = -1;
 };
 
@@ -102,6 +103,7 @@ struct Reference {
     std::array<int, kKindCount> counts{};
     int cleaned = 0;
     std::vector<RotBoard::Event> events;
+    bool offered = true;
 
     const KindRules& rules(CellKind k) const { return kinds()[static_cast<std::size_t>(k)]; }
     RecordPtr catalogue(CellKind k) const { return std::make_shared<Record>(Record{k, rules(k).anti}); }
@@ -158,6 +160,12 @@ struct Reference {
         events.push_back(e);
     }
 
+    RefCell& byNumber(int n) { return *at(n / rows, n % rows); }
+    void showsGrowth(int n, CellKind k) { byNumber(n).growth = k; }
+    void showsDeath(int n) { byNumber(n).death = true, byNumber(n).deathStopping = false; }
+    void growthEnded(int n) { byNumber(n).growth = CellKind::Other; }
+    void deathEnded(int n) { byNumber(n).death = byNumber(n).deathStopping = false; }
+
     bool spentDevil(const RefCell& c) const { return c.cur->kind == CellKind::AntiDevilRot && c.spent; }
 
     void claim(int x, int y, const RecordPtr& with, float now) {
@@ -204,16 +212,7 @@ struct Reference {
 
     void step(int x, int y, float now) {
         RefCell& c = *at(x, y);
-        if (c.cur->kind == CellKind::DefaultRot && c.pend->kind == CellKind::DefaultRot) {
-            if (c.held) {
-                RotBoard::Event e{RotBoard::EventType::PreviewWanted, CellKind::DefaultRot, CellKind::DefaultRot,
-                                  CellKind::DefaultRot};
-                e.idle = true;
-                e.cell = number(x, y);
-                events.push_back(e);
-            }
-            return;
-        }
+        if (c.cur->kind == CellKind::DefaultRot && c.pend->kind == CellKind::DefaultRot) return;
         if (c.cur->kind == CellKind::AntiDevilRot && now >= c.changedAt + RotBoard::kAntiDevilRotSpentAfter &&
             !c.spent) {
             c.cur->anti = false;
@@ -229,6 +228,21 @@ struct Reference {
             if (rules(c.pend->kind).preys && !spentDevil(c)) claim(x, y, c.pend, now);
         }
         const CellKind shown = c.cur->kind, waiting = c.pend->kind;
+        auto want = [&] {
+            if (!offered) return;
+            RotBoard::Event e{RotBoard::EventType::GrowthWanted, shown, waiting};
+            e.cell = number(x, y);
+            e.claimer = c.claimer;
+            e.changeTime = c.changeAt;
+            events.push_back(e);
+        };
+        if (c.growth != CellKind::Other && c.growth != waiting) {
+            c.growth = CellKind::Other;
+            event(RotBoard::EventType::GrowthStopped, x, y, shown, waiting);
+            want();
+        } else if (c.growth == CellKind::Other && shown != waiting && now < c.changeAt) {
+            want();
+        }
         bool dying = false;
         if (now >= c.dieAt && c.dieAt != RotBoard::kNoEnd) {
             c.dieAt = RotBoard::kNoEnd;
@@ -237,13 +251,15 @@ struct Reference {
         }
         if (c.cur->kind == c.pend->kind && rules(c.cur->kind).lifeTime != 0.f && c.dieAt == RotBoard::kNoEnd)
             c.dieAt = now + rules(c.cur->kind).lifeTime;
-        if (shown != waiting || dying || c.held) {
-            RotBoard::Event e{RotBoard::EventType::PreviewWanted, shown, waiting, c.pend->kind};
-            e.dying = dying;
+        if (dying && !c.death && c.cur->kind != CellKind::AntiDevilRot && offered) {
+            RotBoard::Event e{RotBoard::EventType::DeathWanted, c.cur->kind, CellKind::DefaultRot};
             e.cell = number(x, y);
             e.claimer = c.claimer;
-            e.changeTime = c.changeAt;
             events.push_back(e);
+        }
+        if (c.death && !c.deathStopping && c.pend->kind != CellKind::DefaultRot) {
+            c.deathStopping = true;
+            event(RotBoard::EventType::DeathStopped, x, y, c.cur->kind, c.pend->kind);
         }
     }
 
@@ -277,34 +293,55 @@ struct Play {
     std::vector<Action> actions;
 };
 
+// Stands for the view and its preview pool: shows a preview when asked if a copy is free, for as long
+// as the real one lives, and tells its model when it ends.
 struct PreviewPool {
     int free = 0;
     struct Held {
         float growthEnds = -1.f, deathEnds = -1.f;
-        CellKind growthKind = CellKind::Other;
+        bool deathEarly = false;
     };
     std::map<int, Held> held;
+    int orphans = 0;  // growth previews ended early that no cell counts as its own any more
 
-    // Previews whose life is over go back to the pool before the frame's tick.
-    template <class Tell>
-    void age(float now, Tell&& tell) {
+    template <class Model>
+    void age(float now, Model& m) {
+        free += orphans;
+        orphans = 0;
         for (auto& [cell, h] : held) {
-            if (h.growthEnds >= 0.f && now >= h.growthEnds) h.growthEnds = -1.f, ++free;
-            if (h.deathEnds >= 0.f && now >= h.deathEnds) h.deathEnds = -1.f, ++free;
-            tell(cell, h.growthEnds >= 0.f || h.deathEnds >= 0.f);
+            if (h.growthEnds >= 0.f && now >= h.growthEnds) {
+                h.growthEnds = -1.f, ++free;
+                m.growthEnded(cell);
+            }
+            if (h.deathEnds >= 0.f && (h.deathEarly || now >= h.deathEnds)) {
+                h.deathEnds = -1.f, h.deathEarly = false, ++free;
+                m.deathEnded(cell);
+            }
         }
     }
-    template <class Tell>
-    void answer(const RotBoard::Event& e, float now, Tell&& tell) {
-        if (e.type != RotBoard::EventType::PreviewWanted || e.idle) return;
+    template <class Model>
+    void answer(const RotBoard::Event& e, float now, Model& m) {
         Held& h = held[e.cell];
-        if (h.growthEnds >= 0.f && h.growthKind != e.to) h.growthEnds = -1.f, ++free;  // ended early
-        if (h.growthEnds < 0.f && e.from != e.to && now < e.changeTime && free > 0)
-            --free, h.growthEnds = e.changeTime, h.growthKind = e.to;
-        if (e.dying && h.deathEnds < 0.f && e.from != CellKind::AntiDevilRot && free > 0)
-            --free, h.deathEnds = now + kinds()[static_cast<std::size_t>(e.from)].lifeTime;
-        if (h.deathEnds >= 0.f && e.pendingAfter != CellKind::DefaultRot) h.deathEnds = -1.f, ++free;
-        tell(e.cell, h.growthEnds >= 0.f || h.deathEnds >= 0.f);
+        switch (e.type) {
+            case RotBoard::EventType::GrowthWanted:
+                if (free == 0) break;
+                --free, h.growthEnds = std::max(e.changeTime, now);
+                m.showsGrowth(e.cell, e.to);
+                break;
+            case RotBoard::EventType::GrowthStopped:
+                if (h.growthEnds >= 0.f) h.growthEnds = -1.f, ++orphans;
+                break;
+            case RotBoard::EventType::DeathWanted:
+                if (free == 0) break;
+                --free, h.deathEnds = now + kinds()[static_cast<std::size_t>(e.from)].lifeTime;
+                m.showsDeath(e.cell);
+                break;
+            case RotBoard::EventType::DeathStopped:
+                h.deathEarly = true;
+                break;
+            default:
+                break;
+        }
     }
 };
 
@@ -312,9 +349,8 @@ std::string eventsText(const std::vector<RotBoard::Event>& events) {
     std::string s;
     char buf[160];
     for (const RotBoard::Event& e : events) {
-        std::snprintf(buf, sizeof buf, "[%d c%d %s>%s %s%s%s by%d T%a] ", static_cast<int>(e.type), e.cell,
-                      nameOf(e.from), nameOf(e.to), nameOf(e.pendingAfter), e.dying ? " dying" : "",
-                      e.idle ? " idle" : "", e.claimer, e.changeTime);
+        std::snprintf(buf, sizeof buf, "[%d c%d %s>%s by%d T%a] ", static_cast<int>(e.type), e.cell, nameOf(e.from),
+                      nameOf(e.to), e.claimer, e.changeTime);
         s += buf;
     }
     return s;
@@ -325,10 +361,10 @@ std::string boardState(const RotBoard& b) {
     char buf[200];
     for (int c = 0; c < b.cellCount(); ++c) {
         if (!b.painted(c)) continue;
-        std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s%s T%a L%a D%a C%a %s by%d | ", b.xOf(c), b.yOf(c),
+        std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s%s T%a L%a D%a C%a %s by%d %s%s | ", b.xOf(c), b.yOf(c),
                       nameOf(b.kind(c)), b.healing(c) ? "+" : "", nameOf(b.pending(c)), b.pendingHealing(c) ? "+" : "",
                       b.changeTime(c), b.lastClaimPass(c), b.endsAt(c), b.lastChange(c), b.spent(c) ? "spent" : "-",
-                      b.claimer(c));
+                      b.claimer(c), nameOf(b.growthShown(c)), b.deathShown(c) ? " death" : "");
         s += buf;
     }
     s += "cleaned " + std::to_string(b.cleaned);
@@ -343,9 +379,10 @@ std::string referenceState(Reference& r) {
         for (int y = 0; y < r.rows; ++y) {
             const RefCell* c = r.at(x, y);
             if (!c) continue;
-            std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s%s T%a L%a D%a C%a %s by%d | ", x, y, nameOf(c->cur->kind),
-                          c->cur->anti ? "+" : "", nameOf(c->pend->kind), c->pend->anti ? "+" : "", c->changeAt,
-                          c->lastPass, c->dieAt, c->changedAt, c->spent ? "spent" : "-", c->claimer);
+            std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s%s T%a L%a D%a C%a %s by%d %s%s | ", x, y,
+                          nameOf(c->cur->kind), c->cur->anti ? "+" : "", nameOf(c->pend->kind),
+                          c->pend->anti ? "+" : "", c->changeAt, c->lastPass, c->dieAt, c->changedAt,
+                          c->spent ? "spent" : "-", c->claimer, nameOf(c->growth), c->death ? " death" : "");
             s += buf;
         }
     s += "cleaned " + std::to_string(r.cleaned);
@@ -375,8 +412,8 @@ std::string firstDifference(const Play& p, int pool) {
         if (!g.empty()) joinBoth(g);
     PreviewPool boardPool, refPool;
     boardPool.free = refPool.free = pool;
-    const auto tellBoard = [&](int c, bool h) { board.holdsPreviews(c, h); };
-    const auto tellRef = [&](int c, bool h) { ref.at(board.xOf(c), board.yOf(c))->held = h; };
+    board.offerPreviews(pool > 0);
+    ref.offered = pool > 0;
 
     std::vector<bool> waveDone(painted.waves.size(), false);
     bool anythingHappened = false;
@@ -423,14 +460,14 @@ std::string firstDifference(const Play& p, int pool) {
                     break;
             }
         }
-        boardPool.age(now, tellBoard);
-        refPool.age(now, tellRef);
+        boardPool.age(now, board);
+        refPool.age(now, ref);
         const std::vector<RotBoard::Event>& boardEventList = board.tick(now);
         const std::vector<RotBoard::Event>& refEventList = ref.tick(now);
         const std::string boardEvents = eventsText(boardEventList);
         const std::string refEvents = eventsText(refEventList);
-        for (const RotBoard::Event& e : boardEventList) boardPool.answer(e, now, tellBoard);
-        for (const RotBoard::Event& e : refEventList) refPool.answer(e, now, tellRef);
+        for (const RotBoard::Event& e : boardEventList) boardPool.answer(e, now, board);
+        for (const RotBoard::Event& e : refEventList) refPool.answer(e, now, ref);
         const std::string a = boardState(board) + " || " + boardEvents;
         const std::string b = referenceState(ref) + " || " + refEvents;
         if (a != b) {
@@ -627,7 +664,7 @@ TEST(RotBoard, APlantOverrunComesBeforeItsChangeAndEveryChangeIsCounted) {
     std::string seen;
     while (s.now < 0.1f)
         for (const auto& e : s.step())
-            if (e.type != RotBoard::EventType::PreviewWanted)
+            if (e.type <= RotBoard::EventType::AntiSpent)
                 seen += std::to_string(static_cast<int>(e.type)) + nameOf(e.from) + ">" + nameOf(e.to) + " ";
     EXPECT_EQ(seen, "1GreenRot>NormalRot 0GreenRot>NormalRot ");
     EXPECT_EQ(s.b.counts[static_cast<int>(CellKind::GreenRot)], 0);
@@ -648,10 +685,11 @@ TEST(RotBoard, AHealingCellEndsAfterItsLifeAndTheCellIsGroundAgain) {
     bool dyingSeen = false;
     while (s.kind(0, 0) != CellKind::DefaultRot && s.now < 2.f)
         for (const auto& e : s.step())
-            if (e.type == RotBoard::EventType::PreviewWanted && e.cell == s.at(0, 0) && e.dying) {
+            if (e.type == RotBoard::EventType::DeathWanted && e.cell == s.at(0, 0)) {
                 dyingSeen = true;
-                EXPECT_EQ(e.pendingAfter, CellKind::DefaultRot);
-                EXPECT_EQ(e.to, CellKind::AntiNormalRot);  // what was pending before the end
+                EXPECT_EQ(e.from, CellKind::AntiNormalRot);
+                EXPECT_EQ(e.to, CellKind::DefaultRot);
+                EXPECT_EQ(s.b.pending(s.at(0, 0)), CellKind::DefaultRot);
             }
     EXPECT_TRUE(dyingSeen);
     EXPECT_EQ(s.kind(0, 0), CellKind::DefaultRot);
@@ -721,28 +759,53 @@ TEST(RotBoard, ACrystalArrivesAtOnceAndTakesNothing) {
     EXPECT_EQ(s.b.goodCellsExceptHealing(), 1);
 }
 
-TEST(RotBoard, TheBoardAsksForPreviewsOnlyWhileACellWaitsHealsOutOrHoldsOne) {
-    Small s({"N _ _"});
-    auto wanted = [&](const std::vector<RotBoard::Event>& events) {
-        std::vector<int> cells;
+TEST(RotBoard, AWaitingCellAsksForAGrowthPreviewUntilItShowsOneOfTheKindPending) {
+    Small s({"N _ F"});
+    auto growth = [&](const std::vector<RotBoard::Event>& events) {
+        std::string out;
         for (const auto& e : events)
-            if (e.type == RotBoard::EventType::PreviewWanted) cells.push_back(e.cell);
-        return cells;
+            if (e.type == RotBoard::EventType::GrowthWanted || e.type == RotBoard::EventType::GrowthStopped)
+                out += (e.type == RotBoard::EventType::GrowthWanted ? "want " : "stop ") + std::to_string(e.cell) +
+                       nameOf(e.to) + " ";
+        return out;
     };
+    const std::string middle = std::to_string(s.at(1, 0));
+    // Claimed by the normal rot before its own step, by the fast rot after it.
+    EXPECT_EQ(growth(s.step()), "want " + middle + "NormalRot ");
+    // Nothing shown (the pool is dry): asked again every frame, now for the fast rot.
+    EXPECT_EQ(growth(s.step()), "want " + middle + "FastRot ");
+    s.b.showsGrowth(s.at(1, 0), CellKind::FastRot);
+    EXPECT_EQ(growth(s.step()), "");
+    // Without previews at all nothing is asked for.
+    s.b.growthEnded(s.at(1, 0));
+    s.b.offerPreviews(false);
+    EXPECT_EQ(growth(s.step()), "");
+    s.b.offerPreviews(true);
+    EXPECT_EQ(growth(s.step()), "want " + middle + "FastRot ");
+    // A preview of a kind no longer pending ends early, and one of the new kind is asked for.
+    s.b.showsGrowth(s.at(1, 0), CellKind::NormalRot);
+    EXPECT_EQ(growth(s.step()), "stop " + middle + "FastRot want " + middle + "FastRot ");
+    EXPECT_EQ(s.b.growthShown(s.at(1, 0)), CellKind::Other);
+}
+
+TEST(RotBoard, AHealingEndAsksForADeathPreviewThatEndsEarlyWhenRotIsPendingAgain) {
+    Small s({"N N"});
     s.step();
-    // (1,0) waits for the rot from (0,0).
-    EXPECT_EQ(wanted(s.step()), std::vector<int>{s.at(1, 0)});
-    s.runUntil(0.7f);
-    EXPECT_EQ(wanted(s.step()), std::vector<int>{s.at(1, 0)});
-    // Once the rot arrived (and claimed (2,0)) only (2,0) waits; a view that still holds (1,0)'s
-    // preview is asked about it until it holds none.
-    s.runUntil(0.82f);
-    s.b.holdsPreviews(s.at(0, 0), true);
-    EXPECT_EQ(wanted(s.step()), (std::vector<int>{s.at(0, 0), s.at(2, 0)}));
-    s.b.holdsPreviews(s.at(0, 0), false);
-    EXPECT_EQ(wanted(s.step()), std::vector<int>{s.at(2, 0)});
-    s.runUntil(2.f);
-    EXPECT_TRUE(wanted(s.step()).empty());
+    s.b.drop(s.at(0, 0), CellKind::AntiNormalRot);
+    s.step();
+    s.b.arrive(s.at(1, 0), CellKind::DefaultRot, s.now);  // nothing for the healing cell to take
+    int wanted = 0, stopped = 0;
+    while (s.b.pending(s.at(0, 0)) != CellKind::DefaultRot)
+        for (const auto& e : s.step()) wanted += e.type == RotBoard::EventType::DeathWanted;
+    EXPECT_EQ(wanted, 1);
+    s.b.showsDeath(s.at(0, 0));
+    EXPECT_TRUE(s.b.deathShown(s.at(0, 0)));
+    // Normal rot claims the dying cell: its death preview ends early, once.
+    s.b.arrive(s.at(1, 0), CellKind::NormalRot, s.now);
+    for (int i = 0; i < 3; ++i)
+        for (const auto& e : s.step()) stopped += e.type == RotBoard::EventType::DeathStopped && e.cell == s.at(0, 0);
+    EXPECT_EQ(s.b.pending(s.at(0, 0)), CellKind::NormalRot);
+    EXPECT_EQ(stopped, 1);
 }
 
 }  // namespace
