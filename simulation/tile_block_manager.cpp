@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 #include <sstream>
 #include <string_view>
 

@@ -502,3 +502,72 @@ TEST_F(Grid, APlantKeepsTheTimeOfItsLastStepWhenClaimed) {
 
 }  // namespace
 }  // namespace hexheal
+
+namespace hexheal {
+namespace {
+
+// What the board keeps of the previews shown must be what the grid's blocks show, frame after frame,
+// with a pool so small that it runs dry: a block the board counts as showing a growth preview of a kind
+// holds one of that kind, still shown, and the other way round; the same for death previews.
+TEST_F(Grid, TheBoardKnowsWhichPreviewsTheBlocksShowWhenThePoolRunsDry) {
+    for (bool madeFirst : {false, true}) {
+        makeManager();
+        gm->PreviewBirthTemplate =
+            hx::ObjectTemplate("PreviewBirth", [](hx::GameObject& root) { root.addComponent<PreviewBirthCls>(); });
+        gm->PreviewDeathTemplate =
+            hx::ObjectTemplate("PreviewDeath", [](hx::GameObject& root) { root.addComponent<PreviewDeathCls>(); });
+        PoolCls* pool = &hx::GameObject::create("Pool").addComponent<PoolCls>();
+        pool->GameManager = gm;
+        gm->Pool = pool;
+        pool->Init();
+        constexpr int kCopies = 3;
+        for (const std::string& name : {gm->PreviewBirthTemplate.name(), gm->PreviewDeathTemplate.name()}) {
+            std::vector<PreviewAbs*> out;
+            for (int i = 0; i < PoolCls::kCopiesPerTemplate - (madeFirst ? 0 : kCopies); ++i)
+                out.push_back(pool->Pop(name));
+            for (std::size_t i = 0; i < out.size(); ++i) {
+                ASSERT_NE(out[i], nullptr);
+                if (madeFirst && static_cast<int>(i) < kCopies)
+                    pool->Push(name, *out[i]);
+                else
+                    hx::destroyImmediate(out[i]->gameObject());
+            }
+        }
+        build({"N _ _ F _ _", "_ G _ _ V _", "M _ _ G _ N"}, [](TileBlockManagerCls& g) { g.BrushCount = 50; });
+        for (const BacteriaWaves& w : level->waves) arrive(w.StartBlockPositionX, w.StartBlockPositionY, w.Cell->Name);
+        int growthSeen = 0, deathSeen = 0;
+        for (int f = 0; f < 500; ++f) {
+            if (f % 40 == 20)
+                for (int x = 0; x < grid->Cols; ++x)
+                    for (int y = 0; y < grid->Rows; ++y) press(x, y);
+            frame();
+            int shown = 0;
+            for (const auto& b : grid->Blocks) {
+                if (!b) continue;
+                const RotBoard& board = grid->board();
+                const PreviewAbs* g = b->PreviewBirth.get();
+                const bool growth = g && g->gameObject().activeInHierarchy();
+                ASSERT_EQ(board.growthShown(b->Cell) != CellKind::Other, growth) << madeFirst << " frame " << f;
+                if (growth) {
+                    EXPECT_EQ(g->CellToBe->Kind, board.growthShown(b->Cell));
+                    ++growthSeen, ++shown;
+                }
+                const PreviewAbs* d = b->PreviewDeath.get();
+                const bool death = d && d->gameObject().activeInHierarchy();
+                ASSERT_EQ(board.deathShown(b->Cell), death) << madeFirst << " frame " << f;
+                deathSeen += death;
+            }
+            EXPECT_LE(shown, kCopies);
+        }
+        EXPECT_GT(growthSeen, 0);
+        EXPECT_GT(deathSeen, 0);
+        hx::destroyImmediate(level->gameObject());
+        hx::destroyImmediate(pool->gameObject());
+        hx::destroyImmediate(gm->gameObject());
+        gm = nullptr;
+        frame();
+    }
+}
+
+}  // namespace
+}  // namespace hexheal
