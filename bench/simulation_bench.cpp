@@ -69,9 +69,8 @@ std::shared_ptr<const hexheal::PuzzleFile> parsed(const std::string& text) {
     return std::make_shared<const hexheal::PuzzleFile>(std::move(*p));
 }
 
-// The grid tick on the busy board; `everyBlock` steps every block every frame (the plain tick, which the
-// resting tick must match) instead of passing over the blocks with nothing due.
-void gridTick40x40(benchmark::State& state, bool everyBlock) {
+// The grid tick on the busy board: every cell stepped every frame, and the view showing what changed.
+void BM_GridTick40x40(benchmark::State& state) {
     hx::Log::setEchoEnabled(false);
     auto puzzle = parsed(busyPuzzle());
     hx::Engine engine;
@@ -87,7 +86,6 @@ void gridTick40x40(benchmark::State& state, bool everyBlock) {
         gm.SetLevel(1, "1");
         hexheal::LevelAbs* level = gm.currentLevel();
         level->defaultWinCondition = level->defaultLoseCondition = false;
-        level->BlockManager->stepEveryBlock = everyBlock;
         for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);  // waves in, rot spreading
         gm.Observer = &counter;
     };
@@ -110,16 +108,13 @@ void gridTick40x40(benchmark::State& state, bool everyBlock) {
     allocs += g_allocations.load() - mark;
     hexheal::TileBlockManagerCls& grid = *gm.currentLevel()->BlockManager;
     state.counters["blocks"] = grid.GetNotNullBlocksCount();
-    // Each change of a block's cell makes the block its own copy of the new cell (one allocation).
+    // A change of a block's cell allocates nothing on the board; the view's tiles and observer may.
     state.counters["changes/frame"] = static_cast<double>(counter.changes) / static_cast<double>(frames);
     state.counters["allocs/frame"] = static_cast<double>(allocs) / static_cast<double>(frames);
     state.counters["block_steps/s"] =
         benchmark::Counter(static_cast<double>(frames) * grid.GetNotNullBlocksCount(), benchmark::Counter::kIsRate);
 }
-void BM_GridTick40x40(benchmark::State& state) { gridTick40x40(state, false); }
 BENCHMARK(BM_GridTick40x40)->Unit(benchmark::kMicrosecond);
-void BM_GridTick40x40EveryBlock(benchmark::State& state) { gridTick40x40(state, true); }
-BENCHMARK(BM_GridTick40x40EveryBlock)->Unit(benchmark::kMicrosecond);
 
 // One engine frame of content puzzle 1 with the scene controller and its preview pool, as the headless
 // driver runs it: mostly the engine walking its step lists past the pooled previews.

@@ -65,16 +65,16 @@ void AudioManagerCls::waveVolumes() {
     LevelAbs* level = GameManager ? GameManager->currentLevel() : nullptr;
     if (level && level->BlockManager && !level->BlockManager->Blocks.empty()) {
         blockManager = level->BlockManager;
-        const auto& counter = blockManager->RotCounter;
+        const auto& counts = blockManager->board().counts;
+        auto count = [&](std::string_view name) {
+            const CellKind k = cellKindNamed(name);
+            return k == CellKind::Other ? 0 : counts[static_cast<std::size_t>(k)];
+        };
         const float sfx = sfxVolume();
-        for (auto& [name, source] : RotWaves) {
-            auto it = counter.find(name);
-            source->setVolume(it == counter.end() ? 0.f
-                                                  : WavesVolumeCoe * setVolumeForRotWave(it->second, 1, 70) * sfx);
-        }
+        for (auto& [name, source] : RotWaves)
+            source->setVolume(WavesVolumeCoe * setVolumeForRotWave(count(name), 1, 70) * sfx);
         int a = 0;
-        for (const char* kind : kHarmful)
-            if (auto it = counter.find(kind); it != counter.end()) a += it->second;
+        for (const char* kind : kHarmful) a += count(kind);
         if (BadRotAudioSource)
             BadRotAudioSource->setVolume(
                 a == 0 ? 0.f : WavesVolumeCoe * (setVolumeForRotWave(a, 1, 300) + 0.3f) * sfx * 0.5f);

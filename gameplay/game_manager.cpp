@@ -463,7 +463,7 @@ void GameManagerCls::OnWinSaveStuff(int roundedGreenCount, bool foundhiddenblock
     }
     LevelAbs* level = currentLevel();
     if (AchievmentSaveCls* a = globalRecord(); a && level && level->BlockManager)
-        a->CleanedBlocksCountInwinningGames += level->BlockManager->BlockesCleaned;
+        a->CleanedBlocksCountInwinningGames += level->BlockManager->cleanedCount();
     SaveAchievmentInfo();
     SaveLevelInfo();
     if (LevelButtonManagerCurrent) LevelButtonManagerCurrent->UpdateLevelsInfo();

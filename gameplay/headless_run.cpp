@@ -211,14 +211,13 @@ void Run::finish(HeadlessRunResult::Outcome outcome, std::int64_t f, float t) {
     if (g) {
         result_.drops = g->BrushCount;
         result_.crystals = g->CrystalCount;
-        result_.cleaned = g->BlockesCleaned;
+        result_.cleaned = g->cleanedCount();
         result_.blocks = g->GetNotNullBlocksCount();
         result_.good = g->GetGoodBlockExceptAntiCount();
         result_.anti = g->GetAntiBlocksCount();
         result_.alive = l->countGreen();
         result_.rows = formatRows(g->Cols, g->Rows, [g](int x, int y) {
-            TileBlockCls* b = g->blockAt(x, y);
-            return b ? tokenForKind(b->CurrentCell->Name) : std::string(".");
+            return g->blockAt(x, y) ? tokenForKind(g->cellAt(x, y)->Name) : std::string(".");
         });
     }
     JsonLine end("end", f, t);

@@ -137,11 +137,7 @@ void LevelAbs::setWaves() {
     for (std::uint32_t i : dueWaves_) {
         BacteriaWaves& w = waves[i];
         if (w.Happend) continue;
-        TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-        if (block) {
-            block->CellToBe = w.Cell;
-            block->TimeForCellToChange = now;
-        }
+        BlockManager->arrive(w.StartBlockPositionX, w.StartBlockPositionY, w.Cell->Kind, now);
         w.Happend = true;
     }
 }
@@ -249,8 +245,7 @@ int LevelAbs::countGreen() const {
     int n = 0;
     for (std::uint32_t i : plantWaves_) {
         const BacteriaWaves& w = waves[i];
-        TileBlockCls* block = BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-        if (block && block->CurrentCell->SameKindAs(green)) ++n;
+        if (BlockManager->kindAt(w.StartBlockPositionX, w.StartBlockPositionY) == green.Kind) ++n;
     }
     return n;
 }

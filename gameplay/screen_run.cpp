@@ -181,10 +181,11 @@ ScreenRunStatus runMenuScreen(hx::Engine& engine, hx::SdlApp& app, const ScreenR
 // The first rot or plant block of the puzzle's grid, or null.
 const TileBlockCls* firstBlockOf(const LevelAbs* level, std::initializer_list<const char*> kinds) {
     if (!level || !level->BlockManager) return nullptr;
-    for (const auto& b : level->BlockManager->Blocks)
-        if (b && b->CurrentCell)
+    const TileBlockManagerCls& g = *level->BlockManager;
+    for (const auto& b : g.Blocks)
+        if (b)
             for (const char* kind : kinds)
-                if (b->CurrentCell->Name == kind) return b.get();
+                if (g.kindAt(b->X, b->Y) == cellKindNamed(kind)) return b.get();
     return nullptr;
 }
 
@@ -263,11 +264,11 @@ ScreenRunStatus runMainSceneScreen(hx::Engine& engine, hx::SdlApp& app, const Sc
         for (int x = 0; x < g.Cols; ++x)
             for (int y = 0; y < g.Rows; ++y) {
                 const TileBlockCls* b = g.blockAt(x, y);
-                if (!b || !b->CurrentCell) continue;
+                if (!b) continue;
                 hx::Vec2 p = scene->camera->worldToScreen(layout.cellCenterLocal({x, y, 0}));
                 char line[256];
                 std::snprintf(line, sizeof line, "{\"x\":%d,\"y\":%d,\"kind\":\"%s\",\"px\":%.1f,\"py\":%.1f}\n", x, y,
-                              b->CurrentCell->Name.c_str(), p.x * run.window.width / size.x,
+                              g.cellAt(x, y)->Name.c_str(), p.x * run.window.width / size.x,
                               (size.y - p.y) * run.window.height / size.y);
                 out += line;
             }

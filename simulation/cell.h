@@ -1,8 +1,8 @@
 #pragma once
 // One kind of cell a block can hold: the ground, a plant, a rot, a stone, a healing kind or the crystal.
-// Kinds are told apart by name everywhere; the record itself only carries the kind's constants. Beside
-// the name each record keeps the kind as a small integer, worked out from the name when the record is
-// made, so the grid's tick can compare kinds without comparing strings and the two never disagree.
+// Puzzle files, tiles and traces name kinds; the record carries the kind's constants and, beside the
+// name, the kind as a small integer worked out from the name when the record is made. The grid's board
+// holds only those integers (see RotBoard), so the two never disagree.
 
 #include <cstdint>
 #include <memory>

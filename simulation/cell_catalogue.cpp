@@ -93,13 +93,6 @@ const CellPtr& CellCatalogue::GetProperAnti(const CellCls& cell) const {
     throw std::logic_error("hoooo");
 }
 
-CellPtr CellCatalogue::MakeNewCellCopy(const CellCls& cell) const {
-    // Every field but the identifier, which a new record starts at 0; the kind and prey mask come along.
-    auto copy = std::make_shared<CellCls>(cell);
-    copy->ID = 0;
-    return copy;
-}
-
 const CellPtr& CellCatalogue::kindNamed(std::string_view name) const {
     static const CellPtr kNone;
     for (const CellPtr& c : AllCellTypes)

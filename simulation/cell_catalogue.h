@@ -22,8 +22,6 @@ public:
     // The shared healing record for a rot (or stone, or AntiDevilRot); throws std::logic_error("hoooo")
     // for any other kind.
     const CellPtr& GetProperAnti(const CellCls& cell) const;
-    // A new record with the fields of `cell`; the prey list is shared, not duplicated.
-    CellPtr MakeNewCellCopy(const CellCls& cell) const;
 
     // The shared record of the kind with this name, or null.
     const CellPtr& kindNamed(std::string_view name) const;

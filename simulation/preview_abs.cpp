@@ -5,10 +5,10 @@
 namespace hexheal {
 
 void PreviewAbs::onDisable() {
-    if (!RestingGrid.everSet()) return;
-    TileBlockManagerCls* grid = RestingGrid.get();
-    RestingGrid.reset();
-    if (grid) grid->previewStopped(RestingX, RestingY);
+    if (!Grid.everSet()) return;
+    TileBlockManagerCls* grid = Grid.get();
+    Grid.reset();
+    if (grid) grid->previewEnded(Cell, *this);
 }
 
 }  // namespace hexheal

@@ -4,6 +4,7 @@
 
 #include "platform/component.h"
 #include "platform/math.h"
+#include "platform/ref.h"
 #include "simulation/cell.h"
 #include "simulation/preview_life.h"
 
@@ -14,15 +15,13 @@ class SpriteRenderer;
 namespace hexheal {
 
 class GameManagerBase;
-class TileBlockCls;
 class TileBlockManagerCls;
 
 class PreviewAbs : public hx::Component {
 public:
     virtual void Init() = 0;
-    // A block that rests while it shows this preview is woken here: the preview stopped being shown (its
-    // life ended, it ended early, its pool took it back or it was destroyed), which the block's next step
-    // must see exactly when stepping it every frame would have.
+    // Tells the grid that took it that it stopped being shown (its life ended, it ended early, its pool
+    // took it back or it was destroyed).
     void onDisable() override;
 
     float LifeTime = 0.f;
@@ -42,13 +41,9 @@ public:
     float decreasedScaleCoe = 0.2f;
     hx::Color Color_;
     hx::Vec3 StartScale{};
-
-    // The block that took this preview from the pool last: compared with, never followed.
-    const TileBlockCls* TakenBy = nullptr;
-    // The grid and cell of the block resting on this preview, until it stops being shown.
-    hx::Ref<TileBlockManagerCls> RestingGrid;
-    int RestingX = 0;
-    int RestingY = 0;
+    // The grid and board cell of the block that took it from the pool last.
+    hx::Ref<TileBlockManagerCls> Grid;
+    int Cell = -1;
 };
 
 }  // namespace hexheal

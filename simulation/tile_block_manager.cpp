@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
-#include <cstring>
-#include <limits>
 #include <sstream>
 #include <string_view>
 
@@ -24,11 +21,6 @@ namespace hexheal {
 
 namespace {
 
-// Blocks whose due times the tick looks at together.
-constexpr int kScanGroup = 8;
-// Ticks whose times are kept for blocks resting through their claim passes, before they are settled.
-constexpr std::size_t kTickHistory = 1024;
-
 bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool isOdd(int v) { return (v & 1) != 0; }
@@ -39,23 +31,6 @@ void showCount(ShownText& label, int n) {
     const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
     const std::string_view text(digits, static_cast<std::size_t>(end - digits));
     if (label.text != text) label.text = text;
-}
-
-// True when `now` is before every one of the kScanGroup due times from `due` on, compared four at a time
-// (the vector types of GCC and Clang; plain code where the machine has no vector unit). A NaN due time
-// counts as due, as in the tick's own test.
-using Floats4 = float __attribute__((vector_size(16)));
-using Ints4 = std::int32_t __attribute__((vector_size(16)));
-static_assert(kScanGroup == 8);
-bool noneDue(const float* due, float now) {
-    Floats4 a, b;
-    std::memcpy(&a, due, sizeof a);
-    std::memcpy(&b, due + 4, sizeof b);
-    const Floats4 n = {now, now, now, now};
-    const Ints4 before = (n < a) & (n < b);  // all bits set in a lane where both are still to come
-    std::uint64_t halves[2];
-    std::memcpy(halves, &before, sizeof halves);
-    return (halves[0] & halves[1]) == ~std::uint64_t{0};
 }
 
 std::string floatText(float v) {
@@ -91,16 +66,28 @@ void TileBlockManagerCls::Init() {
     if (GameManager && GameManager->authorLog)
         hx::Log::info(std::to_string(Cols) + "," + std::to_string(Rows) + " total:" + std::to_string(Cols * Rows));
 
+    for (const CellPtr& k : GameManager->AllCellTypes)
+        if (k && k->Kind != CellKind::Other) records_[static_cast<std::size_t>(k->Kind)] = k;
+    for (int k = 0; k < kKindCount; ++k) tiles_[k] = records_[k] ? GetTileBase(records_[k]->Name) : nullptr;
+    spentTile_ = GetTileBase("AntiDevilRotDeath");
+
     Blocks.clear();
-    portalGroups_.clear();
-    scanDirty_ = true;
     Blocks.resize(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
+    board_.reset(Cols, Rows, kindTableOf(*GameManager));
     blocksMade_ = true;
+    const hx::TileRef& ground = tiles_[static_cast<std::size_t>(CellKind::DefaultRot)];
     for (int x = 0; x < Cols; ++x) {
         for (int y = 0; y < Rows; ++y) {
             const hx::TileRef& t = allTiles[x + y * Cols];
             if (!t) continue;
-            addBlock(x, y, GameManager->DefaultRot->Name);
+            auto block = std::make_unique<TileBlockCls>();
+            block->WorldPosition = TileMap_->getCellCenterWorld({x, y, 0});
+            block->BlockManager = this;
+            block->X = x;
+            block->Y = y;
+            block->Cell = board_.paint(x, y);
+            Blocks[x + y * Cols] = std::move(block);
+            TileMap_->setTile({x, y, 0}, ground);
             if (!startsWith(t->name, "Portal") && t->name != "DefaultRot") {
                 const CellPtr& kind = GameManager->kindNamed(t->name);
                 if (!kind) {
@@ -145,19 +132,18 @@ TileBlockCls* TileBlockManagerCls::blockAt(int x, int y) const {
     return Blocks[x + y * Cols].get();
 }
 
-TileBlockCls& TileBlockManagerCls::addBlock(int x, int y, const std::string& cellName) {
-    TileMap_->setTile({x, y, 0}, GetTileBase(cellName));
-    auto block = std::make_unique<TileBlockCls>();
-    pos = TileMap_->getCellCenterWorld({x, y, 0});
-    block->WorldPosition = pos;
-    block->BlockManager = this;
-    block->X = x;
-    block->Y = y;
-    scanDirty_ = true;
-    b = block.get();
-    Blocks[x + y * Cols] = std::move(block);
-    b->SetCurrentCellTo(GameManager->kindNamed(cellName));
-    return *b;
+CellKind TileBlockManagerCls::kindAt(int x, int y) const {
+    const int c = blocksMade_ ? board_.cellAt(x, y) : -1;
+    return board_.painted(c) ? board_.kind(c) : CellKind::Other;
+}
+
+const CellPtr& TileBlockManagerCls::record(CellKind k) const {
+    static const CellPtr kNone;
+    return static_cast<std::size_t>(k) < records_.size() ? records_[static_cast<std::size_t>(k)] : kNone;
+}
+
+void TileBlockManagerCls::arrive(int x, int y, CellKind kind, float time) {
+    if (blocksMade_) board_.arrive(board_.cellAt(x, y), kind, time);
 }
 
 hx::TileRef TileBlockManagerCls::GetTileBase(const std::string& name_) const {
@@ -167,12 +153,6 @@ hx::TileRef TileBlockManagerCls::GetTileBase(const std::string& name_) const {
     return nullptr;
 }
 
-void TileBlockManagerCls::AddRotCounter(const std::string& name_, int n) {
-    auto it = RotCounter.find(name_);
-    if (it == RotCounter.end()) it = RotCounter.emplace(name_, 0).first;
-    it->second += n;
-}
-
 void TileBlockManagerCls::update() {
     if (GameManager) {
         showCount(GameManager->AntiBacteriaRemaining, BrushCount);
@@ -180,47 +160,11 @@ void TileBlockManagerCls::update() {
     }
     if (!blocksMade_) return;
 
-    // Column by column: blocks act on their neighbours at once, so this order decides who sees what.
-    // A block whose step cannot change anything yet is passed over: nothing is due on it before dueAt_,
-    // and anything written to its pending cell wakes it (pendingWritten, which also wakes the neighbours
-    // that could claim the new cell), so every trace stays as it was.
+    // Column by column, every block once: blocks act on their neighbours at once, so this order decides
+    // who sees what. What the tick did is shown afterwards, in the same order.
     const float now = hx::Time::time();
-    if (scanDirty_ || scan_.size() != Blocks.size()) buildScan();
-    if (GameManager->Pool != poolSeen_ || stepEveryBlock != everyBlockSeen_) {
-        // Blocks waiting for their pending cell rest only while they show a growth preview or none can
-        // be taken, and no block rests while every block is to be stepped.
-        poolSeen_ = GameManager->Pool;
-        everyBlockSeen_ = stepEveryBlock;
-        for (TileBlockCls* block : scan_)
-            if (block) wakeBlock(*block);
-    }
-    if (tickTimes_.size() >= kTickHistory || (!tickTimes_.empty() && now < tickTimes_.back())) settlePassTrackers();
-    previousTickNow_ = tickNow_;
-    tickNow_ = now;
-    ++ticks_;
-    tickTimes_.push_back(now);
-    const TileBlockCls* hidden =
-        HiddenBlockPos == hx::Vec2i{0, 0} ? nullptr : blockAt(HiddenBlockPos.x, HiddenBlockPos.y);
-    inTick_ = true;
-    // Most frames nothing is due on most blocks, so the due times are looked at a group at a time; the
-    // array is padded to whole groups with times that never come.
-    const int padded = static_cast<int>(dueAt_.size());
-    float* due = dueAt_.data();
-    for (int g = 0; g < padded; g += kScanGroup) {
-        if (noneDue(due + g, now)) continue;
-        for (int s = g; s < g + kScanGroup; ++s) {
-            if (now < due[s]) continue;  // read again: a step may have woken a later block of the group
-            TileBlockCls* block = scan_[s];
-            scanPos_ = s;
-            block->rest_ = TileBlockCls::Rest::Awake;
-            block->Update_(now);
-            if (block == hidden) hiddenBlockCheck(*block);  // a no-op for every other block
-            const bool everyFrame = block == hidden || stepEveryBlock;
-            due[s] = everyFrame ? -std::numeric_limits<float>::infinity() : block->plannedWake(ticks_);
-        }
-    }
-    inTick_ = false;
-    scanPos_ = -1;
+    board_.offerPreviews(GameManager->Pool != nullptr);
+    present(board_.tick(now), now);
 
     if (firsttime) {
         firsttime = false;
@@ -234,116 +178,52 @@ void TileBlockManagerCls::update() {
     }
 }
 
-void TileBlockManagerCls::buildScan() {
-    scanDirty_ = false;
-    scan_.assign(Blocks.size(), nullptr);
-    const std::size_t groups = (Blocks.size() + kScanGroup - 1) / kScanGroup;
-    dueAt_.assign(groups * kScanGroup, std::numeric_limits<float>::infinity());
-    tickTimes_.reserve(kTickHistory + 1);
-    int s = 0;
-    for (int x = 0; x < Cols; ++x) {
-        for (int y = 0; y < Rows; ++y, ++s) {
-            TileBlockCls* block = Blocks[x + y * Cols].get();
-            scan_[s] = block;
-            if (!block) continue;
-            block->scanIndex_ = s;
-            block->rest_ = TileBlockCls::Rest::Awake;
-            dueAt_[s] = -std::numeric_limits<float>::infinity();
+void TileBlockManagerCls::previewEnded(int cell, const PreviewAbs& preview) {
+    if (!blocksMade_ || !board_.painted(cell)) return;
+    if (TileBlockCls* block = blockAt(board_.xOf(cell), board_.yOf(cell))) block->previewEnded(preview);
+}
+
+void TileBlockManagerCls::paintCell(int cell, const hx::TileRef& tile) {
+    TileMap_->setTile({board_.xOf(cell), board_.yOf(cell), 0}, tile);
+}
+
+void TileBlockManagerCls::present(const std::vector<RotBoard::Event>& events, float now) {
+    // The hidden block is looked at once its own step is done, before the blocks after it are shown.
+    const int hiddenCell = HiddenBlockPos == hx::Vec2i{0, 0} ? -1 : board_.cellAt(HiddenBlockPos.x, HiddenBlockPos.y);
+    TileBlockCls* hidden = board_.painted(hiddenCell) ? blockAt(HiddenBlockPos.x, HiddenBlockPos.y) : nullptr;
+    PuzzleObserver* observer = GameManager->Observer;
+    for (const RotBoard::Event& e : events) {
+        if (hidden && e.cell > hiddenCell) {
+            hiddenBlockCheck(*hidden);
+            hidden = nullptr;
+        }
+        TileBlockCls& block = *Blocks[board_.xOf(e.cell) + board_.yOf(e.cell) * Cols];
+        switch (e.type) {
+            case RotBoard::EventType::PlantOverrun:
+                block.showGreenDieEffect();
+                break;
+            case RotBoard::EventType::CellChanged:
+                paintCell(e.cell, tiles_[static_cast<std::size_t>(e.to)]);
+                if (observer) observer->onCellChanged(block, record(e.from)->Name, record(e.to)->Name);
+                break;
+            case RotBoard::EventType::AntiSpent:
+                paintCell(e.cell, spentTile_);
+                if (observer) observer->onAntiDevilRotSpent(block);
+                break;
+            case RotBoard::EventType::GrowthWanted:
+            case RotBoard::EventType::GrowthStopped:
+            case RotBoard::EventType::DeathWanted:
+            case RotBoard::EventType::DeathStopped:
+                block.showPreview(e, now);
+                break;
         }
     }
-}
-
-float TileBlockManagerCls::lastClaimPassTime(const TileBlockCls& block) const {
-    using Rest = TileBlockCls::Rest;
-    if (block.rest_ != Rest::TracksClock && block.rest_ != Rest::TracksPasses)
-        return block.lastInternalCheckForNeigbours;
-    // The ticks after the one that last stepped the block, up to the last one that has passed over it.
-    const bool notYetThisTick = inTick_ && block.scanIndex_ > scanPos_;
-    const std::uint64_t lastTick = ticks_ - (notYetThisTick ? 1u : 0u);
-    if (lastTick <= block.restTick_) return block.lastInternalCheckForNeigbours;
-    // Plants, stones and crystals note the time of every step as their last (empty) claim pass.
-    if (block.rest_ == Rest::TracksClock) return notYetThisTick ? previousTickNow_ : tickNow_;
-    // A spreading block runs a pass at the first tick at or after one spread delay since its last; the
-    // tick times never decrease, so each next pass is found by a binary search.
-    float last = block.lastInternalCheckForNeigbours;
-    const float delay = block.CurrentCell->SpreadDelay;
-    auto from = tickTimes_.begin() + static_cast<std::ptrdiff_t>(block.restTick_ + 1 - historyFirstTick_);
-    const auto to = tickTimes_.begin() + static_cast<std::ptrdiff_t>(lastTick + 1 - historyFirstTick_);
-    while (from < to) {
-        from = std::lower_bound(from, to, delay + last);
-        if (from == to) break;
-        last = *from++;
-    }
-    return last;
-}
-
-void TileBlockManagerCls::settlePassTrackers() {
-    for (TileBlockCls* block : scan_)
-        if (block && block->rest_ == TileBlockCls::Rest::TracksPasses) {
-            block->lastInternalCheckForNeigbours = lastClaimPassTime(*block);
-            block->restTick_ = ticks_;
-        }
-    tickTimes_.clear();
-    historyFirstTick_ = ticks_ + 1;
-}
-
-template <class F>
-void TileBlockManagerCls::forEachGridNeighbour(int x, int y, F&& f) const {
-    auto at = [&](int nx, int ny) {
-        if (TileBlockCls* n = Blocks[nx + ny * Cols].get()) f(*n);
-    };
-    const bool right = x<Cols - 1, left = x> 0, up = y<Rows - 1, down = y> 0;
-    if (right) at(x + 1, y);
-    if (left) at(x - 1, y);
-    if (up) at(x, y + 1);
-    if (down) at(x, y - 1);
-    if (!isOdd(y)) {
-        if (left && down) at(x - 1, y - 1);
-        if (left && up) at(x - 1, y + 1);
-    } else {
-        if (right && up) at(x + 1, y + 1);
-        if (right && down) at(x + 1, y - 1);
-    }
-}
-
-bool TileBlockManagerCls::anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const {
-    bool any = false;
-    forEachGridNeighbour(block.X, block.Y, [&](const TileBlockCls& n) {
-        const CellCls& pending = *n.CellToBe;
-        any = any || (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending));
-    });
-    return any;
-}
-
-void TileBlockManagerCls::pendingWritten(TileBlockCls& block) {
-    if (block.rest_ != TileBlockCls::Rest::Awake) wakeBlock(block);
-    if (!blocksMade_ || block.X < 0 || block.Y < 0 || block.X >= Cols || block.Y >= Rows) return;
-    // Grid neighbours are neighbours both ways; blocks with portal partners never rest this way. A
-    // neighbour that cannot claim the new pending cell would still take nothing, and rests on.
-    if (!block.CellToBe) return;
-    const CellCls& pending = *block.CellToBe;
-    forEachGridNeighbour(block.X, block.Y, [&](TileBlockCls& n) {
-        if (n.rest_ != TileBlockCls::Rest::TracksPasses) return;
-        const CellCls& claimer = *n.CellToBe;
-        if (!claimer.SameKindAs(pending) && claimer.CanPreyOn(pending)) wakeBlock(n);
-    });
-}
-
-void TileBlockManagerCls::previewStopped(int x, int y) {
-    if (TileBlockCls* block = blockAt(x, y)) wakeBlock(*block);
-}
-
-void TileBlockManagerCls::wakeBlock(TileBlockCls& block) {
-    block.lastInternalCheckForNeigbours = lastClaimPassTime(block);
-    block.rest_ = TileBlockCls::Rest::Awake;
-    if (block.scanIndex_ >= 0 && static_cast<std::size_t>(block.scanIndex_) < scan_.size() &&
-        scan_[block.scanIndex_] == &block)
-        dueAt_[block.scanIndex_] = -std::numeric_limits<float>::infinity();
+    if (hidden) hiddenBlockCheck(*hidden);
 }
 
 void TileBlockManagerCls::hiddenBlockCheck(TileBlockCls& block) {
     if (HiddenBlockPos == hx::Vec2i{0, 0} || justFoundHiddenBlock) return;
-    if (block.X != HiddenBlockPos.x || block.Y != HiddenBlockPos.y || !block.CurrentCell->IsAnti) return;
+    if (block.X != HiddenBlockPos.x || block.Y != HiddenBlockPos.y || !board_.healing(block.Cell)) return;
     if (GameManager->savedHiddenBlockFound(GameManager->CurrentActiveLevelNumber)) return;
     GameManager->spawnCopy(GameManager->HiddenBlockTemplate, block.WorldPosition, &gameObject());
     GameManager->spawnCopy(GameManager->HiddenBlockEffect, block.WorldPosition, nullptr);
@@ -366,64 +246,18 @@ void TileBlockManagerCls::sizePointerCollider() {
 
 const std::vector<TileBlockCls*>& TileBlockManagerCls::GetSurroundingBlocks(int x, int y) {
     surroundingBlocks.clear();
-    forEachGridNeighbour(x, y, [&](TileBlockCls& n) { surroundingBlocks.push_back(&n); });
-    const TileBlockCls* self = Blocks[x + y * Cols].get();
-    if (self && self->PortalGroup >= 0) {
-        // Partners are distinct, so each is looked for only among the (at most six) grid neighbours.
-        const std::size_t gridNeighbours = surroundingBlocks.size();
-        for (TileBlockCls* p : portalGroups_[self->PortalGroup]) {
-            if (p == self) continue;
-            bool listed = false;
-            for (std::size_t i = 0; i < gridNeighbours && !listed; ++i) listed = surroundingBlocks[i] == p;
-            if (!listed) surroundingBlocks.push_back(p);
-        }
-    }
+    const int c = board_.cellAt(x, y);
+    if (!blocksMade_ || !board_.painted(c)) return surroundingBlocks;
+    for (int n : board_.neighbours(c)) surroundingBlocks.push_back(blockAt(board_.xOf(n), board_.yOf(n)));
     return surroundingBlocks;
-}
-
-int TileBlockManagerCls::GetNotNullBlocksCount() const {
-    int n = 0;
-    for (const auto& blk : Blocks) n += blk ? 1 : 0;
-    return n;
-}
-
-int TileBlockManagerCls::GetAntiBlocksCount() const {
-    int n = 0;
-    for (const auto& blk : Blocks) n += (blk && blk->CurrentCell->IsAnti) ? 1 : 0;
-    return n;
-}
-
-int TileBlockManagerCls::GetGoodBlockExceptAntiCount() const {
-    int n = 0;
-    for (const auto& blk : Blocks) {
-        if (!blk) continue;
-        const CellCls& c = *blk->CurrentCell;
-        switch (c.Kind) {
-            case CellKind::DefaultRot:
-            case CellKind::GreenRot:
-            case CellKind::StoneRot:
-            case CellKind::StoneRot2:
-            case CellKind::StoneRot3:
-            case CellKind::CrystalRot:
-                ++n;
-                break;
-            case CellKind::AntiDevilRot:
-                n += c.IsAnti ? 0 : 1;
-                break;
-            default:
-                break;
-        }
-    }
-    return n;
 }
 
 std::vector<hx::Vec2> TileBlockManagerCls::GetGreensWorldPos() const {
     std::vector<hx::Vec2> out;
     if (!CurrentLevel || !GameManager) return out;
     for (const BacteriaWaves& w : CurrentLevel->waves) {
-        if (w.Cell->Name != GameManager->GreenRot->Name) continue;
-        TileBlockCls* blk = blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-        if (blk && blk->CurrentCell->Name == "GreenRot")
+        if (w.Cell->Kind != CellKind::GreenRot) continue;
+        if (kindAt(w.StartBlockPositionX, w.StartBlockPositionY) == CellKind::GreenRot)
             out.push_back(TileMap_->cellToWorld({w.StartBlockPositionX, w.StartBlockPositionY, 0}).xy());
     }
     return out;
@@ -453,27 +287,21 @@ void TileBlockManagerCls::makePortalList(int gridX, int gridY, const std::string
     group->BlockGridPositions.push_back({gridX, gridY});
 }
 
-bool TileBlockManagerCls::hasPortalPartners(const TileBlockCls& block) const {
-    return block.PortalGroup >= 0 && portalGroups_[block.PortalGroup].size() > 1;
-}
-
 void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {
-    const int group = static_cast<int>(portalGroups_.size());
-    std::vector<TileBlockCls*>& members = portalGroups_.emplace_back();
+    std::vector<int> members;
     for (hx::Vec2i p : portalInfo.BlockGridPositions) {
         TileBlockCls* blk = blockAt(p.x, p.y);
-        if (!blk || blk->PortalGroup == group) continue;  // a position named twice joins once
+        if (!blk || std::find(members.begin(), members.end(), blk->Cell) != members.end())
+            continue;  // a position named twice joins once
         hx::GameObject* marker =
             GameManager->spawnCopy(GameManager->PortalVisualTemplate, blk->WorldPosition, &gameObject());
         blk->PortalVisual = marker;
         if (marker)
             if (auto* v = marker->getComponent<PortalVisualCls>()) v->BaseColor = portalInfo.BaseColor;
-        // A block belongs to one group: joining this one takes it out of the group it was in.
-        if (blk->PortalGroup >= 0) std::erase(portalGroups_[blk->PortalGroup], blk);
-        blk->PortalGroup = group;
-        members.push_back(blk);
+        members.push_back(blk->Cell);
     }
-    for (TileBlockCls* blk : members) wakeBlock(*blk);  // their neighbours are not what they were
+    // A block belongs to one group: joining this one takes it out of the group it was in.
+    board_.joinPortalGroup(members);
 }
 
 // ---- drops and crystals ----
@@ -535,10 +363,22 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
         return;
     }
 
-    const CellCls& cur = *blk->CurrentCell;
-    const bool refused = BrushCount == 0 || cur.Name == "GreenRot" || cur.IsAnti || cur.Name == "DefaultRot" ||
-                         cur.Name == "StoneRot" || cur.Name == "StoneRot2" || cur.Name == "StoneRot3" ||
-                         cur.Name == "CrystalRot" || cur.Name == "AntiDevilRot" || GameManager->hintWindowShowing();
+    // Only rot takes a drop: not ground, plants, stones, crystals or anything healing (nor an
+    // AntiDevilRot, spent or not).
+    const CellKind cur = board_.kind(blk->Cell);
+    const CellKind healing = board_.kinds()[static_cast<std::size_t>(cur)].healedBy;
+    bool healable = healing != CellKind::Other && !board_.healing(blk->Cell);
+    switch (cur) {
+        case CellKind::StoneRot:
+        case CellKind::StoneRot2:
+        case CellKind::StoneRot3:
+        case CellKind::AntiDevilRot:
+            healable = false;
+            break;
+        default:
+            break;
+    }
+    const bool refused = BrushCount == 0 || !healable || GameManager->hintWindowShowing();
     if (GameManager->Observer) GameManager->Observer->onDrop(c.x, c.y, !refused);
     if (refused) {
         answerRefusal({c});
@@ -550,8 +390,7 @@ void TileBlockManagerCls::onPointerDown(const hx::PointerEvent& e) {
         CurrentLevel->CurrentHint.reset();  // the hinted drop ends the hint's pause
     }
     GameManager->spawnCopy(GameManager->DropEffect, {p.x, p.y, 0.f}, &gameObject());
-    blk->BlockThatGotThisBlockInfected = blk;
-    blk->CellToBe = GameManager->GetProperAnti(cur);
+    board_.drop(blk->Cell, healing);
     --BrushCount;
     GameManager->PlayClipAndThenKillIt("DropHealingClip", &CurrentLevel->gameObject(), true, false, 0.f, 1.f, 0.85f);
 }
@@ -585,10 +424,7 @@ void TileBlockManagerCls::onPointerUp(const hx::PointerEvent&) {
             if (GameManager->Observer) GameManager->Observer->onCrystal(c.x, c.y, ok);
             if (ok) {
                 --CrystalCount;
-                for (TileBlockCls* blk : CrystalBrushBlocksSelected) {
-                    blk->CellToBe = GameManager->CrystalRot;
-                    blk->TimeForCellToChange = 0.f;
-                }
+                for (TileBlockCls* blk : CrystalBrushBlocksSelected) board_.placeCrystal(blk->Cell);
                 CurrentLevel->CurrentHint.reset();  // the placed crystal ends the hint's pause
                 GameClock::current().resume(PauseReason::HintShown);
                 GameManager->PlayClipAndThenKillIt("DropCrystalClip", &CurrentLevel->gameObject(), true, false, 0.f,
@@ -639,7 +475,8 @@ bool TileBlockManagerCls::GetCrystalNeigbours(hx::Vec3i c) {
         if (TileBlockCls* blk = blockAt(t.x, t.y)) CrystalBrushBlocksSelected.push_back(blk);
     }
     for (TileBlockCls* blk : CrystalBrushBlocksSelected)
-        if (blk->CurrentCell->Name != "DefaultRot" || blk->CellToBe->Name != "DefaultRot") return fail();
+        if (board_.kind(blk->Cell) != CellKind::DefaultRot || board_.pending(blk->Cell) != CellKind::DefaultRot)
+            return fail();
     for (TileBlockCls* blk : CrystalBrushBlocksSelected)
         for (const BacteriaWaves& w : CurrentLevel->waves)
             if (w.StartBlockPositionX == blk->X && w.StartBlockPositionY == blk->Y) return fail();

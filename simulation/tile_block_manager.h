@@ -1,11 +1,11 @@
 #pragma once
 // The grid of one puzzle: a component on the puzzle's grid object, above its hexagonal tile map. Init
-// turns every painted cell into a block of empty ground and every painted kind into a wave; the tick
-// advances every block once per frame. The grid also answers the neighbour query, counts blocks for the
-// win and lose rules and takes the player's drops and crystal brushes.
+// turns every painted cell into a block of empty ground on the grid's RotBoard and every painted kind
+// into a wave. Each frame the grid ticks the board, then shows the frame's events: tiles, sounds,
+// previews, effects and the observer's calls. It also counts blocks for the win and lose rules and turns
+// the player's drops and crystal brushes into board calls.
 
 #include <array>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,15 +40,14 @@ public:
     void onStart() override;
     void update() override;
 
-    // Fills `surroundingBlocks` with the neighbours of block (x, y): up to six grid neighbours in the fixed
+    // The neighbours of block (x, y) as a claim pass takes them: up to six grid neighbours in the fixed
     // order, then its portal partners. The list is reused, so a query allocates nothing once warm.
     const std::vector<TileBlockCls*>& GetSurroundingBlocks(int x, int y);
-    TileBlockCls& addBlock(int x, int y, const std::string& cellName);
-    hx::TileRef GetTileBase(const std::string& name_) const;
-    void AddRotCounter(const std::string& name_, int n);
-    int GetNotNullBlocksCount() const;
-    int GetGoodBlockExceptAntiCount() const;
-    int GetAntiBlocksCount() const;
+    int GetNotNullBlocksCount() const { return board_.paintedCells(); }
+    int GetGoodBlockExceptAntiCount() const { return board_.goodCellsExceptHealing(); }
+    int GetAntiBlocksCount() const { return board_.healingCells(); }
+    // Changes from a non-healing cell to a healing one so far.
+    int cleanedCount() const { return board_.cleaned; }
     std::vector<hx::Vec2> GetGreensWorldPos() const;
     void makePortalList(int gridX, int gridY, const std::string& PortalName);
     void SetPortal(const PortalsCls& portalInfo);
@@ -64,26 +63,19 @@ public:
 
     // The block at (x, y), or null (outside the grid or unpainted).
     TileBlockCls* blockAt(int x, int y) const;
-    // Called when something is written to a resting block: the tick steps it again from its next turn.
-    void wakeBlock(TileBlockCls& block);
-    // Called when a preview that the block at (x, y) rests on stops being shown: wakes that block.
-    void previewStopped(int x, int y);
-    // Called when the pending cell of `block` is written: wakes it, and the neighbours resting until a
-    // neighbour's pending cell changes.
-    void pendingWritten(TileBlockCls& block);
-    // The block's lastInternalCheckForNeigbours as stepping it every frame would have it: a resting block
-    // has its field brought up to date only when it is woken.
-    float lastClaimPassTime(const TileBlockCls& block) const;
-    // True when a claim pass of `block` on behalf of `claimer` would take one of its grid neighbours.
-    bool anyNeighbourClaimable(const TileBlockCls& block, const CellCls& claimer) const;
     bool hasBlocks() const { return blocksMade_; }
-    // True when the block belongs to a portal group with other members.
-    bool hasPortalPartners(const TileBlockCls& block) const;
-    // The blocks of portal group `group` (a block's PortalGroup), in the order the group was set.
-    const std::vector<TileBlockCls*>& portalGroup(int group) const { return portalGroups_[group]; }
-    // Steps every block every frame, passing over none: the plain tick, slower, which the tick that lets
-    // blocks rest must match state for state (the grid tests run both).
-    bool stepEveryBlock = false;
+    // The rot itself. The grid ticks it once a frame and shows what happened.
+    RotBoard& board() { return board_; }
+    const RotBoard& board() const { return board_; }
+    // The kind held at (x, y) (Other outside the grid or unpainted), and its catalogue record.
+    CellKind kindAt(int x, int y) const;
+    const CellPtr& cellAt(int x, int y) const { return record(kindAt(x, y)); }
+    // Makes `kind` arrive on (x, y) at `time` (a wave).
+    void arrive(int x, int y, CellKind kind, float time);
+    // The catalogue's record of a kind (null for Other).
+    const CellPtr& record(CellKind k) const;
+    // A preview the block on `cell` took stopped being shown.
+    void previewEnded(int cell, const PreviewAbs& preview);
 
     // --- authored ---
     int BrushCount = 0;
@@ -102,18 +94,14 @@ public:
     GameManagerBase* GameManager = nullptr;
     LevelStateBase* CurrentLevel = nullptr;
     std::vector<std::unique_ptr<TileBlockCls>> Blocks;
-    int BlockesCleaned = 0;
     int Cols = 0;
     int Rows = 0;
     std::vector<PortalsCls> portals;
     DropState DropState_ = DropState::DroppingHealing;
-    std::map<std::string, int, std::less<>> RotCounter;
     hx::Vec3 temppos{};
     bool firsttime = true;
     bool justFoundHiddenBlock = false;
     std::vector<TileBlockCls*> surroundingBlocks;
-    hx::Vec3 pos{};
-    TileBlockCls* b = nullptr;
     hx::Vec2i temppos2{};
     bool tempCrystalHint = false;
     bool isitintheRightHintCrystalPos = false;
@@ -131,32 +119,17 @@ private:
     // The cells of the grid the brush covers with its centre on `c`.
     std::vector<hx::Vec3i> brushCells(hx::Vec3i c) const;
 
-    void buildScan();
-    // Brings every block resting through its claim passes up to date and starts the record of tick times
-    // afresh (it is kept short, and only while the clock never goes back).
-    void settlePassTrackers();
-    // Calls f(block) for each painted grid neighbour of (x, y), in the neighbour query's order.
-    template <class F>
-    void forEachGridNeighbour(int x, int y, F&& f) const;
+    // Shows what the board's tick did, in the tick's order.
+    void present(const std::vector<RotBoard::Event>& events, float now);
+    void paintCell(int cell, const hx::TileRef& tile);
+    hx::TileRef GetTileBase(const std::string& name_) const;
 
     bool blocksMade_ = false;
-    // Each portal group's blocks, kept once per group: a map of many portals costs one entry per portal.
-    std::vector<std::vector<TileBlockCls*>> portalGroups_;
-    // The tick's scan order (column by column) with, per block, the game time before which its step can
-    // change nothing; unpainted cells never come due.
-    std::vector<TileBlockCls*> scan_;
-    std::vector<float> dueAt_;
-    bool scanDirty_ = true;
-    bool inTick_ = false;
-    int scanPos_ = -1;
-    std::uint64_t ticks_ = 0;
-    float tickNow_ = 0.f;
-    float previousTickNow_ = 0.f;
-    const PoolCls* poolSeen_ = nullptr;
-    bool everyBlockSeen_ = false;
-    // The game time of each tick from historyFirstTick_ on, for blocks resting through their claim passes.
-    std::vector<float> tickTimes_;
-    std::uint64_t historyFirstTick_ = 1;
+    RotBoard board_;
+    // Per kind: the catalogue's record, its tile; and the tile of a spent AntiDevilRot.
+    std::array<CellPtr, kKindCount> records_{};
+    std::array<hx::TileRef, kKindCount> tiles_{};
+    hx::TileRef spentTile_;
 };
 
 }  // namespace hexheal

@@ -209,7 +209,7 @@ TEST_F(Feedback, ARefusedDropShakesTheTappedCellAndSoundsAtOnce) {
     EXPECT_EQ(played("DropHealingClip"), 1);
     EXPECT_EQ(shakeOf(4, 0), 0.f);
     frame();
-    ASSERT_TRUE(grid().blockAt(4, 0)->CurrentCell->IsAnti);
+    ASSERT_TRUE(grid().board().healing(grid().blockAt(4, 0)->Cell));
     tap(4, 0);  // the healing cell
     EXPECT_EQ(played("DropRefusedClip"), ++refusals);
     EXPECT_NE(shakeOf(4, 0), 0.f);
@@ -261,7 +261,7 @@ TEST_F(Feedback, APlantOverrunAHiddenBlockFoundAndAnAchievementEachSound) {
     frame();
     EXPECT_EQ(played("PlantDeathClip"), 0);
     frames(120);  // the rot beside the first plant takes it
-    ASSERT_NE(grid().blockAt(0, 0)->CurrentCell->Name, "GreenRot");
+    ASSERT_NE(grid().kindAt(0, 0), CellKind::GreenRot);
     EXPECT_EQ(played("PlantDeathClip"), 1);
 
     EXPECT_EQ(played("HiddenBlockFoundClip"), 0);

@@ -63,8 +63,8 @@ protected:
         int n = 0;
         for (const BacteriaWaves& w : level->waves) {
             if (w.Cell->Name != "GreenRot") continue;
-            TileBlockCls* b = level->BlockManager->blockAt(w.StartBlockPositionX, w.StartBlockPositionY);
-            if (b && b->CurrentCell->Name == "GreenRot") ++n;
+            const CellPtr& c = level->BlockManager->cellAt(w.StartBlockPositionX, w.StartBlockPositionY);
+            if (c && c->Name == "GreenRot") ++n;
         }
         return n;
     }
@@ -99,7 +99,7 @@ TEST(PuzzleCopy, WorksForTheControllerThatMadeIt) {
     EXPECT_EQ(first.AntiBacteriaRemaining.text, "untouched");
     engine.frame(1.0 / 60);
     ASSERT_TRUE(copy->BlockManager->hasBlocks());
-    EXPECT_EQ(copy->BlockManager->blockAt(0, 0)->CurrentCell->Name, "GreenRot");
+    EXPECT_EQ(copy->BlockManager->kindAt(0, 0), CellKind::GreenRot);
     EXPECT_EQ(first.currentLevel(), nullptr);
     engine.destroyAllObjects(false);
 }
@@ -127,8 +127,8 @@ TEST_F(PuzzleComponent, WavesDueInTheSameFrameActInListOrder) {
     EXPECT_TRUE(first.Happend);
     EXPECT_TRUE(last.Happend);
     frames(3);
-    EXPECT_EQ(at(2, 0).CurrentCell->Name, "FastRot");
-    EXPECT_EQ(at(4, 0).CurrentCell->Name, "StoneRot");
+    EXPECT_EQ(level->BlockManager->cellAt(2, 0)->Name, "FastRot");
+    EXPECT_EQ(level->BlockManager->cellAt(4, 0)->Name, "StoneRot");
     frames(120);
     EXPECT_FALSE(never.Happend);
 }

@@ -88,6 +88,8 @@ protected:
     }
     TileBlockManagerCls& grid() { return *gm->currentLevel()->BlockManager; }
     TileBlockCls& block(int x, int y) { return *grid().blockAt(x, y); }
+    const std::string& kindOf(int x, int y) { return grid().cellAt(x, y)->Name; }
+    const std::string& pendingOf(int x, int y) { return grid().record(grid().board().pending(block(x, y).Cell))->Name; }
     const std::vector<hx::RecordingAudioBackend::Event>& sounds() {
         return static_cast<hx::RecordingAudioBackend&>(engine.audio()).events();
     }
@@ -159,7 +161,7 @@ TEST_F(MainSceneTest, AClaimGrowsAPreviewFromAQuarterOfTheWayTowardTheClaimer) {
     gm->SetLevel(5, "5");
     frame();  // the rot arrives and claims its neighbour for 0.8 s from now
     TileBlockCls& b = block(1, 0);
-    ASSERT_EQ(b.CellToBe->Name, "NormalRot");
+    ASSERT_EQ(pendingOf(1, 0), "NormalRot");
     PreviewAbs* p = b.PreviewBirth.get();
     ASSERT_NE(p, nullptr);
     EXPECT_FLOAT_EQ(p->LifeTime, 0.8f);
@@ -173,7 +175,7 @@ TEST_F(MainSceneTest, AClaimGrowsAPreviewFromAQuarterOfTheWayTowardTheClaimer) {
     EXPECT_GT(p->transform().position().x, P.x + (Q.x - P.x) / 4.f);
     // The block changed over after 0.8 s; the preview ends after its own life and goes back to the pool.
     frames(30);
-    EXPECT_EQ(b.CurrentCell->Name, "NormalRot");
+    EXPECT_EQ(kindOf(1, 0), "NormalRot");
     EXPECT_FALSE(p->gameObject().activeSelf());
     EXPECT_EQ(p->gameObject().parent(), &gm->Pool->gameObject());
 }
@@ -185,7 +187,7 @@ TEST_F(MainSceneTest, ALaterClaimOfAnotherKindReplacesTheGrowthPreview) {
     PreviewAbs* first = block(1, 0).PreviewBirth.get();
     ASSERT_NE(first, nullptr);
     ASSERT_EQ(first->CellToBe->Name, "NormalRot");
-    while (block(2, 0).CurrentCell->Name != "FastRot") frame();
+    while (kindOf(2, 0) != "FastRot") frame();
     frame();  // the claimed block's next step sees the new pending kind
     PreviewAbs* second = block(1, 0).PreviewBirth.get();
     ASSERT_NE(second, nullptr);
@@ -202,10 +204,9 @@ TEST_F(MainSceneTest, AHealingCellThatDiesLeavesAShrinkingDeathPreview) {
     gm->SetLevel(5, "5");
     frame();
     TileBlockCls& b = block(1, 0);
-    b.CellToBe = gm->AntiNormalRot;
-    b.TimeForCellToChange = hx::Time::time();
+    grid().arrive(1, 0, CellKind::AntiNormalRot, hx::Time::time());
     frame();
-    ASSERT_EQ(b.CurrentCell->Name, "AntiNormalRot");
+    ASSERT_EQ(kindOf(1, 0), "AntiNormalRot");
     PreviewAbs* p = nullptr;
     for (int i = 0; i < 30 && !p; ++i) {
         frame();
@@ -244,7 +245,7 @@ TEST_F(MainSceneTest, AWaveStillToComeShowsAPreviewWithItsCountdown) {
     EXPECT_EQ(previews[0]->TimerText->text, "4");
     frames(60 * 4);
     EXPECT_TRUE(gm->currentLevel()->gameObject().getComponentsInChildren<PreviewBirthForWavesCls>().empty());
-    EXPECT_EQ(block(3, 0).CurrentCell->Name, "NormalRot");
+    EXPECT_EQ(kindOf(3, 0), "NormalRot");
 }
 
 // ---------------------------------------------------------------- win flow
@@ -257,7 +258,7 @@ TEST_F(MainSceneTest, AWinKeepsTheBestRatingAndIsWrittenToBothFiles) {
     start({kThreePlants, kNext});
     gm->SetLevel(7, "7");
     frame();
-    grid().BlockesCleaned = 40;
+    grid().board().cleaned = 40;
     gm->Won(2, 3);
     auto record = gm->GetLeveLSaveInfo(7);
     EXPECT_EQ(record->GreenCount, 2);
@@ -545,8 +546,7 @@ TEST_F(MainSceneTest, AWindowOpenedDuringTheLoseSequenceHoldsTheClockInTheFrameI
                "rows": ["G N _ _ _ _ _ _ _"]})"});
     gm->SetLevel(5, "5");
     LevelAbs& level = *gm->currentLevel();
-    for (int i = 0; i < 600 && !(level.watingForDelayedReset && block(4, 0).CurrentCell->Name == "NormalRot"); ++i)
-        frame();
+    for (int i = 0; i < 600 && !(level.watingForDelayedReset && kindOf(4, 0) == "NormalRot"); ++i) frame();
     ASSERT_TRUE(level.watingForDelayedReset) << "the lose sequence did not start";
     ASSERT_EQ(hx::Time::timeScale(), 2.f);
     const hx::Vec3 at = grid().TileMap_->getCellCenterWorld({4, 0, 0});
@@ -683,13 +683,13 @@ TEST_F(MainSceneTest, WaveSoundsFollowThePuzzleAndAreSilentOnLevelSelectAndBehin
     ASSERT_NE(a.BadRotAudioSource, nullptr);
     gm->SetLevel(7, "7");
     frame();
-    grid().RotCounter["AntiNormalRot"] = 35;
-    grid().RotCounter["NormalRot"] = 1;
+    grid().board().counts[static_cast<int>(CellKind::AntiNormalRot)] = 35;
+    grid().board().counts[static_cast<int>(CellKind::NormalRot)] = 1;
     frame();
     EXPECT_FLOAT_EQ(a.RotWaves["AntiNormalRot"]->volume(), 0.5f);
     EXPECT_FLOAT_EQ(a.RotWaves["AntiFastRot"]->volume(), 0.f);
     EXPECT_NEAR(a.BadRotAudioSource->volume(), 0.155f, 1e-6);
-    grid().RotCounter["NormalRot"] = 150;
+    grid().board().counts[static_cast<int>(CellKind::NormalRot)] = 150;
     frame();
     EXPECT_NEAR(a.BadRotAudioSource->volume(), 0.4f, 1e-6);
     scene->massageWindow->ShowMassage({MassageInfo("", "hello", true)});

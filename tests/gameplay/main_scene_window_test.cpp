@@ -506,9 +506,8 @@ TEST_F(MainSceneWindow, TheCrystalBrushSitsUnderTheMouseAndAboveTheFinger) {
         // The crystal line starts on the cell under the brush's centre.
         const hx::Vec3i under = grid.TileMap_->worldToCell({cell.x, cell.y + c.lift, cell.z});
         EXPECT_EQ(under.x == 1 && under.y == 3, c.lift == 0.f) << under.x << ", " << under.y;
-        ASSERT_NE(grid.blockAt(under.x, under.y), nullptr) << under.x << ", " << under.y;
-        EXPECT_EQ(grid.blockAt(under.x, under.y)->CurrentCell->Name, "CrystalRot");
-        EXPECT_EQ(grid.blockAt(1, 3)->CurrentCell->Name == "CrystalRot", c.lift == 0.f);
+        EXPECT_EQ(grid.kindAt(under.x, under.y), CellKind::CrystalRot) << under.x << ", " << under.y;
+        EXPECT_EQ(grid.kindAt(1, 3) == CellKind::CrystalRot, c.lift == 0.f);
         EXPECT_EQ(grid.CrystalCount, 0);
     }
 }
@@ -540,7 +539,8 @@ TEST_F(MainSceneWindow, ACellAboutToTurnRotLooksUnlikeRot) {
         const float now = hx::Time::time();
         const TileBlockCls* rot = nullptr;
         for (const auto& b : grid.Blocks)
-            if (b && b->CurrentCell->Name == "NormalRot" && (!b->CellToBe || b->CellToBe->Name == "NormalRot"))
+            if (b && grid.board().kind(b->Cell) == CellKind::NormalRot &&
+                grid.board().pending(b->Cell) == CellKind::NormalRot)
                 rot = b.get();
         for (auto* p : level->gameObject().getComponentsInChildren<PreviewBirthCls>(false)) {
             const float share = p->LifeTime > 0.f ? (now - p->startTime) / p->LifeTime : 0.f;
@@ -548,7 +548,7 @@ TEST_F(MainSceneWindow, ACellAboutToTurnRotLooksUnlikeRot) {
                 continue;
             const hx::Vec3i c = grid.TileMap_->worldToCell(p->transform().position());
             const TileBlockCls* waiting = grid.blockAt(c.x, c.y);
-            if (!waiting || waiting->CurrentCell->Name != "DefaultRot") continue;
+            if (!waiting || grid.board().kind(waiting->Cell) != CellKind::DefaultRot) continue;
             const float half = cellPixels * 0.3f;
             const auto arriving = meanLab(shot, scene->camera->worldToScreen(waiting->WorldPosition), half);
             const auto tappable = meanLab(shot, scene->camera->worldToScreen(rot->WorldPosition), half);

@@ -90,20 +90,6 @@ TEST(CellCatalogue, ProperAnti) {
     }
 }
 
-TEST(CellCatalogue, CopiesShareThePreyListAndKeepTheFlagOfTheirMoment) {
-    CellCatalogue c = catalogue();
-    CellPtr living = c.MakeNewCellCopy(*c.AntiDevilRot);
-    living->IsAnti = false;  // a spent block's own copy
-    CellPtr copy = c.MakeNewCellCopy(*living);
-    EXPECT_NE(copy, living);
-    EXPECT_FALSE(copy->IsAnti);
-    EXPECT_TRUE(c.AntiDevilRot->IsAnti);
-    EXPECT_EQ(copy->Preys, c.AntiDevilRot->Preys);  // the same list, not a duplicate
-    EXPECT_TRUE(copy->CanPreyOn("DevilRot"));
-    EXPECT_EQ(copy->ID, 0);
-    EXPECT_EQ(copy->SpreadDelay, 0.15f);
-}
-
 TEST(CellCatalogue, SetRotsColorsSkipsAntiAntiDevilRot) {
     CellCatalogue c = catalogue();
     const hx::Color startAAD = c.AntiAntiDevilRot->Color_;

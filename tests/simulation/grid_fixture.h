@@ -113,13 +113,13 @@ protected:
         EXPECT_NE(b, nullptr) << x << "," << y;
         return *b;
     }
-    const std::string& kind(int x, int y) { return at(x, y).CurrentCell->Name; }
-    const std::string& pending(int x, int y) { return at(x, y).CellToBe->Name; }
+    const std::string& kind(int x, int y) { return grid->cellAt(x, y)->Name; }
+    const std::string& pending(int x, int y) { return grid->record(grid->board().pending(at(x, y).Cell))->Name; }
+    int cell(int x, int y) { return at(x, y).Cell; }
+    // Blocks holding kind `name` on the board.
+    int& counted(const char* name) { return grid->board().counts[static_cast<std::size_t>(cellKindNamed(name))]; }
     // Makes `name` arrive on (x, y) at the next step, as a wave does.
-    void arrive(int x, int y, const std::string& name) {
-        at(x, y).CellToBe = gm->kindNamed(name);
-        at(x, y).TimeForCellToChange = hx::Time::time();
-    }
+    void arrive(int x, int y, const std::string& name) { grid->arrive(x, y, cellKindNamed(name), hx::Time::time()); }
     float now() const { return hx::Time::time(); }
 };
 

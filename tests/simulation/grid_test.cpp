@@ -67,7 +67,7 @@ TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
     EXPECT_EQ(level->waves[2].Cell->Name, "GreenRot");
     ASSERT_EQ(level->Portals.size(), 1u);
     EXPECT_EQ(level->Portals[0].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 0}, {3, 0}}));
-    EXPECT_EQ(grid->RotCounter["DefaultRot"], 7);
+    EXPECT_EQ(counted("DefaultRot"), 7);
 }
 
 TEST_F(Grid, HintsBecomeThePuzzlesHints) {
@@ -90,16 +90,16 @@ TEST_F(Grid, ARotClaimsTheIdleNeighbourWithItsDelay) {
     const float t0 = now();
     EXPECT_EQ(kind(0, 0), "NormalRot");
     EXPECT_EQ(pending(1, 0), "NormalRot");
-    EXPECT_EQ(at(1, 0).TimeForCellToChange, t0 + 0.8f);
-    EXPECT_EQ(at(1, 0).BlockThatGotThisBlockInfected, &at(0, 0));
-    EXPECT_EQ(at(0, 0).timeToDie, -100.f);
+    EXPECT_EQ(grid->board().changeTime(cell(1, 0)), t0 + 0.8f);
+    EXPECT_EQ(grid->board().claimer(cell(1, 0)), cell(0, 0));
+    EXPECT_EQ(grid->board().endsAt(cell(0, 0)), -100.f);
     while (now() < t0 + 0.8f) {
         EXPECT_EQ(kind(1, 0), "DefaultRot");
         frame();
     }
     EXPECT_EQ(kind(1, 0), "NormalRot");  // at the first step at or after the change time
-    EXPECT_EQ(grid->RotCounter["NormalRot"], 2);
-    EXPECT_EQ(grid->RotCounter["DefaultRot"], 1);
+    EXPECT_EQ(counted("NormalRot"), 2);
+    EXPECT_EQ(counted("DefaultRot"), 1);
 }
 
 TEST_F(Grid, APlantIsTakenAHundredthOfASecondAfterItsClaim) {
@@ -109,7 +109,7 @@ TEST_F(Grid, APlantIsTakenAHundredthOfASecondAfterItsClaim) {
     frame();
     arrive(0, 0, "NormalRot");
     frame();
-    EXPECT_EQ(at(1, 0).TimeForCellToChange, now() + 0.01f);
+    EXPECT_EQ(grid->board().changeTime(cell(1, 0)), now() + 0.01f);
     frames(2);
     EXPECT_EQ(kind(1, 0), "NormalRot");
 }
@@ -124,8 +124,8 @@ TEST_F(Grid, LastClaimOfAnotherKindWinsAndRestartsTheCountdown) {
     arrive(2, 0, "FastRot");
     frame();
     EXPECT_EQ(pending(1, 0), "FastRot");
-    EXPECT_EQ(at(1, 0).TimeForCellToChange, now() + 0.45f);
-    EXPECT_GT(at(1, 0).TimeForCellToChange, due);
+    EXPECT_EQ(grid->board().changeTime(cell(1, 0)), now() + 0.45f);
+    EXPECT_GT(grid->board().changeTime(cell(1, 0)), due);
 }
 
 TEST_F(Grid, AClaimByThePendingKindKeepsTheCountdown) {
@@ -137,8 +137,8 @@ TEST_F(Grid, AClaimByThePendingKindKeepsTheCountdown) {
     frames(20);
     arrive(2, 0, "NormalRot");
     frame();
-    EXPECT_EQ(at(1, 0).TimeForCellToChange, due);
-    EXPECT_EQ(at(1, 0).BlockThatGotThisBlockInfected, &at(0, 0));
+    EXPECT_EQ(grid->board().changeTime(cell(1, 0)), due);
+    EXPECT_EQ(grid->board().claimer(cell(1, 0)), cell(0, 0));
 }
 
 TEST_F(Grid, AHealingCellEndsAfterItsLifeAndTheBlockIsIdleOneStepLater) {
@@ -147,14 +147,14 @@ TEST_F(Grid, AHealingCellEndsAfterItsLifeAndTheBlockIsIdleOneStepLater) {
     arrive(0, 0, "AntiNormalRot");
     frame();
     const float t0 = now();
-    EXPECT_EQ(at(0, 0).timeToDie, t0 + 0.27f);
+    EXPECT_EQ(grid->board().endsAt(cell(0, 0)), t0 + 0.27f);
     while (now() < t0 + 0.27f) {
         EXPECT_EQ(pending(0, 0), "AntiNormalRot");
         frame();
     }
     EXPECT_EQ(kind(0, 0), "AntiNormalRot");
     EXPECT_EQ(pending(0, 0), "DefaultRot");
-    EXPECT_EQ(at(0, 0).timeToDie, -100.f);
+    EXPECT_EQ(grid->board().endsAt(cell(0, 0)), -100.f);
     frame();
     EXPECT_EQ(kind(0, 0), "DefaultRot");
 }
@@ -168,14 +168,14 @@ TEST_F(Grid, AnAntiDevilRotIsSpentAndStays) {
     EXPECT_EQ(grid->GetGoodBlockExceptAntiCount(), 1);  // the living one is not good
     EXPECT_EQ(grid->GetAntiBlocksCount(), 1);
     while (now() < t0 + 0.4f) {
-        EXPECT_FALSE(at(0, 0).isAntiDevilRotDeath);
+        EXPECT_FALSE(grid->board().spent(cell(0, 0)));
         frame();
     }
-    EXPECT_TRUE(at(0, 0).isAntiDevilRotDeath);
-    EXPECT_FALSE(at(0, 0).CurrentCell->IsAnti);
-    EXPECT_TRUE(gm->AntiDevilRot->IsAnti);  // only the block's own copy
+    EXPECT_TRUE(grid->board().spent(cell(0, 0)));
+    EXPECT_FALSE(grid->board().healing(cell(0, 0)));
+    EXPECT_TRUE(gm->AntiDevilRot->IsAnti);  // the catalogue's record is untouched
     EXPECT_EQ(grid->TileMap_->getTile({0, 0, 0})->name, "AntiDevilRotDeath");
-    EXPECT_EQ(grid->RotCounter["AntiDevilRot"], 0);
+    EXPECT_EQ(counted("AntiDevilRot"), 0);
     EXPECT_EQ(grid->GetGoodBlockExceptAntiCount(), 2);
     EXPECT_EQ(grid->GetAntiBlocksCount(), 0);
     // It claims nothing and never reverts.
@@ -187,8 +187,8 @@ TEST_F(Grid, AnAntiDevilRotIsSpentAndStays) {
     arrive(0, 0, "NormalRot");
     frame();
     EXPECT_EQ(kind(0, 0), "NormalRot");
-    EXPECT_EQ(grid->RotCounter["AntiDevilRot"], 0);
-    EXPECT_EQ(grid->RotCounter["NormalRot"], 1);
+    EXPECT_EQ(counted("AntiDevilRot"), 0);
+    EXPECT_EQ(counted("NormalRot"), 1);
 }
 
 TEST_F(Grid, ALivingAntiDevilRotTakesDevilRot) {
@@ -199,7 +199,7 @@ TEST_F(Grid, ALivingAntiDevilRotTakesDevilRot) {
     arrive(0, 0, "AntiDevilRot");
     frame();
     EXPECT_EQ(pending(1, 0), "AntiDevilRot");
-    EXPECT_EQ(at(1, 0).TimeForCellToChange, now() + 0.15f);
+    EXPECT_EQ(grid->board().changeTime(cell(1, 0)), now() + 0.15f);
 }
 
 TEST_F(Grid, CleanedCountsChangesFromNonAntiToAnti) {
@@ -209,11 +209,11 @@ TEST_F(Grid, CleanedCountsChangesFromNonAntiToAnti) {
     frame();
     arrive(0, 0, "AntiNormalRot");
     frame();
-    EXPECT_EQ(grid->BlockesCleaned, 1);
+    EXPECT_EQ(grid->cleanedCount(), 1);
     arrive(0, 0, "AntiFastRot");  // anti to anti adds nothing
     frame();
     EXPECT_EQ(kind(0, 0), "AntiFastRot");
-    EXPECT_EQ(grid->BlockesCleaned, 1);
+    EXPECT_EQ(grid->cleanedCount(), 1);
 }
 
 TEST_F(Grid, PressesThatAreRefusedLeaveTheDropsAlone) {
@@ -241,8 +241,8 @@ TEST_F(Grid, ADropOnRotPendsItsHealingKind) {
     press(0, 0);
     EXPECT_EQ(grid->BrushCount, 0);
     EXPECT_EQ(pending(0, 0), "AntiNormalRot");
-    EXPECT_EQ(at(0, 0).CellToBe, gm->AntiNormalRot);
-    EXPECT_EQ(at(0, 0).BlockThatGotThisBlockInfected, &at(0, 0));
+    EXPECT_EQ(pending(0, 0), "AntiNormalRot");
+    EXPECT_EQ(grid->board().claimer(cell(0, 0)), cell(0, 0));
     EXPECT_EQ(gm->clips, std::vector<std::string>{"DropHealingClip"});
     press(2, 0);  // no drops left
     EXPECT_EQ(pending(2, 0), "FastRot");
@@ -297,7 +297,7 @@ TEST_F(Grid, PortalsJoinTheirGroup) {
     EXPECT_EQ(level->Portals[1].BlockGridPositions, (std::vector<hx::Vec2i>{{1, 1}, {5, 1}}));  // 4 and 7: black
     EXPECT_EQ(level->Portals[1].BaseColor, hx::Color::black());
     EXPECT_EQ(level->Portals[2].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 2}, {5, 0}, {5, 2}}));
-    EXPECT_FALSE(grid->hasPortalPartners(at(0, 0)));  // until the puzzle sets them up
+    EXPECT_LT(grid->board().portalGroupOf(cell(0, 0)), 0);  // until the puzzle sets them up
     for (const PortalsCls& p : level->Portals) grid->SetPortal(p);
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(0, 0)), (Cells{{1, 0}, {0, 1}, {5, 4}}));
     EXPECT_EQ(cellsOf(grid->GetSurroundingBlocks(5, 0)), (Cells{{4, 0}, {5, 1}, {4, 1}, {2, 2}, {5, 2}}));
@@ -305,7 +305,7 @@ TEST_F(Grid, PortalsJoinTheirGroup) {
     arrive(0, 0, "NormalRot");
     frame();
     EXPECT_EQ(pending(5, 4), "NormalRot");
-    EXPECT_EQ(at(5, 4).TimeForCellToChange, now() + 0.8f);
+    EXPECT_EQ(grid->board().changeTime(cell(5, 4)), now() + 0.8f);
 }
 
 // Bytes the program holds on the heap right now.
@@ -332,7 +332,7 @@ TEST_F(Grid, AMapOfPortalsTakesMemoryInProportionToItsCells) {
         arrive(0, 0, "NormalRot");
         const float start = now();
         runUntil(start + 1.f);  // past the 0.8 s delay: every block has arrived and claimed once
-        EXPECT_EQ(grid->RotCounter["NormalRot"], side * side);
+        EXPECT_EQ(counted("NormalRot"), side * side);
         return liveHeapBytes() - before;
     };
     const std::size_t small = heapOfPortalMap(30);
@@ -382,7 +382,7 @@ TEST_F(Grid, BrushCellsOnAnOddCentreRowShiftHalfACell) {
     level->waves.emplace_back(9.f, *gm->GreenRot, 2, 1);
     EXPECT_FALSE(grid->GetCrystalNeigbours({1, 1, 0}));
     EXPECT_TRUE(grid->CrystalBrushBlocksSelected.empty());
-    at(1, 3).CellToBe = gm->NormalRot;
+    grid->board().arrive(cell(1, 3), CellKind::NormalRot, now() + 1.f);
     EXPECT_FALSE(grid->GetCrystalNeigbours({1, 2, 0}));
     EXPECT_TRUE(grid->GetCrystalNeigbours({0, 0, 0}));
 }
@@ -465,10 +465,9 @@ TEST_F(Grid, AReleaseWherePlacementIsRefusedKeepsTheCrystal) {
 namespace hexheal {
 namespace {
 
-// The tick passes over blocks with nothing due (plants, stones, bare ground between claims), yet each of
-// them behaves as if stepped every frame: a plant's step notes the time of its empty claim pass, and
-// that note must read the same when the plant is claimed, whichever side of it the claimer stands on.
-TEST_F(Grid, ARestingPlantKeepsTheTimeOfItsLastStepWhenClaimed) {
+// A plant's step notes the time of its empty claim pass, which the rot that takes it later starts from:
+// it reads the time of the plant's last step, whichever side of it the claimer stands on.
+TEST_F(Grid, APlantKeepsTheTimeOfItsLastStepWhenClaimed) {
     struct Case {
         const char* what;
         int plantX, rotX;
@@ -484,18 +483,17 @@ TEST_F(Grid, ARestingPlantKeepsTheTimeOfItsLastStepWhenClaimed) {
         build({"_ _"});
         frame();
         arrive(c.plantX, 0, "GreenRot");
-        frames(30);  // the plant rests
+        frames(30);
         const float lastFrame = now();
         if (c.claimedInTick) {
             arrive(c.rotX, 0, "NormalRot");
             frame();
             ASSERT_EQ(pending(c.plantX, 0), "NormalRot") << c.what;
         } else {
-            at(c.plantX, 0).CellToBe = gm->NormalRot;
-            at(c.plantX, 0).TimeForCellToChange = now() + 0.8f;
+            grid->board().arrive(cell(c.plantX, 0), CellKind::NormalRot, now() + 0.8f);
         }
         const float thisFrame = now();
-        EXPECT_EQ(at(c.plantX, 0).lastInternalCheckForNeigbours, c.plantSteppedThisTick ? thisFrame : lastFrame)
+        EXPECT_EQ(grid->board().lastClaimPass(cell(c.plantX, 0)), c.plantSteppedThisTick ? thisFrame : lastFrame)
             << c.what;
         hx::destroyImmediate(level->gameObject());
         frame();
@@ -508,248 +506,67 @@ TEST_F(Grid, ARestingPlantKeepsTheTimeOfItsLastStepWhenClaimed) {
 namespace hexheal {
 namespace {
 
-// One puzzle played on a grid of its own engine, with every block's state written down after every frame.
-struct Play {
-    const char* what;
-    std::vector<std::string> rows;
-    double fps;
-    int frames;
-    std::vector<WaveStart> waveTimes;  // kinds that come later
-    struct Touch {
-        int frame, x, y;
-        const char* kind;  // written on the block between frames, as a wave does; null: a healing drop
-    };
-    std::vector<Touch> touches;
-};
-
-// A mixed board of every kind the puzzle files paint, picked by a fixed hash, with two portal groups.
-std::vector<std::string> mixedRows(int cols, int rows) {
-    std::vector<std::string> out;
-    for (int y = 0; y < rows; ++y) {
-        std::string row;
-        for (int x = 0; x < cols; ++x) {
-            const unsigned h = (static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u) % 100u;
-            const char* t = h < 35   ? "_"
-                            : h < 48 ? "N"
-                            : h < 56 ? "M"
-                            : h < 64 ? "F"
-                            : h < 69 ? "V"
-                            : h < 84 ? "G"
-                            : h < 90 ? "S"
-                            : h < 93 ? "S2"
-                            : h < 95 ? "C"
-                            : h < 96 ? "."
-                            : h < 98 ? "P1"
-                                     : "P2";
-            row += (x ? " " : "") + std::string(t);
-        }
-        out.push_back(row);
-    }
-    return out;
-}
-
-// The growth and death previews the blocks take while they wait and die, as the game has them.
-struct PoolSetup {
-    const char* what;
-    int copies;      // of each preview; 0: no pool at all
-    bool madeFirst;  // every copy made before the grid (its previews step before the grid's tick), else
-                     // the copies not taken out yet are made when first asked for (they step after it)
-};
-
-class Replay : public GridFixture {
-public:
-    void TestBody() override {}
-
-    PoolCls* pool = nullptr;
-
-    // A pool left with `copies` copies of each preview: the others are taken out and destroyed.
-    void withPool(const PoolSetup& setup) {
-        if (!gm) makeManager();
+// What the board keeps of the previews shown must be what the grid's blocks show, frame after frame,
+// with a pool so small that it runs dry: a block the board counts as showing a growth preview of a kind
+// holds one of that kind, still shown, and the other way round; the same for death previews.
+TEST_F(Grid, TheBoardKnowsWhichPreviewsTheBlocksShowWhenThePoolRunsDry) {
+    for (bool madeFirst : {false, true}) {
+        makeManager();
         gm->PreviewBirthTemplate =
             hx::ObjectTemplate("PreviewBirth", [](hx::GameObject& root) { root.addComponent<PreviewBirthCls>(); });
         gm->PreviewDeathTemplate =
             hx::ObjectTemplate("PreviewDeath", [](hx::GameObject& root) { root.addComponent<PreviewDeathCls>(); });
-        pool = &hx::GameObject::create("Pool").addComponent<PoolCls>();
+        PoolCls* pool = &hx::GameObject::create("Pool").addComponent<PoolCls>();
         pool->GameManager = gm;
         gm->Pool = pool;
         pool->Init();
+        constexpr int kCopies = 3;
         for (const std::string& name : {gm->PreviewBirthTemplate.name(), gm->PreviewDeathTemplate.name()}) {
-            const int taken =
-                setup.madeFirst ? PoolCls::kCopiesPerTemplate : PoolCls::kCopiesPerTemplate - setup.copies;
             std::vector<PreviewAbs*> out;
-            for (int i = 0; i < taken; ++i) out.push_back(pool->Pop(name));
+            for (int i = 0; i < PoolCls::kCopiesPerTemplate - (madeFirst ? 0 : kCopies); ++i)
+                out.push_back(pool->Pop(name));
             for (std::size_t i = 0; i < out.size(); ++i) {
-                ASSERT_NE(out[i], nullptr) << name;
-                if (setup.madeFirst && static_cast<int>(i) < setup.copies)
+                ASSERT_NE(out[i], nullptr);
+                if (madeFirst && static_cast<int>(i) < kCopies)
                     pool->Push(name, *out[i]);
                 else
                     hx::destroyImmediate(out[i]->gameObject());
             }
-            ASSERT_EQ(pool->ObjectPoolCount(name), setup.copies) << name;
         }
-    }
-
-    // Steps every block from frame `everyBlockFrom` on (0: from the start, past the end: never).
-    std::vector<std::string> run(const Play& p, int everyBlockFrom, const PoolSetup& setup = {"no pool", 0, false}) {
-        if (setup.copies > 0) withPool(setup);
-        dt = 1.0 / p.fps;
-        build(p.rows, [&](TileBlockManagerCls& g) {
-            g.BrushCount = 100;
-            g.WaveStarts = p.waveTimes;
-        });
-        for (const PortalsCls& portal : level->Portals) grid->SetPortal(portal);
-        std::vector<std::string> states;
-        const float start = now();
-        for (int f = 0; f < p.frames; ++f) {
-            grid->stepEveryBlock = f >= everyBlockFrom;
-            for (BacteriaWaves& w : level->waves)
-                if (!w.Happend && now() >= start + w.StartTime) {
-                    w.Happend = true;
-                    arrive(w.StartBlockPositionX, w.StartBlockPositionY, w.Cell->Name);
-                }
-            for (const Play::Touch& t : p.touches) {
-                if (t.frame != f) continue;
-                if (t.kind)
-                    arrive(t.x, t.y, t.kind);
-                else
-                    press(t.x, t.y);
-            }
+        build({"N _ _ F _ _", "_ G _ _ V _", "M _ _ G _ N"}, [](TileBlockManagerCls& g) { g.BrushCount = 50; });
+        for (const BacteriaWaves& w : level->waves) arrive(w.StartBlockPositionX, w.StartBlockPositionY, w.Cell->Name);
+        int growthSeen = 0, deathSeen = 0;
+        for (int f = 0; f < 500; ++f) {
+            if (f % 40 == 20)
+                for (int x = 0; x < grid->Cols; ++x)
+                    for (int y = 0; y < grid->Rows; ++y) press(x, y);
             frame();
-            states.push_back(state());
-        }
-        return states;
-    }
-
-    // A resting block's own field is brought up to date when it is woken; while every block is stepped
-    // none rests, so the field itself must be right.
-    float lastPass(const TileBlockCls& b) const {
-        return grid->stepEveryBlock ? b.lastInternalCheckForNeigbours : grid->lastClaimPassTime(b);
-    }
-
-    // Which preview a block holds (the copies told apart by when they were made), whether it is still
-    // shown, when it started and whether it was told to end early.
-    static std::string held(const hx::Ref<PreviewAbs>& ref) {
-        if (!ref.everSet()) return "-";
-        const PreviewAbs* p = ref.get();
-        if (!p) return "destroyed";
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "#%llu@%a%s%s", static_cast<unsigned long long>(p->sequence()), p->startTime,
-                      p->gameObject().activeInHierarchy() ? "" : " off", p->PreMatureDeath ? " early" : "");
-        return buf;
-    }
-
-    // Everything a block's step reads or writes, the floats exactly.
-    std::string state() {
-        std::string s;
-        char buf[256];
-        for (int x = 0; x < grid->Cols; ++x)
-            for (int y = 0; y < grid->Rows; ++y) {
-                const TileBlockCls* b = grid->blockAt(x, y);
+            int shown = 0;
+            for (const auto& b : grid->Blocks) {
                 if (!b) continue;
-                const TileBlockCls* by = b->BlockThatGotThisBlockInfected;
-                std::snprintf(buf, sizeof buf, "(%d,%d) %s%s>%s T%a L%a D%a C%a %s by%d,%d | ", x, y,
-                              b->CurrentCell->Name.c_str(), b->CurrentCell->IsAnti ? "+" : "",
-                              b->CellToBe->Name.c_str(), b->TimeForCellToChange, lastPass(*b), b->timeToDie,
-                              b->lastChangeTime, b->isAntiDevilRotDeath ? "spent" : "-", by ? by->X : -1,
-                              by ? by->Y : -1);
-                s += buf;
-                if (pool) s += "growth " + held(b->PreviewBirth) + " death " + held(b->PreviewDeath) + " | ";
+                const RotBoard& board = grid->board();
+                const PreviewAbs* g = b->PreviewBirth.get();
+                const bool growth = g && g->gameObject().activeInHierarchy();
+                ASSERT_EQ(board.growthShown(b->Cell) != CellKind::Other, growth) << madeFirst << " frame " << f;
+                if (growth) {
+                    EXPECT_EQ(g->CellToBe->Kind, board.growthShown(b->Cell));
+                    ++growthSeen, ++shown;
+                }
+                const PreviewAbs* d = b->PreviewDeath.get();
+                const bool death = d && d->gameObject().activeInHierarchy();
+                ASSERT_EQ(board.deathShown(b->Cell), death) << madeFirst << " frame " << f;
+                deathSeen += death;
             }
-        s += "cleaned " + std::to_string(grid->BlockesCleaned);
-        if (pool)
-            s += " pool " + std::to_string(pool->ObjectPoolCount(gm->PreviewBirthTemplate.name())) + "," +
-                 std::to_string(pool->ObjectPoolCount(gm->PreviewDeathTemplate.name()));
-        for (const auto& [name, n] : grid->RotCounter) s += " " + name + "=" + std::to_string(n);
-        return s;
+            EXPECT_LE(shown, kCopies);
+        }
+        EXPECT_GT(growthSeen, 0);
+        EXPECT_GT(deathSeen, 0);
+        hx::destroyImmediate(level->gameObject());
+        hx::destroyImmediate(pool->gameObject());
+        hx::destroyImmediate(gm->gameObject());
+        gm = nullptr;
+        frame();
     }
-};
-
-// The tick passes over blocks that have nothing due (bare ground, plants and stones, rot between its
-// claim passes, blocks waiting for their pending cell); every block must still end each frame exactly as
-// if it had been stepped, whatever the frame rate, with drops and late waves arriving in between.
-std::vector<Play> restingPlays() {
-    return {
-        {"mixed board at 60 fps",
-         mixedRows(14, 12),
-         60,
-         900,
-         {{{3, 4}, 2.5f}, {{10, 2}, 4.f}, {{7, 9}, 6.25f}},
-         {{40, 2, 3, nullptr},
-          {41, 9, 8, nullptr},
-          {120, 5, 5, nullptr},
-          {200, 12, 1, nullptr},
-          {300, 6, 10, nullptr}}},
-        {"mixed board at 30 fps",
-         mixedRows(14, 12),
-         30,
-         450,
-         {{{3, 4}, 2.5f}},
-         {{20, 2, 3, nullptr}, {60, 5, 5, nullptr}, {100, 11, 3, "CrystalRot"}}},
-        {"mixed board at 144 fps",
-         mixedRows(11, 9),
-         144,
-         1500,
-         {{{2, 2}, 1.5f}},
-         {{100, 3, 3, nullptr}, {400, 8, 6, nullptr}, {700, 1, 7, nullptr}}},
-        {"healing kinds meet their prey",
-         {"V V _ N N", "_ V F F _", "N _ V _ M", "G G M M G"},
-         60,
-         400,
-         {},
-         {{30, 0, 3, "AntiDevilRot"},
-          {32, 4, 3, "AntiNormalRot"},
-          {34, 2, 2, "AntiFastRot"},
-          {36, 4, 1, "AntiNormal2Rot"},
-          {60, 0, 3, "AntiAntiDevilRot"},
-          {90, 2, 1, "AntiStoneRot"},
-          {120, 1, 0, "DefaultRot"}}},
-        // The rot at (1,1) has nothing to take among its grid neighbours, only through its portal: when the
-        // partner is turned back to ground, which no grid neighbour of the rot sees, the rot's next claim
-        // pass takes it again.
-        {"a portal partner turned to ground while its neighbour has nothing else to take",
-         {"S S S S S", "S P1 S P1 S", "S S S S S"},
-         60,
-         400,
-         {},
-         {{10, 1, 1, "NormalRot"}, {150, 3, 1, "DefaultRot"}, {260, 3, 1, "DefaultRot"}}},
-    };
-}
-
-void expectRestingMatchesEveryBlock(const Play& p, const PoolSetup& setup) {
-    const std::vector<std::string> plain = Replay().run(p, 0, setup);
-    EXPECT_NE(plain.front(), plain.back()) << p.what << ": nothing happened on the board";
-    // Resting all along, and resting until every block is stepped from half-way on (the blocks at
-    // rest then are woken with their state brought up to date).
-    for (int switchAt : {p.frames, p.frames / 2}) {
-        const std::vector<std::string> resting = Replay().run(p, switchAt, setup);
-        ASSERT_EQ(plain.size(), resting.size()) << p.what;
-        for (std::size_t f = 0; f < plain.size(); ++f)
-            if (plain[f] != resting[f]) {
-                ADD_FAILURE() << p.what << ", " << setup.what << ", every block stepped from frame " << switchAt
-                              << ", frame " << f << ":\n every block stepped: " << plain[f]
-                              << "\n resting blocks:      " << resting[f];
-                break;
-            }
-    }
-}
-
-TEST(GridResting, EveryFrameMatchesTheTickThatStepsEveryBlock) {
-    for (const Play& p : restingPlays()) expectRestingMatchesEveryBlock(p, {"no pool", 0, false});
-}
-
-// With a preview pool, as in the game, a block waiting for its pending cell rests while it shows its
-// growth preview, and any block rests while it shows a preview; the preview wakes it when it stops being
-// shown (at the end of its life, ended early, or taken back), in whichever order the previews and the
-// grid step. Small pools run dry, so blocks wait without a preview and copies go from block to block.
-TEST(GridResting, WithAPreviewPoolEveryFrameMatchesTheTickThatStepsEveryBlock) {
-    const PoolSetup setups[] = {
-        {"a full pool made as asked for", PoolCls::kCopiesPerTemplate, false},
-        {"a full pool made before the grid", PoolCls::kCopiesPerTemplate, true},
-        {"4 copies made before the grid", 4, true},
-        {"3 copies made as asked for", 3, false},
-    };
-    for (const PoolSetup& setup : setups)
-        for (const Play& p : restingPlays()) expectRestingMatchesEveryBlock(p, setup);
 }
 
 }  // namespace

@@ -110,7 +110,7 @@ TEST_F(JudgedBoard, ASpentAntiDevilRotLeftOnTheBoardIsClean) {
     EXPECT_EQ(judgeNow(), Verdict::Playing) << "an AntiDevilRot still at work is healing, not clean";
     runUntil(now() + 0.5f);  // spent 0.4 s after it arrived
     ASSERT_EQ(kind(2, 0), "AntiDevilRot");
-    ASSERT_TRUE(at(2, 0).isAntiDevilRotDeath);
+    ASSERT_TRUE(grid->board().spent(cell(2, 0)));
     EXPECT_EQ(judgeNow(), Verdict::WinFound);
     arrive(3, 0, "NormalRot");
     frame();
