@@ -204,15 +204,17 @@ void Engine::bury(std::unique_ptr<Component> component) {
 }
 
 namespace {
-// Runs the leaving hooks of an object's components and of everything below it, then marks all dead.
-void tearDown(Engine& engine, GameObject& object) {
+// Marks an object, its components and everything below it dead (their leaving hooks have run), and
+// lowers firstDead to the earliest creation number among the components it marks.
+void tearDown(Engine& engine, GameObject& object, std::uint64_t& firstDead) {
     object.lifeToken()->alive = false;
     for (auto& c : object.components()) {
         if (!c->lifeToken()->alive) continue;
         engine.routines().stopAllOf(c.get());
         c->lifeToken()->alive = false;
+        firstDead = std::min(firstDead, c->sequence());
     }
-    for (std::size_t i = 0; i < object.childCount(); ++i) tearDown(engine, *object.child(i));
+    for (std::size_t i = 0; i < object.childCount(); ++i) tearDown(engine, *object.child(i), firstDead);
 }
 }  // namespace
 
@@ -231,7 +233,7 @@ void Engine::destroyNow(GameObject& object) {
         }
     }
     if (object.destroyed()) return;  // a hook destroyed it already
-    tearDown(*this, object);
+    tearDown(*this, object, firstDeadSequence_);
     std::unique_ptr<GameObject> owned = object.parent_ ? object.parent_->detachChild(object) : releaseRoot(object);
     bury(std::move(owned));
 }
@@ -243,6 +245,7 @@ void Engine::destroyNow(Component& c) {
     if (c.created_) guarded("onDestroy", [&] { c.onDestroy(); });
     if (c.destroyed()) return;
     c.life_->alive = false;
+    firstDeadSequence_ = std::min(firstDeadSequence_, c.sequence_);
     bury(c.owner_->detachComponent(c));
 }
 
@@ -386,9 +389,15 @@ void Engine::finishFrame() {
 
     if (compactionNeeded_) {
         compactionNeeded_ = false;
-        std::erase_if(components_, [](Component* c) { return c->destroyed(); });
-        std::erase_if(updaters_, [](Component* c) { return c->destroyed(); });
-        std::erase_if(lateUpdaters_, [](Component* c) { return c->destroyed(); });
+        // The component lists are in creation order, and nothing in them made before the earliest
+        // component that died since the last compaction can be dead: only their tails are looked at
+        // (a board's short-lived effects die young, behind thousands of long-lived cells).
+        const auto dead = [](Component* c) { return c->destroyed(); };
+        for (auto* list : {&components_, &updaters_, &lateUpdaters_}) {
+            auto from = std::lower_bound(list->begin(), list->end(), firstDeadSequence_, earlier);
+            list->erase(std::remove_if(from, list->end(), dead), list->end());
+        }
+        firstDeadSequence_ = std::numeric_limits<std::uint64_t>::max();
         std::erase_if(startQueue_, [](Component* c) { return c->destroyed(); });
         std::erase_if(constructionQueue_, [](Component* c) { return c->destroyed(); });
     }

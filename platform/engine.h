@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -228,6 +229,8 @@ private:
     std::vector<Component*> startPending_;
     bool startScanNeeded_ = true;    // a component may be waiting for its first-frame hook
     bool compactionNeeded_ = false;  // the lists above hold something destroyed or step-less
+    // The earliest creation number of a component destroyed since the lists were last compacted.
+    std::uint64_t firstDeadSequence_ = std::numeric_limits<std::uint64_t>::max();
     std::vector<std::unique_ptr<GameObject>> buriedObjects_;
     std::vector<std::unique_ptr<Component>> buriedComponents_;
     std::vector<GameObject*> pendingObjects_;

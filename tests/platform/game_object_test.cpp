@@ -173,6 +173,44 @@ TEST(GameObject, DestroyAtEndOfFrameLetsTheFrameFinishFirst) {
     EXPECT_EQ(updates, 1);
 }
 
+struct Steps : hx::Component {
+    std::vector<std::string>& out;
+    explicit Steps(std::vector<std::string>& o) : out(o) {}
+    void update() override { out.push_back(name()); }
+};
+
+// Old and young components destroyed in one frame, alone, with their object or with their object's
+// parent, all leave the engine's lists at the end of it; the others keep stepping in creation order.
+TEST(GameObject, WhatDiesInAFrameLeavesTheEnginesListsAndTheRestKeepTheirOrder) {
+    std::vector<std::string> out;
+    Engine engine;
+    std::vector<GameObject*> objects;
+    for (int i = 0; i < 8; ++i) {
+        objects.push_back(&GameObject::create("o" + std::to_string(i)));
+        objects.back()->addComponent<Steps>(out);
+    }
+    GameObject::create("kid", objects[5]).addComponent<Steps>(out);
+    auto& killer = GameObject::create("killer").addComponent<DestroysOtherAtEndOfFrame>();
+    objects[7]->addComponent<Steps>(out);  // the youngest, on an object that stays
+    engine.frame(0.1);
+    EXPECT_EQ(out, (std::vector<std::string>{"o0", "o1", "o2", "o3", "o4", "o5", "o6", "o7", "kid", "o7"}));
+
+    hx::destroyImmediate(*objects[6]->getComponent<Steps>());  // a component alone
+    hx::destroyImmediate(*objects[1]);                         // one of the oldest, with its object
+    killer.victim = objects[5];                                // a parent and its child, at the frame's end
+    hx::destroy(*objects[7]->getComponents<Steps>().back());   // the youngest, at the frame's end
+    out.clear();
+    engine.frame(0.1);
+    EXPECT_EQ(out, (std::vector<std::string>{"o0", "o2", "o3", "o4", "o5", "o7", "kid", "o7"}));
+
+    out.clear();
+    engine.frame(0.1);
+    EXPECT_EQ(out, (std::vector<std::string>{"o0", "o2", "o3", "o4", "o7"}));
+    std::vector<std::string> listed;
+    for (hx::Component* c : engine.components()) listed.push_back(c->name());
+    EXPECT_EQ(listed, (std::vector<std::string>{"o0", "o2", "o3", "o4", "o7", "killer"}));
+}
+
 TEST(ObjectTemplate, EveryCopyStartsFreshAndHooksSeeTheWholeCopy) {
     Engine engine;
     struct FindsChild : hx::Component {
