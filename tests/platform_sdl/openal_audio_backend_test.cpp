@@ -281,15 +281,23 @@ TEST(GameSound, APuzzleLostNeverClips) {
                      wav.c_str());
         std::fclose(f);
     }
-    std::filesystem::remove(wav);
     // Puzzle 2 with nothing dropped: every plant is overrun by 4.6 s and the loss plays out until about 9.6 s.
     const std::string cmd = "env -u HEXHEAL_DATA_DIR ALSOFT_DRIVERS=wave ALSOFT_CONF=\"" + conf +
                             "\" HEXHEAL_LOG_LEVEL=error \"" + HEXHEAL_GAME_EXE + "\" --puzzle 2 --screenshot \"" + dir +
                             "/loss.png\" --frames 600 --real-time > \"" + dir + "/log.txt\" 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    // The wave writer mixes on its own thread at the pace of the wall clock; on a machine too busy to give
+    // it its share it falls behind, and what it has not mixed when the game quits is never written. Such a
+    // short recording says nothing about the sound, so the game is played again (at most three times).
     int rate = 0;
-    const std::vector<float> s = readRecording(wav, &rate);
-    ASSERT_GT(rate, 0);
+    std::vector<float> s;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::filesystem::remove(wav);
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        s = readRecording(wav, &rate);
+        ASSERT_GT(rate, 0);
+        if (s.size() > static_cast<std::size_t>(rate) * 8) break;
+        std::printf("only %.1f s recorded (the mixer was starved): playing again\n", double(s.size()) / rate);
+    }
     ASSERT_GT(s.size(), static_cast<std::size_t>(rate) * 8) << "at least 8 s recorded";
 
     float peak = 0.f;
