@@ -257,6 +257,27 @@ std::vector<HintStart> PuzzleFile::hintStarts() const {
     return out;
 }
 
+std::vector<CellStart> PuzzleFile::cellStarts(std::vector<std::string>* problems) const {
+    std::vector<CellStart> out;
+    for (int x = 0; x < cols; ++x)
+        for (int y = 0; y < rows; ++y) {
+            const std::string& name = tileAt(x, y);
+            if (name.empty()) continue;
+            std::string problem;
+            const auto meaning = readTileToken(name, &problem);
+            if (!meaning || !meaning->painted) {
+                if (problems)
+                    problems->push_back("tile " + hx::quoteForLog(name) + " at " + std::to_string(x) + "," +
+                                        std::to_string(y) + ": " + (meaning ? "paints nothing" : problem) +
+                                        "; the cell starts as ground");
+                out.push_back({{x, y}});
+                continue;
+            }
+            out.push_back({{x, y}, meaning->kind, meaning->portalGroup});
+        }
+    return out;
+}
+
 const std::string& PuzzleFile::tileAt(int x, int y) const {
     static const std::string kNone;
     if (x < 0 || y < 0 || x >= cols || y >= rows) return kNone;

@@ -12,6 +12,7 @@
 #include "platform/math.h"
 #include "simulation/bacteria_waves.h"
 #include "simulation/brush_shapes.h"
+#include "simulation/cell_start.h"
 #include "simulation/hint_info.h"
 
 namespace hexheal {
@@ -53,6 +54,10 @@ struct PuzzleFile {
     // cell is left out; a loaded file has none), a hint's cell and type cut toward zero.
     std::vector<WaveStart> waveStarts() const;
     std::vector<HintStart> hintStarts() const;
+    // The painted cells in the grid's terms, in scan order (x outer, y inner): each tile's kind, or its
+    // portal group. A tile that names neither (a loaded file has none; only a changed `tiles` can) starts
+    // as ground and adds one line "tile <name> at x,y: <problem>" to `problems`.
+    std::vector<CellStart> cellStarts(std::vector<std::string>* problems = nullptr) const;
 
     const std::string& tileAt(int x, int y) const;
     bool painted(int x, int y) const;

@@ -39,12 +39,20 @@ LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
     std::vector<MassageInfo> messages;
     for (const PuzzleStartMessage& m : file->startMessages) messages.emplace_back(m.sprite, m.text, m.showAfterRestart);
 
-    // One tile per name, shared by every copy; the grid repaints all of them on Init.
+    // One tile per name, shared by every copy, only to draw the map: the grid repaints every cell on Init.
     auto tiles = std::make_shared<std::map<std::string, hx::TileRef>>();
     for (const std::string& name : file->tiles)
         if (!name.empty() && !tiles->count(name)) (*tiles)[name] = std::make_shared<hx::Tile>(hx::Tile{name, {}, {}});
 
-    t.build = [file, messages, tiles](hx::GameObject& root, GameManagerCls& controller) -> LevelAbs& {
+    // How the cells, waves and hints start, in the grid's own types, read once from the file.
+    std::vector<std::string> problems;
+    auto starts = std::make_shared<const std::vector<CellStart>>(file->cellStarts(&problems));
+    for (const std::string& p : problems) hx::Log::error("puzzle " + std::to_string(file->number) + ": " + p);
+    auto waves = std::make_shared<const std::vector<WaveStart>>(file->waveStarts());
+    auto hints = std::make_shared<const std::vector<HintStart>>(file->hintStarts());
+
+    t.build = [file, messages, tiles, starts, waves, hints](hx::GameObject& root,
+                                                            GameManagerCls& controller) -> LevelAbs& {
         const PuzzleFile& f = *file;
         LevelAbs& level = f.component == "Level300Cls" ? static_cast<LevelAbs&>(root.addComponent<Level300Cls>())
                                                        : static_cast<LevelAbs&>(root.addComponent<LevelEmptyCls>());
@@ -57,8 +65,9 @@ LevelTemplate makePuzzleTemplate(std::shared_ptr<const PuzzleFile> file) {
         grid.BrushCount = f.brushCount;
         grid.CrystalCount = f.crystalCount;
         grid.CurrentCrystalBrushGridPreviewName = f.crystalBrush;
-        grid.WaveStarts = f.waveStarts();
-        grid.Hints = f.hintStarts();
+        grid.CellStarts = *starts;
+        grid.WaveStarts = *waves;
+        grid.Hints = *hints;
         grid.HiddenBlockPos = f.hiddenBlock;
         grid.GameManager = &controller;
         level.BlockManager = &grid;

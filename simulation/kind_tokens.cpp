@@ -46,8 +46,8 @@ bool isKindName(std::string_view name) {
 std::optional<TokenMeaning> readTileToken(std::string_view token, std::string* error) {
     if (token == ".") return TokenMeaning{};
     for (const ShortToken& s : kShortTokens)
-        if (s.token == token) return TokenMeaning{true, std::string(s.kind), -1};
-    if (isKindName(token)) return TokenMeaning{true, std::string(token), -1};
+        if (s.token == token) return TokenMeaning{true, std::string(s.kind), -1, cellKindNamed(s.kind)};
+    if (isKindName(token)) return TokenMeaning{true, std::string(token), -1, cellKindNamed(token)};
     // Portal tiles: "P<n>" or the full tile name "Portal_<n>".
     if (!token.empty() && token[0] == 'P') {
         std::string_view digits = token.substr(1);

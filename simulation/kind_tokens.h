@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "simulation/cell.h"
+
 namespace hexheal {
 
 // The sixteen kind names, in catalogue order.
@@ -22,6 +24,8 @@ struct TokenMeaning {
     bool painted = false;  // false for "."
     std::string tileName;  // kind name or "Portal_<n>"
     int portalGroup = -1;  // the group number for portal tiles
+    // The kind a kind tile starts with; ground for portal tiles and ".".
+    CellKind kind = CellKind::DefaultRot;
 };
 
 // Reads one token; on failure returns nothing and fills `error` with the problem (without a location).

@@ -21,8 +21,6 @@ namespace hexheal {
 
 namespace {
 
-bool startsWith(const std::string& s, std::string_view prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
-
 bool isOdd(int v) { return (v & 1) != 0; }
 
 // Sets the label to `n` in decimal unless it already reads so (written without making a string).
@@ -52,7 +50,6 @@ void TileBlockManagerCls::Init() {
 
     TileMap_->compressBounds();
     bounds = TileMap_->cellBounds();
-    allTiles = TileMap_->getTilesBlock(bounds);
     Rows = bounds.size.y;
     Cols = bounds.size.x;
 
@@ -71,15 +68,48 @@ void TileBlockManagerCls::Init() {
     for (int k = 0; k < kKindCount; ++k) tiles_[k] = records_[k] ? GetTileBase(records_[k]->Name) : nullptr;
     spentTile_ = GetTileBase("AntiDevilRotDeath");
 
+    // Each cell's start in its place on the map. The map bounds the grid; a start outside it or a second
+    // start of the same cell is left out.
+    const std::size_t cellCount = static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows);
+    std::vector<const CellStart*> startAt(cellCount, nullptr);
+    for (const CellStart& s : CellStarts) {
+        const hx::Vec2i c = s.cell;
+        auto where = [c] { return "grid Init: cell " + std::to_string(c.x) + "," + std::to_string(c.y); };
+        if (c.x < 0 || c.y < 0 || c.x >= Cols || c.y >= Rows) {
+            hx::Log::error(where() + " lies outside the map (" + std::to_string(Cols) + " x " + std::to_string(Rows) +
+                           " cells); it is left out");
+            continue;
+        }
+        const CellStart*& slot = startAt[static_cast<std::size_t>(c.x + c.y * Cols)];
+        if (slot) {
+            hx::Log::error(where() + " is started twice; the first start counts");
+            continue;
+        }
+        slot = &s;
+    }
+    // The tile map only draws: a tile it paints where no cell starts is no block.
+    int paintedWithoutStart = 0;
+    hx::Vec2i firstWithoutStart{};
+    const std::vector<hx::TileRef> painted = TileMap_->getTilesBlock(bounds);
+    for (int x = 0; x < Cols; ++x)
+        for (int y = 0; y < Rows; ++y)
+            if (painted[static_cast<std::size_t>(x + y * Cols)] && !startAt[static_cast<std::size_t>(x + y * Cols)] &&
+                paintedWithoutStart++ == 0)
+                firstWithoutStart = {x, y};
+    if (paintedWithoutStart > 0)
+        hx::Log::error("grid Init: the tile map paints " + std::to_string(paintedWithoutStart) +
+                       " cells where no cell starts (the first at " + std::to_string(firstWithoutStart.x) + "," +
+                       std::to_string(firstWithoutStart.y) + "); they are no blocks");
+
     Blocks.clear();
-    Blocks.resize(static_cast<std::size_t>(Cols) * static_cast<std::size_t>(Rows));
+    Blocks.resize(cellCount);
     board_.reset(Cols, Rows, kindTableOf(*GameManager));
     blocksMade_ = true;
     const hx::TileRef& ground = tiles_[static_cast<std::size_t>(CellKind::DefaultRot)];
     for (int x = 0; x < Cols; ++x) {
         for (int y = 0; y < Rows; ++y) {
-            const hx::TileRef& t = allTiles[x + y * Cols];
-            if (!t) continue;
+            const CellStart* start = startAt[static_cast<std::size_t>(x + y * Cols)];
+            if (!start) continue;
             auto block = std::make_unique<TileBlockCls>();
             block->WorldPosition = TileMap_->getCellCenterWorld({x, y, 0});
             block->BlockManager = this;
@@ -88,23 +118,24 @@ void TileBlockManagerCls::Init() {
             block->Cell = board_.paint(x, y);
             Blocks[x + y * Cols] = std::move(block);
             TileMap_->setTile({x, y, 0}, ground);
-            if (!startsWith(t->name, "Portal") && t->name != "DefaultRot") {
-                const CellPtr& kind = GameManager->kindNamed(t->name);
+            if (start->isPortal()) {
+                makePortalList(x, y, start->portalGroup);
+            } else if (start->kind != CellKind::DefaultRot) {
+                const CellPtr& kind = record(start->kind);
                 if (!kind) {
-                    hx::Log::error("grid Init: tile \"" + t->name + "\" at " + std::to_string(x) + "," +
-                                   std::to_string(y) + " is no cell kind");
+                    hx::Log::error("grid Init: cell " + std::to_string(x) + "," + std::to_string(y) +
+                                   " starts as no cell kind (" + std::to_string(static_cast<int>(start->kind)) +
+                                   "); it stays ground");
                     continue;
                 }
-                float start = 0.f;
+                float begin = 0.f;
                 for (const WaveStart& w : WaveStarts) {
                     if (w.cell == hx::Vec2i{x, y}) {
-                        start = w.startTime;
+                        begin = w.startTime;
                         break;
                     }
                 }
-                CurrentLevel->waves.emplace_back(start, *kind, x, y);
-            } else if (startsWith(t->name, "Portal")) {
-                makePortalList(x, y, t->name);
+                CurrentLevel->waves.emplace_back(begin, *kind, x, y);
             }
         }
     }
@@ -263,28 +294,20 @@ std::vector<hx::Vec2> TileBlockManagerCls::GetGreensWorldPos() const {
     return out;
 }
 
-void TileBlockManagerCls::makePortalList(int gridX, int gridY, const std::string& PortalName) {
-    const auto sep = PortalName.find('_');
-    int n = 0;
-    bool ok = sep != std::string::npos;
-    if (ok) {
-        const std::string digits = PortalName.substr(sep + 1, PortalName.find('_', sep + 1) - sep - 1);
-        auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-        ok = !digits.empty() && ec == std::errc() && end == digits.data() + digits.size();
-    }
-    if (!ok) throw std::runtime_error("portal tile \"" + PortalName + "\" has no decimal group number");
-    hx::Color c = n == 1   ? GameManager->PortalVisualSampleColor1
-                  : n == 2 ? GameManager->PortalVisualSampleColor2
-                  : n == 3 ? GameManager->PortalVisualSampleColor3
-                           : hx::Color::black();
-    PortalsCls* group = nullptr;
+void TileBlockManagerCls::makePortalList(int gridX, int gridY, int group) {
+    // Groups are told apart by colour: every number but 1, 2 and 3 joins the one black group.
+    hx::Color c = group == 1   ? GameManager->PortalVisualSampleColor1
+                  : group == 2 ? GameManager->PortalVisualSampleColor2
+                  : group == 3 ? GameManager->PortalVisualSampleColor3
+                               : hx::Color::black();
+    PortalsCls* found = nullptr;
     for (PortalsCls& p : portals)
         if (p.BaseColor == c) {
-            group = &p;
+            found = &p;
             break;
         }
-    if (!group) group = &portals.emplace_back(std::vector<hx::Vec2i>{}, c);
-    group->BlockGridPositions.push_back({gridX, gridY});
+    if (!found) found = &portals.emplace_back(std::vector<hx::Vec2i>{}, c);
+    found->BlockGridPositions.push_back({gridX, gridY});
 }
 
 void TileBlockManagerCls::SetPortal(const PortalsCls& portalInfo) {

@@ -1,9 +1,9 @@
 #pragma once
 // The grid of one puzzle: a component on the puzzle's grid object, above its hexagonal tile map. Init
-// turns every painted cell into a block of empty ground on the grid's RotBoard and every painted kind
-// into a wave. Each frame the grid ticks the board, then shows the frame's events: tiles, sounds,
-// previews, effects and the observer's calls. It also counts blocks for the win and lose rules and turns
-// the player's drops and crystal brushes into board calls.
+// turns every cell the puzzle starts (`CellStarts`) into a block of empty ground on the grid's RotBoard,
+// every kind a cell starts with into a wave and every portal into its group; the tile map only draws. Each frame the
+// grid ticks the board, then shows the frame's events: tiles, sounds, previews, effects and the observer's calls. It
+// also counts blocks for the win and lose rules and turns the player's drops and crystal brushes into board calls.
 
 #include <array>
 #include <memory>
@@ -16,6 +16,7 @@
 #include "platform/input.h"
 #include "simulation/bacteria_waves.h"
 #include "simulation/brush_shapes.h"
+#include "simulation/cell_start.h"
 #include "simulation/hint_info.h"
 #include "simulation/portals.h"
 #include "simulation/tile_block.h"
@@ -49,7 +50,8 @@ public:
     // Changes from a non-healing cell to a healing one so far.
     int cleanedCount() const { return board_.cleaned; }
     std::vector<hx::Vec2> GetGreensWorldPos() const;
-    void makePortalList(int gridX, int gridY, const std::string& PortalName);
+    // Puts (gridX, gridY) in the portal group numbered `group`.
+    void makePortalList(int gridX, int gridY, int group);
     void SetPortal(const PortalsCls& portalInfo);
 
     // Drops and crystals.
@@ -81,6 +83,7 @@ public:
     int BrushCount = 0;
     int CrystalCount = 0;
     AllGridPreviewNames CurrentCrystalBrushGridPreviewName = AllGridPreviewNames::GridPreviewCircle1;
+    std::vector<CellStart> CellStarts;  // every painted cell, as the puzzle starts it
     std::vector<WaveStart> WaveStarts;  // the first one naming a cell counts
     std::vector<HintStart> Hints;
     hx::Vec2i HiddenBlockPos{0, 0};
@@ -89,7 +92,6 @@ public:
     GridPreviewCls* CurrentCrystalBrushGridPreview = nullptr;
     hx::HexGridLayout* Grid_ = nullptr;
     hx::HexTilemap* TileMap_ = nullptr;
-    std::vector<hx::TileRef> allTiles;
     hx::BoundsInt bounds{};
     GameManagerBase* GameManager = nullptr;
     LevelStateBase* CurrentLevel = nullptr;

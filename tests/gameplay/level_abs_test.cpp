@@ -75,6 +75,40 @@ protected:
 // A copy of a puzzle works for the controller that made it, from its first hook on: with two controllers
 // in one engine (both on objects named "GameManager"), the later one's puzzle counts its drops on the later
 // one's label and takes its cell kinds, and the earlier controller is not touched.
+// A tile that names no kind and no portal (only a file changed in code can hold one) is reported once,
+// when the template is made, and its cell plays as ground in every copy.
+TEST(PuzzleCopy, ATileThatNamesNothingIsReportedOnceAndPlaysAsGround) {
+    hx::Log::setEchoEnabled(false);
+    hx::Engine engine;
+    test::TempDataFolder data("hexheal-puzzle-bad-tile");
+    auto p =
+        parsePuzzleFile(R"({"number": 4, "world": "1", "brushCount": 3, "rows": ["G P1 N P1"]})", "t.json", nullptr);
+    ASSERT_TRUE(p);
+    p->tiles[1] = "Portal";  // a portal without its group's number
+    auto puzzle = std::make_shared<const PuzzleFile>(*p);
+    std::vector<std::string> errors;
+    const auto id = hx::Log::addReceiver([&errors](const hx::LogMessage& m) {
+        if (m.type == hx::LogType::Error) errors.push_back(m.message);
+    });
+    GameManagerCls& gm = hx::GameObject::create("GameManager").addComponent<GameManagerCls>([puzzle] {
+        return std::vector<LevelTemplate>{makePuzzleTemplate(puzzle)};
+    });
+    engine.frame(1.0 / 60);
+    for (int copy = 0; copy < 2; ++copy) {
+        gm.SetLevel(4, "4");
+        engine.frame(1.0 / 60);
+        LevelAbs* level = gm.currentLevel();
+        ASSERT_TRUE(level && level->BlockManager && level->BlockManager->hasBlocks());
+        EXPECT_EQ(level->BlockManager->GetNotNullBlocksCount(), 4);
+        EXPECT_EQ(level->BlockManager->kindAt(1, 0), CellKind::DefaultRot);
+        EXPECT_TRUE(level->Portals.size() == 1u && level->Portals[0].BlockGridPositions.size() == 1u);
+    }
+    hx::Log::removeReceiver(id);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("puzzle 4: tile \"Portal\" at 1,0: malformed portal token"), std::string::npos)
+        << errors[0];
+}
+
 TEST(PuzzleCopy, WorksForTheControllerThatMadeIt) {
     hx::Log::setEchoEnabled(false);
     hx::Engine engine;

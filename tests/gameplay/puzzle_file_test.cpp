@@ -212,6 +212,34 @@ TEST(PuzzleFile, WavesNameWholeCellsForTheGrid) {
     EXPECT_EQ(made.waveStarts()[0].startTime, 6.f);
 }
 
+TEST(PuzzleFile, CellStartsGiveEachPaintedCellItsKindOrPortalGroup) {
+    auto p = parse(withRows(R"(["P2 . M", "N Portal_12 S3"])"));
+    ASSERT_TRUE(p);
+    std::vector<std::string> problems;
+    const std::vector<CellStart> starts = p->cellStarts(&problems);
+    EXPECT_TRUE(problems.empty());
+    ASSERT_EQ(starts.size(), 5u);  // scan order: x outer, y inner
+    auto is = [](const CellStart& s, hx::Vec2i cell, CellKind kind, int group) {
+        return s.cell == cell && s.kind == kind && s.portalGroup == group;
+    };
+    EXPECT_TRUE(is(starts[0], {0, 0}, CellKind::NormalRot, -1));
+    EXPECT_TRUE(is(starts[1], {0, 1}, CellKind::DefaultRot, 2));
+    EXPECT_TRUE(is(starts[2], {1, 0}, CellKind::DefaultRot, 12));
+    EXPECT_TRUE(is(starts[3], {2, 0}, CellKind::StoneRot3, -1));
+    EXPECT_TRUE(is(starts[4], {2, 1}, CellKind::Normal2Rot, -1));
+    // Tiles changed in code to names that are neither start as ground, with one line each.
+    PuzzleFile changed = *p;
+    changed.tiles[0] = "Nonsense";
+    changed.tiles[1] = "Portal";
+    const std::vector<CellStart> ground = changed.cellStarts(&problems);
+    ASSERT_EQ(ground.size(), 5u);
+    EXPECT_TRUE(is(ground[0], {0, 0}, CellKind::DefaultRot, -1));
+    EXPECT_TRUE(is(ground[2], {1, 0}, CellKind::DefaultRot, -1));
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_NE(problems[0].find("\"Nonsense\" at 0,0: unknown token"), std::string::npos) << problems[0];
+    EXPECT_NE(problems[1].find("\"Portal\" at 1,0: malformed portal token"), std::string::npos) << problems[1];
+}
+
 TEST(PuzzleFile, TheLargestMapLoads) {
     std::string rows = "[";
     for (int y = 0; y < kMaxPuzzleSide; ++y)

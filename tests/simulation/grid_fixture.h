@@ -1,5 +1,6 @@
 #pragma once
-// A puzzle grid on a fresh engine, painted from rows in the puzzle-file form (top row first).
+// A puzzle grid on a fresh engine, built from rows in the puzzle-file form (top row first): the tile map
+// painted to draw them and the cells' starts the grid is built from, as a puzzle template gives both.
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,11 @@ protected:
                 while (pos < row.size() && row[pos] != ' ') ++pos;
                 if (pos == start) break;
                 auto m = readTileToken(row.substr(start, pos - start), nullptr);
-                if (m && m->painted) map.setTile({x, y, 0}, std::make_shared<hx::Tile>(hx::Tile{m->tileName, {}, {}}));
+                if (m && m->painted) {
+                    // As a puzzle file gives them: the tile to draw, and the cell's start in its own types.
+                    map.setTile({x, y, 0}, std::make_shared<hx::Tile>(hx::Tile{m->tileName, {}, {}}));
+                    grid->CellStarts.push_back({{x, y}, m->kind, m->portalGroup});
+                }
                 ++x;
             }
         }

@@ -10,6 +10,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "grid_fixture.h"
+#include "platform/log.h"
 #include "platform/object_template.h"
 #include "simulation/game_clock.h"
 #include "simulation/grid_preview.h"
@@ -68,6 +69,73 @@ TEST_F(Grid, InitMakesGroundBlocksAndTimedWaves) {
     ASSERT_EQ(level->Portals.size(), 1u);
     EXPECT_EQ(level->Portals[0].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 0}, {3, 0}}));
     EXPECT_EQ(counted("DefaultRot"), 7);
+}
+
+// The grid is built from the cells' starts; the tile map's names are only pictures. Here the two
+// disagree on every cell that matters.
+TEST_F(Grid, InitBuildsFromTheCellStartsNotFromTheTileNames) {
+    build({"N _ P1", "G P1 _"}, [](TileBlockManagerCls& g) {
+        g.CellStarts = {{{0, 1}, CellKind::FastRot},    {{1, 1}, CellKind::DefaultRot, 2},
+                        {{2, 1}, CellKind::DefaultRot}, {{0, 0}, CellKind::DefaultRot, 2},
+                        {{1, 0}, CellKind::DevilRot},   {{2, 0}, CellKind::GreenRot, 3}};
+        g.WaveStarts = {{{1, 0}, 2.f}};
+    });
+    EXPECT_EQ(grid->GetNotNullBlocksCount(), 6);
+    ASSERT_EQ(level->waves.size(), 2u);
+    EXPECT_EQ(level->waves[0].Cell->Kind, CellKind::FastRot);
+    EXPECT_EQ((hx::Vec2i{level->waves[0].StartBlockPositionX, level->waves[0].StartBlockPositionY}), (hx::Vec2i{0, 1}));
+    EXPECT_EQ(level->waves[1].Cell->Kind, CellKind::DevilRot);
+    EXPECT_EQ(level->waves[1].StartTime, 2.f);
+    // Groups come from the numbers: 2 holds (0, 0) and (1, 1), painted G and "_"; the portal at (2, 0),
+    // painted "_", is group 3 and starts as ground, whatever kind its start holds.
+    ASSERT_EQ(level->Portals.size(), 2u);
+    EXPECT_EQ(level->Portals[0].BlockGridPositions, (std::vector<hx::Vec2i>{{0, 0}, {1, 1}}));
+    EXPECT_EQ(level->Portals[0].BaseColor, gm->PortalVisualSampleColor2);
+    EXPECT_EQ(level->Portals[1].BlockGridPositions, (std::vector<hx::Vec2i>{{2, 0}}));
+    EXPECT_EQ(level->Portals[1].BaseColor, gm->PortalVisualSampleColor3);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 2; ++y) EXPECT_EQ(kind(x, y), "DefaultRot") << x << "," << y;
+    // Every block is drawn as ground.
+    EXPECT_EQ(grid->TileMap_->getTile({2, 1, 0})->name, "DefaultRot");
+    EXPECT_EQ(grid->TileMap_->getTile({0, 0, 0})->name, "DefaultRot");
+}
+
+// Starts the grid cannot build are left out, each with one line naming the cell and the problem; a tile
+// the map paints where no cell starts is no block.
+TEST_F(Grid, StartsTheGridCannotBuildAreLeftOutWithOneLineEach) {
+    std::vector<std::string> errors;
+    const auto id = hx::Log::addReceiver([&errors](const hx::LogMessage& m) {
+        if (m.type == hx::LogType::Error) errors.push_back(m.message);
+    });
+    build({"_ N _ _", "_ _ _ _"}, [](TileBlockManagerCls& g) {
+        g.CellStarts = {{{0, 0}, CellKind::NormalRot},  {{0, 0}, CellKind::FastRot},    // twice: the first counts
+                        {{4, 0}, CellKind::NormalRot},  {{-1, 1}, CellKind::GreenRot},  // outside the map
+                        {{1, 0}, CellKind::Other},      {{2, 0}, static_cast<CellKind>(200)},
+                        {{3, 0}, CellKind::DefaultRot}, {{1, 1}, CellKind::GreenRot}};
+    });
+    hx::Log::removeReceiver(id);
+    ASSERT_EQ(errors.size(), 6u);
+    EXPECT_NE(errors[0].find("cell 0,0 is started twice"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("cell 4,0 lies outside the map (4 x 2 cells)"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("cell -1,1 lies outside the map"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[3].find("the tile map paints 3 cells where no cell starts (the first at 0,1)"), std::string::npos)
+        << errors[3];
+    EXPECT_NE(errors[4].find("cell 1,0 starts as no cell kind"), std::string::npos) << errors[4];
+    EXPECT_NE(errors[5].find("cell 2,0 starts as no cell kind"), std::string::npos) << errors[5];
+    // The cells that start are blocks (a kind that is none stays ground); the others are not.
+    EXPECT_EQ(grid->GetNotNullBlocksCount(), 5);
+    EXPECT_EQ(grid->blockAt(0, 1), nullptr);
+    EXPECT_EQ(grid->blockAt(2, 1), nullptr);
+    ASSERT_EQ(level->waves.size(), 2u);
+    EXPECT_EQ(level->waves[0].Cell->Kind, CellKind::NormalRot);
+    EXPECT_EQ(level->waves[1].Cell->Kind, CellKind::GreenRot);
+    EXPECT_EQ(level->waves[1].StartBlockPositionY, 1);
+    // And the board plays on.
+    frame();
+    arrive(0, 0, "NormalRot");
+    frame();
+    EXPECT_EQ(kind(0, 0), "NormalRot");
+    EXPECT_EQ(pending(1, 0), "NormalRot");
 }
 
 TEST_F(Grid, HintsBecomeThePuzzlesHints) {
